@@ -1,0 +1,70 @@
+# Shared build helpers.
+
+set(PORTIVO_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wno-missing-field-initializers)
+
+function(portivo_target_options target)
+  target_compile_options(${target} PRIVATE ${PORTIVO_WARNINGS})
+  if(PORTIVO_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+if(PORTIVO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+
+# Adds every direct or nested folder under DIR that holds a CMakeLists.txt (outermost only).
+function(portivo_add_subdirs dir)
+  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${dir})
+    return()
+  endif()
+  file(GLOB_RECURSE lists CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/${dir}/*/CMakeLists.txt)
+  list(SORT lists)
+  set(added "")
+  foreach(l ${lists})
+    get_filename_component(d ${l} DIRECTORY)
+    set(nested FALSE)
+    foreach(a ${added})
+      string(FIND "${d}/" "${a}/" pos)
+      if(pos EQUAL 0)
+        set(nested TRUE)
+      endif()
+    endforeach()
+    if(NOT nested)
+      add_subdirectory(${CMAKE_SOURCE_DIR}/${d} ${CMAKE_BINARY_DIR}/${d})
+      list(APPEND added ${d})
+    endif()
+  endforeach()
+endfunction()
+
+# portivo_library(NAME SOURCES... DEPS ...): a static library of one module folder.
+# Headers are included as "engine/core/log.h" from the source root.
+function(portivo_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  portivo_target_options(${name})
+endfunction()
+
+# portivo_test(NAME SOURCES... DEPS ...): one GoogleTest program registered with CTest.
+# Tests run with the source tree's assets folder and a throw-away data folder.
+function(portivo_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE PORTIVO_ASSETS_DIR="${PORTIVO_ASSETS_DIR}"
+    PORTIVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PORTIVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  portivo_target_options(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "PORTIVO_ASSETS=${PORTIVO_ASSETS_DIR};SDL_AUDIODRIVER=dummy")
+endfunction()
+
+function(portivo_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  target_compile_definitions(${name} PRIVATE PORTIVO_ASSETS_DIR="${PORTIVO_ASSETS_DIR}")
+  portivo_target_options(${name})
+endfunction()

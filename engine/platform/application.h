@@ -1,0 +1,32 @@
+#pragma once
+// Where the game keeps its files. XDG base directories, never the working directory:
+//   persistentDataPath  $XDG_DATA_HOME/portivo/   (save files; --data-dir overrides)
+//   configPath          $XDG_CONFIG_HOME/portivo/ (preferences)
+//   logPath             $XDG_STATE_HOME/portivo/  (log file)
+// Each path ends with '/'. Folders are created on first use by the caller that writes.
+
+#include <string>
+
+namespace engine {
+
+class Application {
+public:
+    static std::string persistentDataPath();
+    static std::string configPath();
+    static std::string logPath();
+
+    // --data-dir: replaces persistentDataPath for this run (and for tests). Empty restores the default.
+    static void SetPersistentDataPathOverride(const std::string& dir);
+
+    // Creates DIR and its parents; false with a logged error when that fails.
+    static bool EnsureDirectory(const std::string& dir);
+
+    // The assets folder: $PORTIVO_ASSETS, else the folder compiled in, else "assets/" beside the binary.
+    static std::string assetsPath();
+    static void SetAssetsPathOverride(const std::string& dir);
+
+    static bool isHeadless;   // no window and no GL in this run
+    static bool isQuitting;   // set once a quit was requested
+};
+
+}  // namespace engine
