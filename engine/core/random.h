@@ -1,0 +1,26 @@
+#pragma once
+// One seeded generator for the whole run (--seed), so a run can be repeated exactly.
+
+#include "engine/core/math.h"
+
+#include <cstdint>
+
+namespace engine {
+
+class Random {
+public:
+    static void InitState(uint32_t seed);
+    static uint32_t seed();
+    // Uniform in [a, b], both ends included.
+    static float Range(float a, float b);
+    // Uniform in [a, b), b excluded; returns a when b <= a.
+    static int Range(int a, int b);
+    // Uniform in [0, 1].
+    static float value();
+    // Uniform inside the unit disc.
+    static Vector2 insideUnitCircle();
+    static Vector3 insideUnitSphere();
+    static uint32_t NextUInt();
+};
+
+}  // namespace engine
