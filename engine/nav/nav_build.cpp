@@ -17,9 +17,14 @@ namespace {
 
 constexpr int MAX_QUERY_NODES = 4096;
 
-// Recast keeps 0 for "no area"; our area a travels as a + 1 until the polygons are made.
+// Recast keeps 0 for "no area"; our area a travels as a + 1 until the polygons are made. Where
+// surfaces meet, the higher number wins, except that "Not Walkable" beats all: it travels as the
+// highest id and is cleared once the spans are merged.
+constexpr unsigned char BLOCKED_AREA = RC_WALKABLE_AREA;
+
 unsigned char ToRecastArea(int area) {
-    if (area < 0 || area >= MAX_AREAS || area == NOT_WALKABLE_AREA) return RC_NULL_AREA;
+    if (area < 0 || area >= MAX_AREAS) return RC_NULL_AREA;
+    if (area == NOT_WALKABLE_AREA) return BLOCKED_AREA;
     return static_cast<unsigned char>(area + 1);
 }
 
@@ -312,6 +317,8 @@ std::unique_ptr<NavMeshData> BuildNavMeshData(const NavBuildInput& input, std::s
     }
     rcFreeHeightField(r.solid);
     r.solid = nullptr;
+    for (int i = 0; i < r.chf->spanCount; ++i)
+        if (r.chf->areas[i] == BLOCKED_AREA) r.chf->areas[i] = RC_NULL_AREA;
 
     // Obstacles go in before erosion so that agents keep their radius from them as from walls.
     for (const auto& o : input.obstacles) {

@@ -11,18 +11,15 @@ NavBuildWorker::~NavBuildWorker() {
     if (thread.joinable()) thread.join();
 }
 
-uint64_t NavBuildWorker::Submit(NavBuildInput input) {
-    uint64_t ticket;
+void NavBuildWorker::Submit(uint64_t ticket, NavBuildInput input) {
     {
         std::lock_guard<std::mutex> lock(mutex);
-        ticket = nextTicket++;
         // An older request still waiting is answered by this newer one.
         pending = std::make_unique<NavBuildInput>(std::move(input));
         pendingTicket = ticket;
         if (!thread.joinable()) thread = std::thread(&NavBuildWorker::Run, this);
     }
     wake.notify_one();
-    return ticket;
 }
 
 bool NavBuildWorker::TakeFinished(Result& out) {

@@ -1,5 +1,5 @@
 #pragma once
-// Builds navigation meshes off the main thread. Requests are numbered; when several wait, only the
+// Builds navigation meshes off the main thread. Requests are numbered by the caller; when several wait, only the
 // newest is built (it was taken from a later scene state, so it answers the older ones too).
 // Results come back in request order and are collected by the main thread, which swaps them in.
 
@@ -28,8 +28,8 @@ public:
     NavBuildWorker(const NavBuildWorker&) = delete;
     NavBuildWorker& operator=(const NavBuildWorker&) = delete;
 
-    // Main thread. Returns the request's ticket (1, 2, ...).
-    uint64_t Submit(NavBuildInput input);
+    // Main thread. TICKET numbers the scene snapshot; each one is greater than the last.
+    void Submit(uint64_t ticket, NavBuildInput input);
     // Main thread. Takes the oldest finished result; false when none is ready.
     bool TakeFinished(Result& out);
     // True while a request is queued or building.
@@ -42,7 +42,6 @@ private:
     std::condition_variable wake;
     std::thread thread;
     bool stopping = false;
-    uint64_t nextTicket = 1;
     uint64_t pendingTicket = 0;          // newest waiting request, 0 when none
     std::unique_ptr<NavBuildInput> pending;
     bool building = false;

@@ -114,7 +114,7 @@ void NavCrowd::Rebuild(int newCapacity) {
     for (uint32_t s = 0; s < records.size(); ++s) {
         Record& r = records[s];
         if (!r.alive) continue;
-        if (Place(r, s) && r.hasDestination && !r.stopped && !r.arrived) RequestTarget(r);
+        if (Place(r, s) && WantsPath(r)) RequestTarget(r);
     }
 }
 
@@ -198,7 +198,7 @@ void NavCrowd::SetParams(NavAgentId id, const NavAgentParams& params) {
     r->params = params;
     if (r->index < 0) return;
     PushParams(*r, r->speedLimit);
-    if (maskChanged && r->hasDestination && !r->stopped && !r->arrived) RequestTarget(*r);
+    if (maskChanged && WantsPath(*r)) RequestTarget(*r);
 }
 
 void NavCrowd::PushParams(Record& r, float speedLimit) {
@@ -218,6 +218,8 @@ bool NavCrowd::RequestTarget(Record& r) {
     if (dtStatusFailed(navMesh->query()->findNearestPoly(pos, ext, &filter, &ref, nearest)) || !ref) return false;
     r.target = V(nearest);
     if (!crowd->requestMoveTarget(r.index, ref, nearest)) return false;
+    r.arrived = false;
+    r.partialArrival = false;
     r.remaining = StraightRemaining(r);
     return true;
 }
@@ -251,7 +253,7 @@ void NavCrowd::SetStopped(NavAgentId id, bool stopped) {
     if (r->index < 0) return;
     if (stopped) {
         crowd->resetMoveTarget(r->index);
-    } else if (r->hasDestination && !r->arrived) {
+    } else if (WantsPath(*r)) {
         if (r->speedLimit >= 0.0f) PushParams(*r, -1.0f);
         RequestTarget(*r);
     }
@@ -291,7 +293,7 @@ void NavCrowd::Move(NavAgentId id, const glm::vec3& position) {
         r->index = -1;
         r->position = position;
         r->velocity = vel;
-        if (Place(*r, id.slot) && r->hasDestination && !r->stopped && !r->arrived) RequestTarget(*r);
+        if (Place(*r, id.slot) && WantsPath(*r)) RequestTarget(*r);
         return;
     }
     const float p[3] = {position.x, position.y, position.z};
@@ -326,7 +328,7 @@ void NavCrowd::Update(float dt) {
         // Agents that were off the mesh get another chance each frame.
         for (uint32_t s = 0; s < records.size(); ++s) {
             Record& r = records[s];
-            if (r.alive && r.index < 0 && Place(r, s) && r.hasDestination && !r.stopped && !r.arrived) RequestTarget(r);
+            if (r.alive && r.index < 0 && Place(r, s) && WantsPath(r)) RequestTarget(r);
         }
         // Braking: cap the speed so that the agent can stop where the path ends.
         for (auto& r : records) {
@@ -351,6 +353,7 @@ void NavCrowd::Update(float dt) {
             r.remaining = PathRemaining(r);
             if (r.remaining <= std::max(r.params.stoppingDistance, ARRIVE_EPSILON)) {
                 r.arrived = true;
+                r.partialArrival = ag->partial;
                 crowd->resetMoveTarget(r.index);
                 dtVset(ag->vel, 0.0f, 0.0f, 0.0f);
                 dtVset(ag->nvel, 0.0f, 0.0f, 0.0f);

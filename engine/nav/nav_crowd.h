@@ -94,6 +94,7 @@ private:
         glm::vec3 target{0.0f};        // on the mesh
         bool stopped = false;
         bool arrived = false;
+        bool partialArrival = false;   // stopped at the end of a path that fell short
         float remaining = 0.0f;
         float speedLimit = -1.0f;      // braking cap last given to Detour
     };
@@ -104,6 +105,7 @@ private:
     bool Place(Record& r, uint32_t slot);
     void Unplace(Record& r);
     bool RequestTarget(Record& r);
+    static bool WantsPath(const Record& r) { return r.hasDestination && !r.stopped && (!r.arrived || r.partialArrival); }
     void PushParams(Record& r, float speedLimit);
     int FilterFor(int areaMask);
     float PathRemaining(const Record& r) const;

@@ -1,0 +1,298 @@
+// The build, query and crowd layer without scene objects.
+
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/nav/nav_areas.h"
+#include "engine/nav/nav_build.h"
+#include "engine/nav/nav_build_worker.h"
+#include "engine/nav/nav_crowd.h"
+
+namespace {
+
+using namespace engine::nav;
+
+// A deck one unit thick whose top is at y = TOP.
+NavSourceBox Deck(float x0, float x1, float z0, float z1, int area = 0, float top = 0.0f) {
+    NavSourceBox b;
+    b.center = {(x0 + x1) * 0.5f, top - 0.5f, (z0 + z1) * 0.5f};
+    b.size = {x1 - x0, 1.0f, z1 - z0};
+    b.area = area;
+    return b;
+}
+
+NavBuildInput TwoPiers() {
+    NavBuildInput in;
+    in.boxes.push_back(Deck(-5, 5, -10, 10));
+    in.boxes.push_back(Deck(11, 21, -10, 10));
+    return in;
+}
+
+std::shared_ptr<NavMeshData> Build(const NavBuildInput& in) {
+    std::string error;
+    auto data = BuildNavMeshData(in, &error);
+    EXPECT_TRUE(data) << error;
+    return std::shared_ptr<NavMeshData>(std::move(data));
+}
+
+void Advance(NavCrowd& crowd, float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60.0f); ++i) crowd.Update(1.0f / 60.0f);
+}
+
+class NavLowLevel : public ::testing::Test {
+protected:
+    void SetUp() override { NavAreas::ResetToBuiltIn(); }
+};
+
+TEST_F(NavLowLevel, GapBetweenPiersIsClosedByAConnectingDeck) {
+    auto apart = Build(TwoPiers());
+    EXPECT_LT(apart->PathLength({0, 0, 0}, {16, 0, 0}, ALL_AREAS), 0.0f);
+
+    NavBuildInput joined = TwoPiers();
+    joined.boxes.push_back(Deck(4, 12, -2, 2));
+    auto connected = Build(joined);
+    const float len = connected->PathLength({0, 0, 0}, {16, 0, 0}, ALL_AREAS);
+    EXPECT_GT(len, 15.9f);
+    EXPECT_LT(len, 17.0f);
+}
+
+TEST_F(NavLowLevel, NothingToBuildIsAnErrorNotACrash) {
+    NavBuildInput empty;
+    std::string error;
+    EXPECT_FALSE(BuildNavMeshData(empty, &error));
+    EXPECT_FALSE(error.empty());
+
+    NavBuildInput notWalkable;
+    notWalkable.boxes.push_back(Deck(0, 10, 0, 10, NOT_WALKABLE_AREA));
+    EXPECT_FALSE(BuildNavMeshData(notWalkable, &error));
+
+    NavBuildInput bad = TwoPiers();
+    bad.settings.cellSize = 0.0f;
+    EXPECT_FALSE(BuildNavMeshData(bad, &error));
+}
+
+TEST_F(NavLowLevel, SamplingRespectsDistanceAndAreaMask) {
+    NavBuildInput in;
+    in.boxes.push_back(Deck(-10, 0, -5, 5));        // walkable
+    in.boxes.push_back(Deck(0, 10, -5, 5, 4));      // jetpack area beside it
+    auto mesh = Build(in);
+
+    struct Case {
+        glm::vec3 at;
+        float maxDistance;
+        int mask;
+        bool found;
+        int foundMask;
+    } cases[] = {
+        {{-5, 0, 0}, 0.5f, 16, false, 0},
+        {{5, 0, 0}, 0.5f, 16, true, 16},
+        {{5, 0.3f, 0}, 0.5f, 16, true, 16},
+        {{5, 3.0f, 0}, 0.5f, 16, false, 0},          // too high above the deck
+        {{-5, 0, 0}, 0.5f, 1, true, 1},
+        {{5, 0, 0}, 0.5f, 1, false, 0},
+        {{-5, 0, 0}, 0.5f, ALL_AREAS, true, 1},
+        {{5, 0, 0}, 0.5f, 0, false, 0},
+        {{30, 0, 0}, 0.5f, ALL_AREAS, false, 0},     // over open water
+        {{30, 0, 0}, 25.0f, ALL_AREAS, true, 16},
+    };
+    for (const Case& c : cases) {
+        NavSampleHit hit;
+        const bool found = mesh->SamplePosition(c.at, c.maxDistance, c.mask, hit);
+        EXPECT_EQ(found, c.found) << c.at.x << "," << c.at.y << " mask " << c.mask;
+        if (found) {
+            EXPECT_EQ(hit.mask, c.foundMask);
+            EXPECT_LE(hit.distance, c.maxDistance);
+            EXPECT_NEAR(hit.distance, glm::length(hit.position - c.at), 1e-4f);
+        }
+    }
+}
+
+TEST_F(NavLowLevel, NotWalkableGeometryCutsTheDeckItLiesOn) {
+    NavBuildInput in;
+    in.boxes.push_back(Deck(-10, 10, -3, 3));
+    in.boxes.push_back(Deck(-1, 1, -3, 3, NOT_WALKABLE_AREA, 0.05f));   // a strip across the deck
+    auto mesh = Build(in);
+    EXPECT_LT(mesh->PathLength({-6, 0, 0}, {6, 0, 0}, ALL_AREAS), 0.0f);
+}
+
+TEST_F(NavLowLevel, ObstacleVolumesAreCutOutWithTheAgentRadius) {
+    NavBuildInput in;
+    in.boxes.push_back(Deck(-5, 5, -10, 10));
+    NavObstacleVolume box;
+    box.center = {0, 1, 0};
+    box.size = {4, 2, 2};
+    in.obstacles.push_back(box);
+    NavObstacleVolume capsule;
+    capsule.shape = NavObstacleVolume::Shape::Capsule;
+    capsule.center = {0, 1, 6};
+    capsule.radius = 1.0f;
+    capsule.height = 2.0f;
+    in.obstacles.push_back(capsule);
+    auto mesh = Build(in);
+
+    NavSampleHit hit;
+    EXPECT_FALSE(mesh->SamplePosition({0, 0, 0}, 0.2f, ALL_AREAS, hit));
+    EXPECT_FALSE(mesh->SamplePosition({2.2f, 0, 0}, 0.1f, ALL_AREAS, hit));   // within the agent radius
+    EXPECT_FALSE(mesh->SamplePosition({0, 0, 6}, 0.2f, ALL_AREAS, hit));
+    EXPECT_TRUE(mesh->SamplePosition({0, 0, 3}, 0.2f, ALL_AREAS, hit));
+    const float around = mesh->PathLength({0, 0, -5}, {0, 0, 3}, ALL_AREAS);
+    EXPECT_GT(around, 8.5f);
+}
+
+TEST_F(NavLowLevel, RotatedAndScaledBoxesAreWalkable) {
+    NavBuildInput in;
+    NavSourceBox b;
+    b.localToWorld = glm::mat4(1.0f);
+    b.localToWorld = glm::translate(b.localToWorld, glm::vec3(50, 0, 0));
+    b.localToWorld = glm::rotate(b.localToWorld, glm::radians(45.0f), glm::vec3(0, 1, 0));
+    b.localToWorld = glm::scale(b.localToWorld, glm::vec3(-2, 1, 2));   // a mirror must not flip the deck
+    b.center = {0, -0.5f, 0};
+    b.size = {5, 1, 5};
+    in.boxes.push_back(b);
+    auto mesh = Build(in);
+    NavSampleHit hit;
+    EXPECT_TRUE(mesh->SamplePosition({50, 0, 0}, 0.2f, ALL_AREAS, hit));
+    EXPECT_NEAR(hit.position.y, 0.0f, 0.15f);
+}
+
+TEST_F(NavLowLevel, AgentReachesItsDestinationAndStops) {
+    NavCrowd crowd;
+    crowd.SetMesh(Build(TwoPiers()));
+    NavAgentParams p;
+    p.stoppingDistance = 0.5f;
+    const NavAgentId a = crowd.AddAgent({0, 0, -8}, p);
+    ASSERT_TRUE(crowd.IsOnNavMesh(a));
+    ASSERT_TRUE(crowd.SetDestination(a, {0, 0, 8}));
+    EXPECT_NEAR(crowd.RemainingDistance(a), 16.0f, 0.3f);   // known before the first step
+    Advance(crowd, 1.0f);
+    EXPECT_GT(glm::length(crowd.Velocity(a)), 2.0f);
+    EXPECT_LT(crowd.RemainingDistance(a), 14.0f);
+    Advance(crowd, 8.0f);
+    EXPECT_LE(crowd.RemainingDistance(a), 0.6f);
+    EXPECT_NEAR(glm::length(crowd.Velocity(a)), 0.0f, 1e-3f);
+    EXPECT_NEAR(crowd.Position(a).z, 7.5f, 0.3f);
+}
+
+TEST_F(NavLowLevel, AgentsCarryOnAcrossAMeshSwap) {
+    NavCrowd crowd;
+    crowd.SetMesh(Build(TwoPiers()));
+    const NavAgentId a = crowd.AddAgent({0, 0, 0}, {});
+    crowd.SetDestination(a, {16, 0, 0});
+    Advance(crowd, 6.0f);
+    // Stuck at the near edge: the far pier is out of reach.
+    EXPECT_LT(crowd.Position(a).x, 5.1f);
+    EXPECT_GT(crowd.Position(a).x, 3.0f);
+
+    NavBuildInput joined = TwoPiers();
+    joined.boxes.push_back(Deck(4, 12, -2, 2));
+    crowd.SetMesh(Build(joined));
+    ASSERT_TRUE(crowd.IsOnNavMesh(a));
+    Advance(crowd, 8.0f);
+    EXPECT_NEAR(crowd.Position(a).x, 16.0f, 0.2f);
+
+    // Mid-walk: the swap keeps position, speed and destination.
+    crowd.SetDestination(a, {16, 0, -9});
+    Advance(crowd, 1.0f);
+    const glm::vec3 before = crowd.Position(a);
+    const glm::vec3 v = crowd.Velocity(a);
+    crowd.SetMesh(Build(joined));
+    EXPECT_NEAR(glm::length(crowd.Position(a) - before), 0.0f, 0.05f);
+    EXPECT_NEAR(glm::length(crowd.Velocity(a) - v), 0.0f, 0.05f);
+    Advance(crowd, 6.0f);
+    EXPECT_NEAR(crowd.Position(a).z, -9.0f, 0.2f);
+}
+
+TEST_F(NavLowLevel, AgentsWaitOffTheMeshUntilOneArrives) {
+    NavCrowd crowd;
+    const NavAgentId a = crowd.AddAgent({0, 0, 0}, {});
+    EXPECT_FALSE(crowd.IsOnNavMesh(a));
+    EXPECT_FALSE(crowd.SetDestination(a, {0, 0, 5}));
+    Advance(crowd, 0.5f);
+    EXPECT_EQ(crowd.Position(a), glm::vec3(0, 0, 0));
+    crowd.SetMesh(Build(TwoPiers()));
+    EXPECT_TRUE(crowd.IsOnNavMesh(a));
+    Advance(crowd, 4.0f);
+    EXPECT_NEAR(crowd.Position(a).z, 5.0f, 0.2f);
+    crowd.SetMesh(nullptr);
+    EXPECT_FALSE(crowd.IsOnNavMesh(a));
+    EXPECT_NEAR(crowd.Position(a).z, 5.0f, 0.2f);
+}
+
+TEST_F(NavLowLevel, StoppedAgentsBrakeAndResume) {
+    NavCrowd crowd;
+    crowd.SetMesh(Build(TwoPiers()));
+    const NavAgentId a = crowd.AddAgent({0, 0, -9}, {});
+    crowd.SetDestination(a, {0, 0, 9});
+    Advance(crowd, 1.0f);
+    crowd.SetStopped(a, true);
+    Advance(crowd, 1.0f);
+    const float z = crowd.Position(a).z;
+    EXPECT_NEAR(glm::length(crowd.Velocity(a)), 0.0f, 1e-3f);
+    Advance(crowd, 1.0f);
+    EXPECT_FLOAT_EQ(crowd.Position(a).z, z);
+    EXPECT_GT(crowd.RemainingDistance(a), 5.0f);
+    crowd.SetStopped(a, false);
+    Advance(crowd, 8.0f);
+    EXPECT_NEAR(crowd.Position(a).z, 9.0f, 0.2f);
+}
+
+TEST_F(NavLowLevel, OutsideMovesStayOnTheMesh) {
+    NavCrowd crowd;
+    crowd.SetMesh(Build(TwoPiers()));
+    const NavAgentId a = crowd.AddAgent({0, 0, 0}, {});
+    // Walk off the side of the pier, a little each frame.
+    for (int i = 0; i < 120; ++i) {
+        crowd.Move(a, crowd.Position(a) + glm::vec3(0.1f, 0, 0));
+        crowd.Update(1.0f / 60.0f);
+    }
+    EXPECT_LT(crowd.Position(a).x, 5.0f);
+    EXPECT_GT(crowd.Position(a).x, 4.0f);
+    // A long jump is a warp onto the other pier.
+    crowd.Move(a, {16, 0, 0});
+    EXPECT_NEAR(crowd.Position(a).x, 16.0f, 0.01f);
+    EXPECT_TRUE(crowd.Warp(a, {0, 0, 3}));
+    EXPECT_NEAR(crowd.Position(a).z, 3.0f, 0.01f);
+    EXPECT_FALSE(crowd.Warp(a, {100, 0, 0}));
+    EXPECT_FALSE(crowd.IsOnNavMesh(a));
+}
+
+TEST_F(NavLowLevel, IdsOfRemovedAgentsGoStaleAndTheCrowdGrows) {
+    NavCrowd crowd(4);
+    crowd.SetMesh(Build(TwoPiers()));
+    std::vector<NavAgentId> ids;
+    for (int i = 0; i < 20; ++i) ids.push_back(crowd.AddAgent({-4.0f + (i % 5) * 2.0f, 0, -8.0f + (i / 5) * 3.0f}, {}));
+    for (const auto& id : ids) EXPECT_TRUE(crowd.IsOnNavMesh(id));
+    crowd.RemoveAgent(ids[3]);
+    EXPECT_FALSE(crowd.IsValid(ids[3]));
+    const NavAgentId reused = crowd.AddAgent({0, 0, 0}, {});
+    EXPECT_EQ(reused.slot, ids[3].slot);
+    EXPECT_FALSE(crowd.IsValid(ids[3]));
+    EXPECT_FALSE(crowd.SetDestination(ids[3], {0, 0, 0}));
+    EXPECT_EQ(crowd.AgentCount(), 20);
+}
+
+TEST_F(NavLowLevel, WorkerAnswersWithTheNewestRequest) {
+    NavBuildWorker worker;
+    for (uint64_t t = 1; t <= 5; ++t) worker.Submit(t, TwoPiers());
+    std::vector<uint64_t> tickets;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        NavBuildWorker::Result r;
+        while (worker.TakeFinished(r)) {
+            EXPECT_TRUE(r.data) << r.error;
+            tickets.push_back(r.ticket);
+        }
+        if (!tickets.empty() && tickets.back() == 5 && !worker.Busy()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_FALSE(tickets.empty());
+    EXPECT_EQ(tickets.back(), 5u);
+    EXPECT_LE(tickets.size(), 2u);   // the first may have started before the rest came in
+    EXPECT_TRUE(std::is_sorted(tickets.begin(), tickets.end()));
+}
+
+}  // namespace
