@@ -92,6 +92,10 @@ GameObject* Instantiate(const Template* source, const Vector3& position, const Q
 // Builds an object tree from a node already in memory (tests, tools). `file` names it in messages.
 GameObject* InstantiateNode(const Json& node, Transform* parent, const std::string& file);
 
+// Turns layer names in object nodes into numbers (set by the physics module, which owns the
+// layer table). Without one, only numeric layers are accepted.
+void SetLayerNameResolver(std::function<int(std::string_view)> resolver);
+
 class SceneLoader {
 public:
     // Loads scene file at path into the current world, adding its roots. Returns false when the
