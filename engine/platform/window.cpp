@@ -1,0 +1,290 @@
+#include "engine/platform/window.h"
+
+#include "engine/core/log.h"
+#include "engine/platform/application.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace engine {
+namespace {
+
+bool ParseInt(const std::string& s, int& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    long v = std::strtol(s.c_str(), &end, 10);
+    if (*end != '\0' || v < 0 || v > 100000) return false;
+    out = int(v);
+    return true;
+}
+
+const char* VSyncName(VSyncMode m) {
+    switch (m) {
+        case VSyncMode::Off: return "off";
+        case VSyncMode::On: return "on";
+        case VSyncMode::Adaptive: return "adaptive";
+    }
+    return "?";
+}
+
+}  // namespace
+
+bool ParseWindowFlag(const std::vector<std::string>& args, size_t& i, WindowOptions& o, std::string& error) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+        if (i + 1 >= args.size()) {
+            error = a + " needs a value";
+            return false;
+        }
+        out = args[++i];
+        return true;
+    };
+    std::string v;
+    if (a == "--fullscreen") {
+        o.fullscreen = true;
+    } else if (a == "--offscreen") {
+        o.mode = WindowMode::Offscreen;
+    } else if (a == "--headless") {
+        o.mode = WindowMode::Headless;
+    } else if (a == "--window") {
+        if (!value(v)) return true;
+        auto x = v.find_first_of("xX");
+        int w = 0, h = 0;
+        if (x == std::string::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h) ||
+            w < 64 || h < 64 || w > 16384 || h > 16384) {
+            error = "--window expects WIDTHxHEIGHT (64..16384), got '" + v + "'";
+            return true;
+        }
+        o.width = w;
+        o.height = h;
+    } else if (a == "--vsync") {
+        if (!value(v)) return true;
+        if (v == "on") o.vsync = VSyncMode::On;
+        else if (v == "off") o.vsync = VSyncMode::Off;
+        else if (v == "adaptive") o.vsync = VSyncMode::Adaptive;
+        else error = "--vsync expects on, off or adaptive, got '" + v + "'";
+    } else if (a == "--fps-cap") {
+        if (!value(v)) return true;
+        int n = 0;
+        if (!ParseInt(v, n) || n > 1000) error = "--fps-cap expects a number 0..1000, got '" + v + "'";
+        else o.fpsCap = n;
+    } else if (a == "--ui-scale") {
+        if (!value(v)) return true;
+        char* end = nullptr;
+        float f = std::strtof(v.c_str(), &end);
+        if (v.empty() || *end != '\0' || !(f >= 0.5f && f <= 4.0f)) error = "--ui-scale expects 0.5..4, got '" + v + "'";
+        else o.uiScale = f;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+std::string DescribePaths() {
+    return "saves:    " + Application::persistentDataPath() + "\n" +
+           "settings: " + Application::configPath() + "\n" +
+           "logs:     " + Application::logPath() + "\n";
+}
+
+Window::~Window() { Destroy(); }
+
+bool Window::Create(const WindowOptions& opts) {
+    Destroy();
+    options = opts;
+    options.uiScale = std::clamp(options.uiScale, 0.5f, 4.0f);
+    quit = false;
+    hasFocus = true;
+
+    if (options.mode == WindowMode::Headless) {
+        Application::isHeadless = true;
+        windowW = drawableW = options.width;
+        windowH = drawableH = options.height;
+        return true;
+    }
+    Application::isHeadless = false;
+
+    if (options.mode == WindowMode::Offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // EGL everywhere: the same GLES path on X11, Wayland and offscreen.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+    // Losing focus must not minimise a fullscreen game behind the player's back.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log::ErrorF("[Window]: Cannot start SDL video: {}", SDL_GetError());
+        return false;
+    }
+    sdlVideo = true;
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.mode == WindowMode::Windowed) {
+        flags |= SDL_WINDOW_RESIZABLE;
+        if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              options.width, options.height, flags);
+    if (!window) {
+        Log::ErrorF("[Window]: Cannot open a window: {}", SDL_GetError());
+        Destroy();
+        return false;
+    }
+    glContext = SDL_GL_CreateContext(window);
+    if (!glContext) {
+        Log::ErrorF("[Window]: Cannot create an OpenGL ES 3.0 context: {}", SDL_GetError());
+        Destroy();
+        return false;
+    }
+    SDL_GL_MakeCurrent(window, glContext);
+    SetVSync(options.vsync);
+    UpdateSizes();
+    Log::InfoF("[Window]: {} {}x{} (drawable {}x{}), vsync {}", SDL_GetCurrentVideoDriver(), windowW, windowH,
+               drawableW, drawableH, VSyncName(vsyncActual));
+    return true;
+}
+
+void Window::Destroy() {
+    if (glContext) SDL_GL_DeleteContext(glContext);
+    glContext = nullptr;
+    if (window) SDL_DestroyWindow(window);
+    window = nullptr;
+    if (sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    sdlVideo = false;
+}
+
+VSyncMode Window::SetVSync(VSyncMode wanted) {
+    if (!glContext) return vsyncActual = VSyncMode::Off;
+    // The offscreen swap never waits for a display; asking for vsync there would only lie.
+    if (options.mode == WindowMode::Offscreen) {
+        SDL_GL_SetSwapInterval(0);
+        return vsyncActual = VSyncMode::Off;
+    }
+    if (wanted == VSyncMode::Adaptive) {
+        if (SDL_GL_SetSwapInterval(-1) == 0) return vsyncActual = VSyncMode::Adaptive;
+        wanted = VSyncMode::On;
+    }
+    if (wanted == VSyncMode::On) {
+        if (SDL_GL_SetSwapInterval(1) == 0) return vsyncActual = VSyncMode::On;
+        Log::Warning("[Window]: vsync is not available; the frame rate is capped instead");
+    }
+    SDL_GL_SetSwapInterval(0);
+    return vsyncActual = VSyncMode::Off;
+}
+
+void Window::SetUserUIScale(float s) { options.uiScale = std::clamp(s, 0.5f, 4.0f); }
+
+int Window::displayRefreshRate() const {
+    if (!window) return 60;
+    SDL_DisplayMode m;
+    int display = SDL_GetWindowDisplayIndex(window);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &m) == 0 && m.refresh_rate > 0) return m.refresh_rate;
+    return 60;
+}
+
+void Window::UpdateSizes() {
+    if (!window) return;
+    SDL_GetWindowSize(window, &windowW, &windowH);
+    SDL_GL_GetDrawableSize(window, &drawableW, &drawableH);
+    if (drawableW <= 0 || drawableH <= 0) {
+        drawableW = windowW;
+        drawableH = windowH;
+    }
+}
+
+void Window::PollEvents() {
+    if (!sdlVideo) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (onEvent) onEvent(e);
+        switch (e.type) {
+            case SDL_QUIT:
+                quit = true;
+                Application::isQuitting = true;
+                break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: {
+                        bool now = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+                        if (now != hasFocus) {
+                            hasFocus = now;
+                            if (onFocusChanged) onFocusChanged(now);
+                        }
+                        break;
+                    }
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_RESIZED: {
+                        int oldW = drawableW, oldH = drawableH;
+                        UpdateSizes();
+                        if ((oldW != drawableW || oldH != drawableH) && onResized) onResized(drawableW, drawableH);
+                        break;
+                    }
+                    case SDL_WINDOWEVENT_CLOSE:
+                        quit = true;
+                        Application::isQuitting = true;
+                        break;
+                    default: break;
+                }
+                break;
+            default: break;
+        }
+    }
+}
+
+void Window::Swap() {
+    if (window && glContext) SDL_GL_SwapWindow(window);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+FramePacer::FramePacer()
+    : clock([] {
+          using namespace std::chrono;
+          return duration<double>(steady_clock::now().time_since_epoch()).count();
+      }),
+      sleeper([](double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }) {}
+
+FramePacer::FramePacer(Clock c, Sleeper s) : clock(std::move(c)), sleeper(std::move(s)) {}
+
+void FramePacer::SetTargetFrameRate(int f) {
+    fps = std::max(0, f);
+    nextDue = -1;
+}
+
+double FramePacer::EndFrame() {
+    double now = clock();
+    if (fps > 0) {
+        double period = 1.0 / fps;
+        if (nextDue < 0 || now - nextDue > period) nextDue = now + period;   // first frame, or fell behind
+        else {
+            if (nextDue > now) {
+                sleeper(nextDue - now);
+                now = clock();
+            }
+            nextDue += period;
+        }
+    }
+    double dt = last < 0 ? 0.0 : now - last;
+    last = now;
+    return std::clamp(dt, 0.0, 0.25);
+}
+
+int FramePacer::ChooseCap(const WindowOptions& o, VSyncMode actual, int displayRate) {
+    if (o.fpsCap > 0) return o.fpsCap;
+    if (o.mode == WindowMode::Windowed && actual == VSyncMode::Off) return displayRate > 0 ? displayRate : 60;
+    return 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,92 @@
+#pragma once
+// TrueType fonts through stb_truetype, baked once into a signed-distance atlas so the same
+// glyphs stay sharp at every UI scale and on 3D text. Works headless (metrics and layout).
+
+#include "engine/render/texture.h"
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+struct GlyphQuad {
+    glm::vec2 min, max;      // pixels, y down from the pen's line top (ascent at y = ascent)
+    glm::vec2 uvMin, uvMax;
+};
+
+class Font {
+public:
+    // Loads a .ttf (relative to the assets folder unless absolute), cached per path. Null with a
+    // logged error when the file is missing or not a font.
+    static std::shared_ptr<Font> Load(const std::string& path);
+    // assets/fonts/DejaVuSans-Bold.ttf: the game's default face.
+    static std::shared_ptr<Font> Default();
+    static std::shared_ptr<Font> FromMemory(std::vector<uint8_t> ttf, std::string& error);
+
+    // Metrics at SIZE pixels (the em height).
+    float Ascent(float size) const { return ascent * size / BAKE_SIZE; }
+    float Descent(float size) const { return descent * size / BAKE_SIZE; }   // negative
+    float LineHeight(float size) const { return (ascent - descent + lineGap) * size / BAKE_SIZE; }
+    float Advance(uint32_t codepoint, float size) const;
+    // Width of one line of UTF-8 text (newlines end the measure).
+    float MeasureLine(std::string_view text, float size) const;
+
+    // Lays out one line from PEN (top-left of the line box, y down) and calls OUT(quad) for each
+    // visible glyph; returns the pen advance. Unknown characters are drawn as '?'.
+    template <class F>
+    float LayoutLine(std::string_view text, glm::vec2 pen, float size, F&& out) const;
+
+    // The atlas: single channel, distance 0.5 on the glyph edge, SPREAD pixels of falloff.
+    std::shared_ptr<Texture> atlas() const { return atlasTexture; }
+    static constexpr float BAKE_SIZE = 40.0f;
+    static constexpr int SPREAD = 6;
+    float spreadAt(float size) const { return SPREAD * size / BAKE_SIZE; }
+
+    // Decodes one code point from UTF-8 at I (advancing it); U+FFFD for malformed bytes.
+    static uint32_t NextCodepoint(std::string_view s, size_t& i);
+
+private:
+    struct Glyph {
+        glm::vec2 offset{0.0f}, size{0.0f};   // quad in baked pixels relative to the pen on the baseline
+        glm::vec2 uvMin{0.0f}, uvMax{0.0f};
+        float advance = 0.0f;
+        int index = 0;                         // glyph index for kerning
+    };
+    const Glyph* Find(uint32_t cp) const;
+    float Kern(int a, int b) const;
+
+    std::vector<uint8_t> ttf;
+    std::shared_ptr<void> info;   // stbtt_fontinfo
+    std::unordered_map<uint32_t, Glyph> glyphs;
+    float ascent = 0, descent = 0, lineGap = 0;
+    std::shared_ptr<Texture> atlasTexture;
+};
+
+template <class F>
+float Font::LayoutLine(std::string_view text, glm::vec2 pen, float size, F&& out) const {
+    float k = size / BAKE_SIZE;
+    float x = pen.x, baseline = pen.y + Ascent(size);
+    int prev = -1;
+    for (size_t i = 0; i < text.size();) {
+        uint32_t cp = NextCodepoint(text, i);
+        if (cp == '\n') break;
+        const Glyph* g = Find(cp);
+        if (!g) continue;
+        if (prev >= 0) x += Kern(prev, g->index) * k;
+        if (g->size.x > 0) {
+            glm::vec2 mn(x + g->offset.x * k, baseline + g->offset.y * k);
+            out(GlyphQuad{mn, mn + g->size * k, g->uvMin, g->uvMax});
+        }
+        x += g->advance * k;
+        prev = g->index;
+    }
+    return x - pen.x;
+}
+
+}  // namespace engine

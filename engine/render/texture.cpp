@@ -1,0 +1,152 @@
+#include "engine/render/texture.h"
+
+#include "engine/core/log.h"
+#include "engine/platform/application.h"
+#include "engine/render/gl.h"
+
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include <climits>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+namespace engine {
+
+Texture::Texture(int width, int height, Format format, std::vector<uint8_t> pixels, bool linear)
+    : w(width), h(height), fmt(format), cpu(std::move(pixels)), linearFilter(linear) {}
+
+Texture::~Texture() {
+    if (id && !external) glDeleteTextures(1, &id);
+}
+
+unsigned Texture::Bind() {
+    if (id || external) return id;
+    if (w <= 0 || h <= 0) return 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (fmt == Format::R8) glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, cpu.data());
+    else glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, cpu.data());
+    bool mips = linearFilter && fmt == Format::RGBA8;
+    if (mips) glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    mips ? GL_LINEAR_MIPMAP_LINEAR : (linearFilter ? GL_LINEAR : GL_NEAREST));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linearFilter ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return id;
+}
+
+std::shared_ptr<Texture> Texture::White() {
+    static std::shared_ptr<Texture> white =
+        std::make_shared<Texture>(1, 1, Format::RGBA8, std::vector<uint8_t>{255, 255, 255, 255}, false);
+    return white;
+}
+
+bool DecodeImage(const std::vector<uint8_t>& bytes, int& width, int& height, std::vector<uint8_t>& rgba,
+                 std::string& error) {
+    if (bytes.empty() || bytes.size() > size_t(INT_MAX)) {
+        error = "empty or too large";
+        return false;
+    }
+    int n = 0;
+    stbi_uc* px = stbi_load_from_memory(bytes.data(), int(bytes.size()), &width, &height, &n, 4);
+    if (!px) {
+        error = stbi_failure_reason() ? stbi_failure_reason() : "not an image";
+        return false;
+    }
+    rgba.assign(px, px + size_t(width) * size_t(height) * 4);
+    stbi_image_free(px);
+    return true;
+}
+
+namespace {
+std::map<std::string, std::shared_ptr<Texture>> sharedTextures;
+}
+
+std::shared_ptr<Texture> LoadTexture(const std::string& path) {
+    auto it = sharedTextures.find(path);
+    if (it != sharedTextures.end()) return it->second;
+    std::string full = !path.empty() && path[0] == '/' ? path : Application::assetsPath() + path;
+    std::ifstream f(full, std::ios::binary);
+    std::shared_ptr<Texture> tex;
+    if (!f) {
+        Log::ErrorF("[Renderer]: Cannot open texture {}", path);
+    } else {
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        int w = 0, h = 0;
+        std::vector<uint8_t> rgba;
+        std::string error;
+        if (DecodeImage(bytes, w, h, rgba, error))
+            tex = std::make_shared<Texture>(w, h, Texture::Format::RGBA8, std::move(rgba));
+        else
+            Log::ErrorF("[Renderer]: Cannot read texture {}: {}", path, error);
+    }
+    sharedTextures[path] = tex;
+    return tex;
+}
+
+void ReleaseSharedTextures() { sharedTextures.clear(); }
+
+RenderTexture::RenderTexture(int width, int height) : w(width), h(height) {
+    color = std::shared_ptr<Texture>(new Texture());
+    color->w = w;
+    color->h = h;
+    color->external = true;
+}
+
+RenderTexture::~RenderTexture() { Release(); }
+
+void RenderTexture::Release() {
+    if (color && color->id) glDeleteTextures(1, &color->id);
+    if (color) color->id = 0;
+    if (depth) glDeleteRenderbuffers(1, &depth);
+    if (fbo) glDeleteFramebuffers(1, &fbo);
+    depth = fbo = 0;
+}
+
+void RenderTexture::Resize(int width, int height) {
+    if (width == w && height == h) return;
+    Release();
+    w = color->w = width;
+    h = color->h = height;
+}
+
+bool RenderTexture::Prepare() {
+    if (fbo) return true;
+    if (w <= 0 || h <= 0) return false;
+    glGenTextures(1, &color->id);
+    glBindTexture(GL_TEXTURE_2D, color->id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color->id, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) {
+        Log::ErrorF("[Renderer]: Render texture {}x{} is not usable", w, h);
+        Release();
+    }
+    return ok;
+}
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
+    if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * size_t(height) * 4 ||
+        !stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
+        Log::ErrorF("[Renderer]: Cannot write {}", path);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,78 @@
+#pragma once
+// Textures (sprites, material maps, font atlases) and render textures (a camera's picture).
+// The pixel data can be made without GL (headless); the GL object is created on first use.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Texture {
+public:
+    enum class Format { RGBA8, R8 };
+
+    Texture(int width, int height, Format format, std::vector<uint8_t> pixels, bool linear = true);
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    int width() const { return w; }
+    int height() const { return h; }
+    Format format() const { return fmt; }
+    const std::vector<uint8_t>& pixels() const { return cpu; }
+
+    // The GL name, uploading on first use; 0 without a GL context.
+    unsigned Bind();
+    unsigned glId() const { return id; }
+
+    // One white pixel: the texture of untextured quads.
+    static std::shared_ptr<Texture> White();
+
+protected:
+    Texture() = default;
+    friend class RenderTexture;
+    int w = 0, h = 0;
+    Format fmt = Format::RGBA8;
+    std::vector<uint8_t> cpu;
+    bool linearFilter = true;
+    unsigned id = 0;
+    bool external = false;   // owned by a RenderTexture
+};
+
+// PNG/JPEG/TGA/BMP through stb_image, cached per path (relative to the assets folder unless
+// absolute). Null with a logged error when the file is missing or not an image.
+std::shared_ptr<Texture> LoadTexture(const std::string& path);
+bool DecodeImage(const std::vector<uint8_t>& bytes, int& width, int& height, std::vector<uint8_t>& rgba,
+                 std::string& error);
+void ReleaseSharedTextures();
+
+// An offscreen colour + depth target. Its colour is a Texture that UI images can show.
+class RenderTexture {
+public:
+    RenderTexture(int width, int height);
+    ~RenderTexture();
+    RenderTexture(const RenderTexture&) = delete;
+    RenderTexture& operator=(const RenderTexture&) = delete;
+
+    int width() const { return w; }
+    int height() const { return h; }
+    void Resize(int width, int height);
+
+    // Creates the GL objects when needed; false without GL or when the framebuffer is incomplete.
+    bool Prepare();
+    unsigned framebuffer() const { return fbo; }
+    std::shared_ptr<Texture> colorTexture() const { return color; }
+
+private:
+    void Release();
+    int w, h;
+    unsigned fbo = 0, depth = 0;
+    std::shared_ptr<Texture> color;
+};
+
+// Writes RGBA8 pixels (top row first) as a PNG. False with a logged error on failure.
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
+
+}  // namespace engine

@@ -1,0 +1,2 @@
+#include "engine/render/batch2d.h"
+#include <gtest/gtest.h>

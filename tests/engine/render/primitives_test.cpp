@@ -1,0 +1,2 @@
+#include "engine/render/mesh.h"
+#include <gtest/gtest.h>

@@ -1,0 +1,112 @@
+// Renders small scenes offscreen (SDL's offscreen driver: real GLES 3 on Mesa, no display) and
+// checks what a player would see: something drawn, lit faces brighter than unlit ones, a shadow.
+#include "engine/core/log.h"
+#include "engine/platform/window.h"
+#include "engine/render/renderer.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace engine {
+namespace {
+
+struct Pixel {
+    int r, g, b;
+    int Luma() const { return (r * 3 + g * 6 + b) / 10; }
+};
+
+class OffscreenRender : public ::testing::Test {
+protected:
+    static constexpr int W = 320, H = 180;
+    void SetUp() override {
+        WindowOptions o;
+        o.mode = WindowMode::Offscreen;
+        o.width = W;
+        o.height = H;
+        if (!window.Create(o)) GTEST_SKIP() << "no offscreen GLES 3 context on this machine";
+        ASSERT_TRUE(renderer.Init(1024));
+    }
+    void TearDown() override {
+        renderer.Shutdown();
+        window.Destroy();
+    }
+    ViewParams Camera(glm::vec3 eye, glm::vec3 target) {
+        ViewParams v;
+        v.position = eye;
+        v.view = glm::lookAtLH(eye, target, glm::vec3(0, 1, 0));
+        v.fieldOfView = 50.0f;
+        v.aspect = float(W) / H;
+        v.projection = glm::perspectiveLH_NO(glm::radians(v.fieldOfView), v.aspect, v.nearClip, v.farClip);
+        return v;
+    }
+    Pixel At(int x, int y) const {
+        const uint8_t* p = &pixels[(size_t(y) * W + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+    // Projects a world point to pixel coordinates (top-left origin).
+    glm::ivec2 Project(const ViewParams& v, glm::vec3 p) const {
+        glm::vec4 c = v.projection * v.view * glm::vec4(p, 1.0f);
+        glm::vec2 n = glm::vec2(c) / c.w;
+        return {int((n.x * 0.5f + 0.5f) * W), int((0.5f - n.y * 0.5f) * H)};
+    }
+    void Grab() {
+        int w = 0, h = 0;
+        ASSERT_TRUE(renderer.ReadPixels(pixels, w, h));
+        ASSERT_EQ(w, W);
+        ASSERT_EQ(h, H);
+    }
+
+    Window window;
+    Renderer renderer;
+    std::vector<uint8_t> pixels;
+};
+
+TEST_F(OffscreenRender, LitShadowedBoxIsNotBlank) {
+    auto box = PrimitiveMesh(PrimitiveType::Box);
+    auto plane = PrimitiveMesh(PrimitiveType::Plane);
+    LightParams light;
+    light.direction = glm::normalize(glm::vec3(0.6f, -1.0f, 0.4f));
+    light.shadowStrength = 0.7f;
+    renderer.BeginFrame(W, H, 0.0f);
+    renderer.SetLight(light);
+    Material ground{{0.55f, 0.78f, 0.45f, 1.0f}};
+    Material crate{{0.95f, 0.55f, 0.25f, 1.0f}};
+    renderer.Submit(plane.get(), ground, glm::scale(glm::mat4(1.0f), glm::vec3(2.0f)), 0, false);
+    glm::mat4 boxModel = glm::translate(glm::mat4(1.0f), glm::vec3(0, 1, 0)) * glm::scale(glm::mat4(1.0f), glm::vec3(2.0f));
+    renderer.Submit(box.get(), crate, boxModel, 0, true);
+    ViewParams view = Camera({-6, 7, -9}, {0, 0.5f, 0});
+    renderer.RenderView(view);
+    Grab();
+    EXPECT_EQ(renderer.stats().shadowCasters, 1);
+
+    std::string out = std::string(PORTIVO_BINARY_DIR) + "/render_box.png";
+    EXPECT_TRUE(WritePng(out, W, H, pixels));
+
+    // Not blank: the picture holds several distinct colours.
+    int differentFromCorner = 0;
+    Pixel corner = At(0, 0);
+    for (int y = 0; y < H; y += 4)
+        for (int x = 0; x < W; x += 4) {
+            Pixel p = At(x, y);
+            if (std::abs(p.r - corner.r) + std::abs(p.g - corner.g) + std::abs(p.b - corner.b) > 30) ++differentFromCorner;
+        }
+    EXPECT_GT(differentFromCorner, 200);
+
+    // The box's top (facing the light) is brighter than its side facing away.
+    Pixel top = At(Project(view, {0, 2.0f, 0}).x, Project(view, {0, 2.0f, 0}).y + 3);
+    Pixel side = At(Project(view, {-1.0f, 1.0f, 0}).x + 3, Project(view, {-1.0f, 1.0f, 0}).y);
+    EXPECT_GT(top.Luma(), side.Luma() + 20) << "top " << top.Luma() << " side " << side.Luma();
+    EXPECT_GT(top.r, top.b + 40) << "the crate keeps its orange";
+
+    // Ground in the box's shadow (away from the light) is darker than open ground.
+    glm::vec3 shadowSpot = glm::vec3(light.direction.x, 0, light.direction.z) / -light.direction.y * 1.6f;
+    glm::ivec2 s = Project(view, shadowSpot);
+    glm::ivec2 open = Project(view, {-4.0f, 0.0f, 4.0f});
+    EXPECT_LT(At(s.x, s.y).Luma() + 25, At(open.x, open.y).Luma())
+        << "shadow " << At(s.x, s.y).Luma() << " open " << At(open.x, open.y).Luma();
+}
+
+}  // namespace
+}  // namespace engine
