@@ -1,0 +1,199 @@
+#include "engine/audio/audio.h"
+#include "engine/audio/sound.h"
+#include "engine/core/log.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+
+// Counts heap allocations so the headless path can be checked to make none.
+namespace {
+std::atomic<long> allocations{0};
+}
+void* operator new(std::size_t n) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Audio;
+using engine::LogCapture;
+using engine::LogLevel;
+
+const std::string SOUNDS = std::string(PORTIVO_ASSETS_DIR) + "/sounds/";
+
+fs::path TempDir(const std::string& name) {
+    fs::path p = fs::path(PORTIVO_BINARY_DIR) / "test-tmp" / name;
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p;
+}
+
+void WriteBytes(const fs::path& p, const std::string& bytes) {
+    std::ofstream f(p, std::ios::binary);
+    f << bytes;
+}
+
+class AudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        Audio::Shutdown();
+        Audio::SetSoundsPathOverride("");
+    }
+    void TearDown() override {
+        Audio::Shutdown();
+        Audio::SetSoundsPathOverride("");
+        Audio::SetMuted(false);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+};
+
+struct GeneratedSound {
+    const char* name;
+    int fileFrames;  // at 44.1 kHz, as the generator writes them
+};
+
+TEST(LoadWav, ReadsEveryGeneratedSound) {
+    const GeneratedSound sounds[] = {{"button", 3087}, {"coin", 18522}, {"cargo", 11466}, {"purchase", 39690}};
+    for (const auto& g : sounds) {
+        SCOPED_TRACE(g.name);
+        engine::Sound same, resampled;
+        ASSERT_TRUE(engine::LoadWav(SOUNDS + g.name + ".wav", 44100, same));
+        EXPECT_EQ(same.name, g.name);
+        EXPECT_EQ(same.frames(), g.fileFrames);
+        float peak = 0;
+        for (int f = 0; f < same.frames(); ++f) {
+            ASSERT_EQ(same.samples[2 * f], same.samples[2 * f + 1]);  // mono copied to both sides
+            peak = std::max(peak, std::abs(same.samples[2 * f]));
+        }
+        EXPECT_GT(peak, 0.3f);
+        EXPECT_LE(peak, 1.0f);
+
+        ASSERT_TRUE(engine::LoadWav(SOUNDS + g.name + ".wav", 48000, resampled));
+        EXPECT_NEAR(resampled.frames(), g.fileFrames * 48000.0 / 44100.0, 1.0);
+    }
+}
+
+TEST(LoadWav, BrokenFilesAreLoggedAndLeaveTheSoundUntouched) {
+    fs::path dir = TempDir("bad_wav");
+    std::string good;
+    {
+        std::ifstream f(SOUNDS + "button.wav", std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(f), {});
+    }
+    struct Case {
+        const char* file;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty.wav", ""},
+        {"garbage.wav", std::string(300, '\x5a')},
+        {"header_only.wav", good.substr(0, 20)},
+        {"not_wave.wav", "RIFF\x10\0\0\0AVI LIST\0\0\0\0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteBytes(dir / c.file, c.bytes);
+        LogCapture log;
+        engine::Sound sound;
+        sound.name = "kept";
+        EXPECT_FALSE(engine::LoadWav((dir / c.file).string(), 48000, sound));
+        EXPECT_EQ(sound.name, "kept");
+        EXPECT_TRUE(sound.samples.empty());
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "[Audio]: cannot load " + (dir / c.file).string()));
+    }
+    LogCapture log;
+    engine::Sound sound;
+    EXPECT_FALSE(engine::LoadWav((dir / "missing.wav").string(), 48000, sound));
+    EXPECT_EQ(log.CountLevel(LogLevel::Error), 1);
+}
+
+TEST_F(AudioTest, HeadlessDoesNothingAndAllocatesNothing) {
+    LogCapture log;
+    EXPECT_FALSE(Audio::Init(true));
+    EXPECT_TRUE(Audio::IsInitialised());
+    long before = allocations.load();
+    auto voice = Audio::Play("coin");
+    Audio::Play("no such sound");
+    Audio::PlayMusic("purchase");
+    Audio::SetMuted(true);
+    Audio::SetMasterVolume(0.5f);
+    Audio::StopMusic();
+    Audio::StopAll();
+    long after = allocations.load();
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(voice);
+    EXPECT_FALSE(Audio::HasDevice());
+    EXPECT_EQ(Audio::SoundCount(), 0);
+    EXPECT_EQ(Audio::ActiveVoices(), 0);
+    EXPECT_TRUE(Audio::IsMuted());
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(AudioTest, DummyDeviceLoadsTheSoundsAndPlaysThemByName) {
+    LogCapture log;
+    ASSERT_TRUE(Audio::Init(false));
+    EXPECT_TRUE(Audio::Init(false));  // second call is harmless
+    EXPECT_GT(Audio::DeviceFrequency(), 0);
+    for (const char* name : {"button", "coin", "cargo", "purchase"}) EXPECT_TRUE(Audio::HasSound(name)) << name;
+    EXPECT_EQ(Audio::SoundCount(), 4);
+
+    Audio::SetMuted(true);  // the dummy device plays in real time; keep the voices alive
+    auto coin = Audio::Play("purchase");
+    EXPECT_TRUE(coin);
+    auto music = Audio::PlayMusic("coin", 0.5f, true);
+    EXPECT_TRUE(Audio::IsPlaying(music));
+    auto again = Audio::PlayMusic("cargo", 0.5f, true);
+    EXPECT_FALSE(Audio::IsPlaying(music));  // music replaces music
+    EXPECT_TRUE(Audio::IsPlaying(again));
+    Audio::StopMusic();
+    EXPECT_FALSE(Audio::IsPlaying(again));
+
+    EXPECT_FALSE(Audio::Play("trumpet"));
+    EXPECT_FALSE(Audio::Play("trumpet"));
+    EXPECT_EQ(log.Count("[Audio]: unknown sound \"trumpet\""), 1);
+    EXPECT_EQ(log.CountLevel(LogLevel::Error), 1);
+}
+
+TEST_F(AudioTest, BadFileInTheSoundsFolderIsSkippedWithAnError) {
+    fs::path dir = TempDir("sounds_folder");
+    fs::copy_file(SOUNDS + "coin.wav", dir / "coin.wav");
+    WriteBytes(dir / "broken.wav", "RIFF nonsense");
+    WriteBytes(dir / "notes.txt", "not a sound");
+    Audio::SetSoundsPathOverride(dir.string());
+    LogCapture log;
+    ASSERT_TRUE(Audio::Init(false));
+    EXPECT_EQ(Audio::SoundCount(), 1);
+    EXPECT_TRUE(Audio::HasSound("coin"));
+    EXPECT_FALSE(Audio::HasSound("broken"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "broken.wav"));
+}
+
+TEST_F(AudioTest, NoDeviceStaysSilentAndLogsOnce) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    LogCapture log;
+    EXPECT_FALSE(Audio::Init(false));
+    EXPECT_FALSE(Audio::HasDevice());
+    EXPECT_FALSE(Audio::Play("coin"));
+    EXPECT_FALSE(Audio::Play("coin"));
+    Audio::StopAll();
+    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "[Audio]: no audio"));
+}
+
+}  // namespace
