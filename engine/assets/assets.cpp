@@ -391,7 +391,7 @@ bool SceneLoader::Load(const std::string& path) {
     World& w = World::Current();
     ctx.world = &w;
     ctx.root = nullptr;
-    std::vector<GameObject*> roots;
+    std::vector<Ref<GameObject>> roots;
     const Json& objects = j["objects"];
     ctx.Push("objects");
     for (size_t i = 0; i < objects.size(); ++i) {
@@ -401,14 +401,16 @@ bool SceneLoader::Load(const std::string& path) {
         } else {
             GameObject* r = w.CreateStaged("GameObject");
             BuildInto(r, objects[i], ctx, 0);
-            roots.push_back(r);
+            roots.emplace_back(r);
         }
         ctx.Pop();
     }
     ctx.Pop();
     ctx.ResolveReferences();
     activeScene = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : FileStem(path);
-    for (GameObject* r : roots) w.EndStaging(r, nullptr, false);
+    // A root's Awake may destroy another root: hold them by Ref.
+    for (auto& r : roots)
+        if (GameObject* g = r.Get()) w.EndStaging(g, nullptr, false);
     return true;
 }
 

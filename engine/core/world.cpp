@@ -8,9 +8,10 @@
 namespace engine {
 namespace {
 World* currentWorld = nullptr;
-}
+uint64_t worldSerials = 0;
+}  // namespace
 
-World::World() {
+World::World() : serialNumber(++worldSerials) {
     if (!currentWorld) currentWorld = this;
 }
 

@@ -36,6 +36,8 @@ public:
     static World& Current();
     static World* CurrentOrNull();
     static void SetCurrent(World* world);
+    // Unique for the run; services that hook a world use it to notice a new one.
+    uint64_t serial() const { return serialNumber; }
 
     // One frame of unscaledDelta real seconds (clamped to Time::maximumDeltaTime).
     void Tick(float unscaledDelta);
@@ -120,6 +122,7 @@ private:
     int nextHookId = 1;
     RoutineScheduler scheduler;
     float fixedAccumulator = 0.0f;
+    uint64_t serialNumber;
     int dispatchDepth = 0;
 };
 

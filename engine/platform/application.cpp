@@ -27,6 +27,11 @@ std::string XdgDir(const char* variable, const char* fallbackUnderHome) {
 
 }  // namespace
 
+int ScreenSettings::sleepTimeout = 0;
+int ScreenSettings::vSyncCount = 1;
+int ScreenSettings::targetFrameRate = -1;
+int ScreenSettings::currentRefreshRate = 60;
+
 bool Application::isHeadless = false;
 bool Application::isQuitting = false;
 

@@ -29,4 +29,13 @@ public:
     static bool isQuitting;   // set once a quit was requested
 };
 
+// Screen settings the game asks for; the window and its frame pacer read them each frame.
+struct ScreenSettings {
+    static constexpr int NEVER_SLEEP = -1;
+    static int sleepTimeout;        // NEVER_SLEEP keeps the screen awake (screen saver off)
+    static int vSyncCount;          // 0: no vertical sync, 1: every refresh
+    static int targetFrameRate;     // frames per second the pacer aims for; <= 0 means no cap
+    static int currentRefreshRate;  // of the display, set by the window (60 when unknown)
+};
+
 }  // namespace engine
