@@ -1,0 +1,62 @@
+#include "framework/save/save_controller.h"
+
+namespace Orvanta {
+
+std::unique_ptr<GlobalSave> SaveController::globalSave;
+bool SaveController::isSaveLoaded = false;
+bool SaveController::isSaveRequired = false;
+
+void SaveController::Initialise(bool clearSave) {
+    if (clearSave) InitClear();
+    else Load();
+}
+
+void SaveController::InitClear() {
+    globalSave = std::make_unique<GlobalSave>();
+    globalSave->Init();
+    engine::Log::Info("[Save Controller]: Created clear save!");
+    isSaveLoaded = true;
+}
+
+void SaveController::Load() {
+    if (isSaveLoaded) return;
+    globalSave = std::make_unique<GlobalSave>(
+        Serializer::Deserialize<GlobalSave>(SAVE_FILE_NAME, SAVE_SERIALIZE_TYPE, "", false));
+    globalSave->Init();
+    engine::Log::Info("[Save Controller]: Save is loaded!");
+    isSaveLoaded = true;
+}
+
+void SaveController::Save() {
+    if (!isSaveRequired) return;
+    Write();
+}
+
+void SaveController::ForceSave() { Write(); }
+
+void SaveController::Write() {
+    if (!globalSave) {
+        engine::Log::Error("Save controller has not been initialized");
+        return;
+    }
+    globalSave->Flush();
+    if (!Serializer::Serialize(*globalSave, SAVE_FILE_NAME, SAVE_SERIALIZE_TYPE, "")) {
+        engine::Log::Error("[Save Controller]: Game is not saved!");
+        isSaveRequired = true;
+        return;
+    }
+    engine::Log::Info("[Save Controller]: Game is saved!");
+    isSaveRequired = false;
+}
+
+void SaveController::Info() {
+    if (globalSave) globalSave->Info();
+}
+
+void SaveController::Reset() {
+    globalSave.reset();
+    isSaveLoaded = false;
+    isSaveRequired = false;
+}
+
+}  // namespace Orvanta

@@ -1,0 +1,98 @@
+// portivo-save: inspect and repair the game's save files.
+//
+//   portivo-save dump FILE         prints a save (or StoreData.dat) as JSON
+//   portivo-save pack JSON FILE    writes a save (or StoreData.dat) from that JSON
+//
+// The JSON form is described in save_json.h. A file that does not decode, or JSON that cannot
+// be encoded, is reported with the reason and a non-zero exit status.
+
+#include "framework/save/save_codec.h"
+#include "framework/save/serializer.h"
+#include "tools/portivo-save/save_json.h"
+
+#include "engine/core/log.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using namespace Orvanta;
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: portivo-save dump FILE\n"
+                 "       portivo-save pack JSON FILE\n");
+    return 2;
+}
+
+int Dump(const std::string& file) {
+    std::vector<uint8_t> bytes;
+    bool missing = false;
+    std::string error;
+    if (!Serializer::ReadFile(file, bytes, missing, error)) {
+        std::fprintf(stderr, "portivo-save: %s\n", error.c_str());
+        return 1;
+    }
+    GlobalSave save;
+    std::string saveError;
+    if (DecodeGlobalSave(bytes, save, saveError)) {
+        std::cout << SaveJson::FromSave(save).dump(2) << "\n";
+        return 0;
+    }
+    StoreSaveData store;
+    std::string storeError;
+    if (DecodeStoreSaveData(bytes, store, storeError)) {
+        std::cout << SaveJson::FromStore(store).dump(2) << "\n";
+        return 0;
+    }
+    // A store file broken inside reports the store's reason; anything else the save's.
+    const bool storeRoot = !storeError.starts_with("root: expected");
+    std::fprintf(stderr, "portivo-save: %s: %s\n", file.c_str(), (storeRoot ? storeError : saveError).c_str());
+    return 1;
+}
+
+int Pack(const std::string& jsonFile, const std::string& file) {
+    std::ifstream in(jsonFile);
+    if (!in) {
+        std::fprintf(stderr, "portivo-save: cannot open %s\n", jsonFile.c_str());
+        return 1;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    SaveJson::Json json = SaveJson::Json::parse(text.str(), nullptr, false);
+    if (json.is_discarded()) {
+        std::fprintf(stderr, "portivo-save: %s is not valid JSON\n", jsonFile.c_str());
+        return 1;
+    }
+    std::string error;
+    std::vector<uint8_t> bytes;
+    if (SaveJson::IsStoreJson(json)) {
+        StoreSaveData store;
+        if (!SaveJson::ToStore(json, store, error)) {
+            std::fprintf(stderr, "portivo-save: %s: %s\n", jsonFile.c_str(), error.c_str());
+            return 1;
+        }
+        bytes = EncodeStoreSaveData(store);
+    } else {
+        GlobalSave save;
+        if (!SaveJson::ToSave(json, save, error)) {
+            std::fprintf(stderr, "portivo-save: %s: %s\n", jsonFile.c_str(), error.c_str());
+            return 1;
+        }
+        bytes = EncodeGlobalSave(save);
+    }
+    return Serializer::WriteFile(file, bytes) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
+    if (argc == 3 && std::string(argv[1]) == "dump") return Dump(argv[2]);
+    if (argc == 4 && std::string(argv[1]) == "pack") return Pack(argv[2], argv[3]);
+    return Usage();
+}
