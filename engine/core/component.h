@@ -46,6 +46,8 @@ public:
     virtual void OnTriggerEnter(Collider&) {}
     virtual void OnTriggerExit(Collider&) {}
     virtual void OnApplicationFocus(bool) {}
+    // Once, when the program is about to quit (window closed, quit request, SIGINT/SIGTERM).
+    virtual void OnApplicationQuit() {}
 
     // Starts a routine hosted by this component. Fails (logged, empty handle) when the object
     // is inactive. It is stopped when the object is deactivated or destroyed.

@@ -320,14 +320,23 @@ void World::Clear() {
     hooks.clear();
 }
 
-void World::BroadcastApplicationFocus(bool focus) {
+void World::Broadcast(const std::function<void(Component&)>& fn) {
+    // Collected first: a handler may create or destroy objects.
     std::vector<Ref<Component>> targets;
     for (auto& o : objects)
         if (o->hierarchyActive)
             for (auto& c : o->comps)
                 if (!c->isDestroying) targets.emplace_back(c.get());
     for (auto& r : targets)
-        if (Component* c = r.Get()) c->OnApplicationFocus(focus);
+        if (Component* c = r.Get()) fn(*c);
+}
+
+void World::BroadcastApplicationFocus(bool focus) {
+    Broadcast([focus](Component& c) { c.OnApplicationFocus(focus); });
+}
+
+void World::BroadcastApplicationQuit() {
+    Broadcast([](Component& c) { c.OnApplicationQuit(); });
 }
 
 GameObject* World::FindRoot(std::string_view name) const {

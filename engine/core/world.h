@@ -64,6 +64,7 @@ public:
     void Clear();
 
     void BroadcastApplicationFocus(bool focus);
+    void BroadcastApplicationQuit();
     RoutineScheduler& routines() { return scheduler; }
 
     // First root named so (active or not).
@@ -105,6 +106,7 @@ private:
     void CompactLists();
     void RunHooks(Phase p);
     void TearDown(GameObject* g);
+    void Broadcast(const std::function<void(Component&)>& fn);
 
     std::vector<std::unique_ptr<GameObject>> objects;
     std::vector<GameObject*> rootObjects;

@@ -1,0 +1,124 @@
+#include "app/game_app.h"
+
+#include "app/registration.h"
+
+#include "engine/assets/assets.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/platform/application.h"
+#include "engine/platform/window.h"
+#include "engine/render/renderer.h"
+#include "engine/render/scene_renderer.h"
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+
+namespace portivo {
+namespace {
+
+std::atomic<bool> signalQuit{false};
+
+void OnSignal(int) { signalQuit.store(true); }
+
+bool WriteReport(const std::string& path, double gameSeconds, int frames) {
+    nlohmann::json report;
+    report["gameSeconds"] = gameSeconds;
+    report["frames"] = frames;
+    std::ofstream out(path);
+    if (!out) {
+        engine::Log::ErrorF("portivo: cannot write the report {}", path);
+        return false;
+    }
+    out << report.dump(2) << "\n";
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+void RequestQuitFromSignal() { signalQuit.store(true); }
+
+int RunGame(const AppOptions& o) {
+    using engine::Log;
+    if (!o.dataDir.empty()) engine::Application::SetPersistentDataPathOverride(o.dataDir);
+    if (engine::Application::EnsureDirectory(engine::Application::logPath()))
+        Log::OpenFile(engine::Application::logPath() + "portivo.log");
+
+    uint32_t seed = o.seed ? *o.seed
+                           : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    engine::Random::InitState(seed);
+    engine::Time::Reset();
+    engine::Application::isHeadless = o.window.mode == engine::WindowMode::Headless;
+
+    RegisterAllTypes();
+
+    engine::Window window;
+    if (!window.Create(o.window)) {
+        std::fprintf(stderr, "portivo: cannot open the window (try --offscreen or --headless)\n");
+        return 1;
+    }
+    engine::Renderer renderer;
+    bool rendering = window.hasGL() && renderer.Init();
+    if (window.hasGL() && !rendering) {
+        std::fprintf(stderr, "portivo: the renderer could not start\n");
+        return 1;
+    }
+    engine::ScreenSettings::currentRefreshRate = window.displayRefreshRate();
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    int exitCode = 0;
+    {
+        engine::World world;
+        engine::World::SetCurrent(&world);
+        if (rendering) world.AddPhaseHook(engine::Phase::Render, [&] { engine::SceneRenderer::Render(renderer, engine::Time::time); });
+
+        if (!engine::SceneLoader::Load(o.bootScene)) {
+            std::fprintf(stderr, "portivo: cannot read the scene file %s%s\n", engine::Application::assetsPath().c_str(),
+                         o.bootScene.c_str());
+            engine::World::SetCurrent(nullptr);
+            return 1;
+        }
+
+        engine::FramePacer pacer;
+        // Batch runs (headless, offscreen) step exact frames; a window follows the clock.
+        const bool fixedStep = o.window.mode != engine::WindowMode::Windowed || o.frames >= 0;
+        int frames = 0;
+        for (;;) {
+            window.PollEvents();
+            if (window.quitRequested() || signalQuit.load()) break;
+            pacer.SetTargetFrameRate(engine::FramePacer::ChooseCap(o.window, window.vsync(), window.displayRefreshRate()));
+            double dt = pacer.EndFrame();
+            world.Tick(fixedStep ? 1.0f / 60.0f : static_cast<float>(dt));
+            ++frames;
+            bool last = (o.frames >= 0 && frames >= o.frames) || (o.simSeconds >= 0 && engine::Time::time >= o.simSeconds);
+            if (last && rendering && !o.screenshot.empty()) {
+                if (!renderer.SaveScreenshot(o.screenshot)) {
+                    std::fprintf(stderr, "portivo: cannot write the screenshot %s\n", o.screenshot.c_str());
+                    exitCode = 1;
+                }
+            }
+            window.Swap();
+            if (last) break;
+        }
+
+        // Quitting by any road (window closed, frame count, signal) lets the game save first.
+        world.BroadcastApplicationQuit();
+        if (!o.report.empty() && !WriteReport(o.report, engine::Time::time, frames)) exitCode = 1;
+        world.Clear();
+        engine::World::SetCurrent(nullptr);
+    }
+    if (rendering) renderer.Shutdown();
+    window.Destroy();
+    Log::OpenFile("");
+    return exitCode;
+}
+
+}  // namespace portivo

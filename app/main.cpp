@@ -1,0 +1,31 @@
+#include "app/game_app.h"
+#include "app/options.h"
+
+#include "engine/platform/window.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    portivo::AppOptions options;
+    std::string error;
+    if (!portivo::ParseOptions(args, options, error)) {
+        std::fprintf(stderr, "portivo: %s\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(portivo::UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::puts(portivo::VersionText().c_str());
+        return 0;
+    }
+    if (options.printPaths) {
+        std::fputs(engine::DescribePaths().c_str(), stdout);
+        return 0;
+    }
+    return portivo::RunGame(options);
+}

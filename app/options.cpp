@@ -1,0 +1,130 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <fmt/format.h>
+
+namespace portivo {
+namespace {
+
+template <typename T>
+bool ParseNumber(const std::string& s, T& out) {
+    if (s.empty()) return false;
+    const char* end = s.data() + s.size();
+    auto r = std::from_chars(s.data(), end, out);
+    return r.ec == std::errc() && r.ptr == end;
+}
+
+bool ParseDouble(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    try {
+        size_t used = 0;
+        out = std::stod(s, &used);
+        return used == s.size();
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        std::string windowError;
+        size_t before = i;
+        if (engine::ParseWindowFlag(args, i, o.window, windowError)) {
+            if (!windowError.empty()) {
+                error = windowError;
+                return false;
+            }
+            continue;
+        }
+        i = before;
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = fmt::format("{} needs a value", a);
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--print-paths") {
+            o.printPaths = true;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--clean-start") {
+            o.cleanStart = true;
+        } else if (a == "--frames") {
+            if (!value(v)) return false;
+            if (!ParseNumber(v, o.frames) || o.frames < 0) {
+                error = fmt::format("--frames: \"{}\" is not a count of frames", v);
+                return false;
+            }
+        } else if (a == "--seed") {
+            if (!value(v)) return false;
+            uint32_t s = 0;
+            if (!ParseNumber(v, s)) {
+                error = fmt::format("--seed: \"{}\" is not a number from 0 to 4294967295", v);
+                return false;
+            }
+            o.seed = s;
+        } else if (a == "--sim-seconds") {
+            if (!value(v)) return false;
+            if (!ParseDouble(v, o.simSeconds) || !(o.simSeconds >= 0)) {
+                error = fmt::format("--sim-seconds: \"{}\" is not a number of seconds", v);
+                return false;
+            }
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return false;
+            if (o.dataDir.empty()) {
+                error = "--data-dir: the folder name is empty";
+                return false;
+            }
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return false;
+        } else if (a == "--report") {
+            if (!value(o.report)) return false;
+        } else if (a == "--boot-scene") {
+            if (!value(o.bootScene)) return false;
+        } else {
+            error = fmt::format("unknown option \"{}\" (try --help)", a);
+            return false;
+        }
+    }
+    if (!o.screenshot.empty() && o.window.mode == engine::WindowMode::Headless) {
+        error = "--screenshot needs a picture: use it with --offscreen or a window, not --headless";
+        return false;
+    }
+    return true;
+}
+
+std::string UsageText() {
+    return "Usage: portivo [options]\n"
+           "  --headless            no window and no GL (tests, autoplay, benchmarks)\n"
+           "  --offscreen           render with a real GL context but no display\n"
+           "  --window WxH          window size (default 1280x720)\n"
+           "  --fullscreen          desktop fullscreen\n"
+           "  --vsync on|off|adaptive\n"
+           "  --fps-cap N           frames per second at most\n"
+           "  --ui-scale F          interface scale on top of the display's\n"
+           "  --frames N            quit after N frames\n"
+           "  --sim-seconds S       quit after S seconds of game time\n"
+           "  --seed N              seed of the random generator\n"
+           "  --data-dir DIR        where the save files live\n"
+           "  --clean-start         ignore the save file (it is replaced at the next save)\n"
+           "  --autoplay            a bot plays (attract mode, balancing runs)\n"
+           "  --report FILE         write the game's state as JSON at exit\n"
+           "  --screenshot FILE     write the last frame as a PNG\n"
+           "  --print-paths         show where saves, settings and logs live\n"
+           "  --version             show the version\n"
+           "  --help                show this text\n";
+}
+
+std::string VersionText() { return "portivo 0.1.0"; }
+
+}  // namespace portivo

@@ -1,0 +1,34 @@
+#pragma once
+// The portivo command line.
+
+#include "engine/platform/window.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace portivo {
+
+struct AppOptions {
+    engine::WindowOptions window;
+    int frames = -1;              // --frames N: stop after N frames (-1: run until quit)
+    std::optional<uint32_t> seed; // --seed N
+    std::string dataDir;          // --data-dir DIR
+    std::string screenshot;       // --screenshot FILE.png: the last frame
+    std::string report;           // --report FILE: JSON state at exit
+    bool autoplay = false;        // --autoplay: a bot plays
+    double simSeconds = -1;       // --sim-seconds S: stop after S seconds of game time
+    bool cleanStart = false;      // --clean-start: ignore the save file
+    std::string bootScene = "scenes/boot.json";
+    bool help = false, version = false, printPaths = false;
+};
+
+// Parses argv (without the program name). On a wrong flag or value returns false with a
+// one-line message naming it in `error`.
+bool ParseOptions(const std::vector<std::string>& args, AppOptions& options, std::string& error);
+
+std::string UsageText();
+std::string VersionText();
+
+}  // namespace portivo
