@@ -1,6 +1,7 @@
 #include "engine/platform/window.h"
 
 #include "engine/core/log.h"
+#include "engine/core/world.h"
 #include "engine/platform/application.h"
 
 #include <SDL2/SDL.h>
@@ -33,6 +34,10 @@ const char* VSyncName(VSyncMode m) {
 }
 
 }  // namespace
+
+int Screen::width = 1280;
+int Screen::height = 720;
+float Screen::uiScale = 1.0f;
 
 bool ParseWindowFlag(const std::vector<std::string>& args, size_t& i, WindowOptions& o, std::string& error) {
     const std::string& a = args[i];
@@ -104,6 +109,9 @@ bool Window::Create(const WindowOptions& opts) {
         Application::isHeadless = true;
         windowW = drawableW = options.width;
         windowH = drawableH = options.height;
+        Screen::width = drawableW;
+        Screen::height = drawableH;
+        Screen::uiScale = uiScale();
         return true;
     }
     Application::isHeadless = false;
@@ -183,7 +191,10 @@ VSyncMode Window::SetVSync(VSyncMode wanted) {
     return vsyncActual = VSyncMode::Off;
 }
 
-void Window::SetUserUIScale(float s) { options.uiScale = std::clamp(s, 0.5f, 4.0f); }
+void Window::SetUserUIScale(float s) {
+    options.uiScale = std::clamp(s, 0.5f, 4.0f);
+    Screen::uiScale = uiScale();
+}
 
 int Window::displayRefreshRate() const {
     if (!window) return 60;
@@ -201,6 +212,9 @@ void Window::UpdateSizes() {
         drawableW = windowW;
         drawableH = windowH;
     }
+    Screen::width = drawableW;
+    Screen::height = drawableH;
+    Screen::uiScale = uiScale();
 }
 
 void Window::PollEvents() {
@@ -221,6 +235,7 @@ void Window::PollEvents() {
                         if (now != hasFocus) {
                             hasFocus = now;
                             if (onFocusChanged) onFocusChanged(now);
+                            else if (World* w = World::CurrentOrNull()) w->BroadcastApplicationFocus(now);
                         }
                         break;
                     }

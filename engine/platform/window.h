@@ -15,6 +15,14 @@ struct SDL_Window;
 namespace engine {
 
 enum class WindowMode { Windowed, Offscreen, Headless };
+
+// The current drawable in pixels and the UI scale, kept up to date by the Window (headless: the
+// size asked for). Screen points for cameras and input have their origin at the bottom-left.
+struct Screen {
+    static int width;
+    static int height;
+    static float uiScale;   // HiDPI pixel ratio × the user's setting
+};
 enum class VSyncMode { Off, On, Adaptive };
 
 struct WindowOptions {
@@ -77,8 +85,8 @@ public:
     // The display's refresh rate in Hz, 60 when unknown.
     int displayRefreshRate() const;
 
-    // Called with false when the window loses input focus and true when it gets it back
-    // (the app forwards this to components as OnApplicationFocus).
+    // Called with false when the window loses input focus and true when it gets it back. Unset,
+    // the current World broadcasts it to components as OnApplicationFocus.
     std::function<void(bool)> onFocusChanged;
     // Called after the drawable size changed, with the new pixel size.
     std::function<void(int, int)> onResized;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <unordered_set>
 
 namespace engine {
 
@@ -358,12 +359,34 @@ bool LoadObj(const std::string& path, MeshData& out, std::string& error) {
 
 // --- GPU mesh -------------------------------------------------------------------------------------
 
-Mesh::Mesh(MeshData d) { SetData(std::move(d)); }
+namespace {
+std::unordered_set<Mesh*>& LiveMeshes() {
+    static std::unordered_set<Mesh*> live;
+    return live;
+}
+}  // namespace
+
+Mesh::Mesh(MeshData d) {
+    LiveMeshes().insert(this);
+    SetData(std::move(d));
+}
 
 Mesh::~Mesh() {
+    ReleaseGL();
+    LiveMeshes().erase(this);
+}
+
+void Mesh::ReleaseGL() {
     if (vaoId) glDeleteVertexArrays(1, &vaoId);
     if (vboId) glDeleteBuffers(1, &vboId);
     if (iboId) glDeleteBuffers(1, &iboId);
+    vaoId = vboId = iboId = 0;
+    vboCapacity = iboCapacity = 0;
+    dirty = true;
+}
+
+void Mesh::ReleaseAllGL() {
+    for (Mesh* m : LiveMeshes()) m->ReleaseGL();
 }
 
 void Mesh::SetData(MeshData d) {

@@ -75,6 +75,11 @@ public:
     unsigned vbo() const { return vboId; }
     int indexCount() const { return int(cpu.indices.size()); }
 
+    // Forgets the GL objects (deleting them while the context lives); the next draw uploads again.
+    // The renderer calls ReleaseAllGL when its context goes, so a new context starts clean.
+    void ReleaseGL();
+    static void ReleaseAllGL();
+
 private:
     MeshData cpu;
     glm::vec3 bmin{0.0f}, bmax{0.0f};

@@ -181,12 +181,12 @@ void main() {
             sh = mix(1.0, texture(uShadowMap, sc), uShadowStrength);
     }
     float ndl = max(dot(n, -uLightDir), 0.0);
-    vec3 c = base * (uSky * 0.45 + uLightColor * (0.55 + 0.45 * ndl) * sh);
+    vec3 c = base * (uSky * 0.5 + uLightColor * (0.45 + 0.4 * ndl) * sh);
     // Cartoon ripples: thin bright bands drifting over the surface.
     vec2 p = vWorld.xz;
     float r = sin(p.x * 0.9 + sin(p.y * 0.55 + uTime * 0.7) * 1.8 + uTime * 0.6) *
               sin(p.y * 0.8 - uTime * 0.5 + sin(p.x * 0.45 - uTime * 0.3) * 1.6);
-    float foam = smoothstep(0.78, 0.9, r) * 0.45;
+    float foam = smoothstep(0.8, 0.92, r) * 0.35;
     c = mix(c, uFoam.rgb, foam * sh);
     vec3 h = normalize(v - uLightDir);
     c += uLightColor * pow(max(dot(n, h), 0.0), 90.0) * 0.5 * sh;
@@ -287,6 +287,10 @@ void Renderer::Shutdown() {
     instanceCapacity = 0;
     waterMesh.reset();
     batch2d.ReleaseGL();
+    // Everything uploaded belongs to this context: forget it so a later context re-uploads.
+    Mesh::ReleaseAllGL();
+    Texture::ReleaseAllGL();
+    RenderTexture::ReleaseAllGL();
     ready = false;
 }
 

@@ -22,10 +22,10 @@ namespace engine {
 
 struct LightParams {
     glm::vec3 direction{0.3f, -1.0f, 0.5f};   // the way the light travels (world)
-    glm::vec3 color{1.0f, 0.96f, 0.88f};
-    float intensity = 1.0f;
-    glm::vec3 ambientSky{0.55f, 0.62f, 0.72f};
-    glm::vec3 ambientGround{0.38f, 0.36f, 0.34f};
+    glm::vec3 color{1.0f, 0.97f, 0.9f};
+    float intensity = 0.8f;
+    glm::vec3 ambientSky{0.46f, 0.5f, 0.56f};
+    glm::vec3 ambientGround{0.3f, 0.29f, 0.28f};
     bool shadows = true;
     float shadowStrength = 0.6f;   // 0 = no darkening, 1 = only ambient in shadow
     float shadowDistance = 60.0f;  // metres from the camera that get shadows
@@ -100,6 +100,10 @@ public:
 
     // Draws the submitted items from one view into its target (or the window).
     void RenderView(const ViewParams& view);
+
+    // One whole frame from the live scene: BeginFrame, every enabled render component, each
+    // camera (render textures first), then the 2D overlay. Call after World::Tick, before the swap.
+    void RenderScene();
 
     // The 2D layer drawn over the window after the views. Drawers run in ORDER (low first) inside
     // RenderOverlay(); they add quads to the batch. Returns an id for RemoveOverlayDrawer.

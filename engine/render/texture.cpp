@@ -11,14 +11,38 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <unordered_set>
 
 namespace engine {
 
+namespace {
+std::unordered_set<Texture*>& LiveTextures() {
+    static std::unordered_set<Texture*> live;
+    return live;
+}
+std::unordered_set<RenderTexture*>& LiveTargets() {
+    static std::unordered_set<RenderTexture*> live;
+    return live;
+}
+}  // namespace
+
 Texture::Texture(int width, int height, Format format, std::vector<uint8_t> pixels, bool linear)
-    : w(width), h(height), fmt(format), cpu(std::move(pixels)), linearFilter(linear) {}
+    : w(width), h(height), fmt(format), cpu(std::move(pixels)), linearFilter(linear) {
+    LiveTextures().insert(this);
+}
 
 Texture::~Texture() {
+    ReleaseGL();
+    LiveTextures().erase(this);
+}
+
+void Texture::ReleaseGL() {
     if (id && !external) glDeleteTextures(1, &id);
+    if (!external) id = 0;
+}
+
+void Texture::ReleaseAllGL() {
+    for (Texture* t : LiveTextures()) t->ReleaseGL();
 }
 
 unsigned Texture::Bind() {
@@ -90,14 +114,22 @@ std::shared_ptr<Texture> LoadTexture(const std::string& path) {
 
 void ReleaseSharedTextures() { sharedTextures.clear(); }
 
+void RenderTexture::ReleaseAllGL() {
+    for (RenderTexture* r : LiveTargets()) r->Release();
+}
+
 RenderTexture::RenderTexture(int width, int height) : w(width), h(height) {
+    LiveTargets().insert(this);
     color = std::shared_ptr<Texture>(new Texture());
     color->w = w;
     color->h = h;
     color->external = true;
 }
 
-RenderTexture::~RenderTexture() { Release(); }
+RenderTexture::~RenderTexture() {
+    Release();
+    LiveTargets().erase(this);
+}
 
 void RenderTexture::Release() {
     if (color && color->id) glDeleteTextures(1, &color->id);

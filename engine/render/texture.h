@@ -27,6 +27,10 @@ public:
     unsigned Bind();
     unsigned glId() const { return id; }
 
+    // Forgets the GL object; the next Bind uploads again (see Mesh::ReleaseAllGL).
+    void ReleaseGL();
+    static void ReleaseAllGL();
+
     // One white pixel: the texture of untextured quads.
     static std::shared_ptr<Texture> White();
 
@@ -59,6 +63,8 @@ public:
     int width() const { return w; }
     int height() const { return h; }
     void Resize(int width, int height);
+
+    static void ReleaseAllGL();
 
     // Creates the GL objects when needed; false without GL or when the framebuffer is incomplete.
     bool Prepare();

@@ -1,0 +1,113 @@
+// Frame time offscreen at 1280×720 on Mesa: an empty frame, and 3,000 instanced boxes with a
+// shadow-casting light. glFinish before the clock is read: the offscreen swap does not wait.
+//   build-release/bench/engine/render/engine_render_bench
+//   taskset -c 0,1 build-release/bench/engine/render/engine_render_bench
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/platform/window.h"
+#include "engine/render/camera.h"
+#include "engine/render/gl.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/renderer.h"
+#include "engine/render/water_surface.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+namespace engine {
+namespace {
+
+struct Context {
+    Window window;
+    Renderer renderer;
+    bool ok = false;
+    Context() {
+        Log::SetConsoleEnabled(false);
+        WindowOptions o;
+        o.mode = WindowMode::Offscreen;
+        o.width = 1280;
+        o.height = 720;
+        ok = window.Create(o) && renderer.Init();
+    }
+};
+
+Context& Gl() {
+    static Context c;
+    return c;
+}
+
+// Times whole frames (scene read, draws, glFinish) with manual timing so set-up stays out.
+void RunFrames(benchmark::State& state, Context& c) {
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        c.renderer.RenderScene();
+        glFinish();
+        auto t1 = std::chrono::steady_clock::now();
+        c.window.Swap();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    state.counters["draws"] = c.renderer.stats().drawCalls;
+    state.counters["shadowDraws"] = c.renderer.stats().shadowDrawCalls;
+    state.counters["casters"] = c.renderer.stats().shadowCasters;
+}
+
+void BM_EmptyFrame(benchmark::State& state) {
+    Context& c = Gl();
+    if (!c.ok) {
+        state.SkipWithError("no offscreen GLES 3 context");
+        return;
+    }
+    World world;
+    World::SetCurrent(&world);
+    GameObject* cam = GameObject::Create("Camera");
+    cam->AddComponent<Camera>();
+    RunFrames(state, c);
+    world.Clear();
+}
+BENCHMARK(BM_EmptyFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// 3,000 boxes on a 60 × 50 grid seen from the game's camera height, all casting shadows;
+// ground and water receive. Arg 1: shadows on, 0: off.
+void BM_InstancedBoxes(benchmark::State& state) {
+    Context& c = Gl();
+    if (!c.ok) {
+        state.SkipWithError("no offscreen GLES 3 context");
+        return;
+    }
+    World world;
+    World::SetCurrent(&world);
+    GameObject* cam = GameObject::Create("Camera");
+    cam->tag = "MainCamera";
+    cam->AddComponent<Camera>()->fieldOfView = 50.0f;
+    cam->transform().SetPosition({0, 26, -30});
+    cam->transform().SetEulerAngles({45, 0, 0});
+    GameObject* sun = GameObject::Create("Sun");
+    Light* light = sun->AddComponent<Light>();
+    light->shadows = state.range(0) ? LightShadows::Hard : LightShadows::None;
+    sun->transform().SetEulerAngles({50, 30, 0});
+    GameObject* ground = GameObject::Create("Ground");
+    auto* g = ground->AddComponent<MeshRenderer>();
+    g->SetPrimitive(PrimitiveType::Plane);
+    g->castShadows = false;
+    g->color = Color(0.6f, 0.8f, 0.5f, 1);
+    ground->transform().SetLocalScale(Vector3(8.0f));
+    const Color palette[] = {{0.95f, 0.55f, 0.25f, 1}, {0.3f, 0.6f, 0.9f, 1}, {0.95f, 0.8f, 0.3f, 1}, {0.85f, 0.3f, 0.35f, 1}};
+    for (int i = 0; i < 3000; ++i) {
+        GameObject* b = GameObject::Create("Box");
+        auto* r = b->AddComponent<MeshRenderer>();
+        r->SetPrimitive(PrimitiveType::Box);
+        r->color = palette[i % 4];
+        b->transform().SetPosition({float(i % 60 - 30) * 0.9f, 0.4f, float(i / 60 - 20) * 0.9f});
+        b->transform().SetLocalScale(Vector3(0.6f));
+    }
+    RunFrames(state, c);
+    world.Clear();
+}
+BENCHMARK(BM_InstancedBoxes)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+}  // namespace engine

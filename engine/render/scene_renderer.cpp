@@ -1,0 +1,268 @@
+#include "engine/render/scene_renderer.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/time.h"
+#include "engine/platform/window.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/render/text_mesh.h"
+#include "engine/render/water_surface.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+
+namespace engine {
+
+// --- small components -----------------------------------------------------------------------
+
+Light::~Light() { RenderList<Light>::Remove(renderListIndex); }
+void Light::OnEnable() { RenderList<Light>::Add(this, renderListIndex); }
+void Light::OnDisable() { RenderList<Light>::Remove(renderListIndex); }
+void Light::Reflect(TypeBuilder<Light>& t) {
+    t.Field("color", &Light::color)
+        .Field("intensity", &Light::intensity)
+        .Field("shadows", &Light::shadows)
+        .Field("shadowStrength", &Light::shadowStrength)
+        .Field("shadowDistance", &Light::shadowDistance)
+        .Field("ambientSkyColor", &Light::ambientSkyColor)
+        .Field("ambientGroundColor", &Light::ambientGroundColor);
+}
+
+WaterSurface::~WaterSurface() { RenderList<WaterSurface>::Remove(renderListIndex); }
+void WaterSurface::OnEnable() { RenderList<WaterSurface>::Add(this, renderListIndex); }
+void WaterSurface::OnDisable() { RenderList<WaterSurface>::Remove(renderListIndex); }
+void WaterSurface::Reflect(TypeBuilder<WaterSurface>& t) {
+    t.Field("size", &WaterSurface::size)
+        .Field("shallowColor", &WaterSurface::shallowColor)
+        .Field("deepColor", &WaterSurface::deepColor)
+        .Field("foamColor", &WaterSurface::foamColor)
+        .Field("waveHeight", &WaterSurface::waveHeight)
+        .Field("waveLength", &WaterSurface::waveLength)
+        .Field("waveSpeed", &WaterSurface::waveSpeed);
+}
+
+SpriteRenderer::~SpriteRenderer() { RenderList<SpriteRenderer>::Remove(renderListIndex); }
+void SpriteRenderer::OnEnable() { RenderList<SpriteRenderer>::Add(this, renderListIndex); }
+void SpriteRenderer::OnDisable() { RenderList<SpriteRenderer>::Remove(renderListIndex); }
+void SpriteRenderer::Reflect(TypeBuilder<SpriteRenderer>& t) {
+    t.Field("sprite", &SpriteRenderer::sprite)
+        .Field("color", &SpriteRenderer::color)
+        .Field("pixelsPerUnit", &SpriteRenderer::pixelsPerUnit)
+        .Field("flipX", &SpriteRenderer::flipX)
+        .Field("flipY", &SpriteRenderer::flipY);
+}
+void SpriteRenderer::SetSprite(std::shared_ptr<Texture> t) {
+    spriteRef = std::move(t);
+    sprite.clear();
+    resolvedPath.clear();
+    resolved = true;
+}
+void SpriteRenderer::SetSpritePath(const std::string& path) {
+    sprite = path;
+    resolved = false;
+}
+Texture* SpriteRenderer::ResolvedSprite() {
+    if (!resolved || sprite != resolvedPath) {
+        spriteRef = sprite.empty() ? nullptr : LoadTexture(sprite);
+        resolvedPath = sprite;
+        resolved = true;
+    }
+    return spriteRef.get();
+}
+Vector2 SpriteRenderer::size() {
+    Texture* t = ResolvedSprite();
+    float ppu = pixelsPerUnit > 0.0f ? pixelsPerUnit : 100.0f;
+    return t ? Vector2(float(t->width()) / ppu, float(t->height()) / ppu) : Vector2(1.0f);
+}
+
+TextMesh::~TextMesh() { RenderList<TextMesh>::Remove(renderListIndex); }
+void TextMesh::OnEnable() { RenderList<TextMesh>::Add(this, renderListIndex); }
+void TextMesh::OnDisable() { RenderList<TextMesh>::Remove(renderListIndex); }
+void TextMesh::Reflect(TypeBuilder<TextMesh>& t) {
+    t.Field("text", &TextMesh::text)
+        .Field("font", &TextMesh::font)
+        .Field("characterSize", &TextMesh::characterSize)
+        .Field("lineSpacing", &TextMesh::lineSpacing)
+        .Field("anchor", &TextMesh::anchor)
+        .Field("color", &TextMesh::color);
+}
+
+Texture* TextMesh::atlas() { return fontRef ? fontRef->atlas().get() : nullptr; }
+
+Mesh* TextMesh::BuildMesh() {
+    if (!fontRef || font != builtFont) {
+        fontRef = font.empty() ? Font::Default() : Font::Load(font);
+        builtText = "\x01";   // force a rebuild
+    }
+    if (!fontRef) return nullptr;
+    if (mesh && text == builtText && characterSize == builtSize && lineSpacing == builtSpacing && anchor == builtAnchor &&
+        font == builtFont)
+        return mesh->indexCount() ? mesh.get() : nullptr;
+    builtText = text;
+    builtFont = font;
+    builtSize = characterSize;
+    builtSpacing = lineSpacing;
+    builtAnchor = anchor;
+
+    const float px = Font::BAKE_SIZE;
+    const float k = characterSize / px;   // metres per baked pixel
+    std::vector<std::string_view> lines;
+    std::string_view all = text;
+    for (size_t start = 0;;) {
+        size_t nl = all.find('\n', start);
+        lines.push_back(all.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start));
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+    float lineH = fontRef->LineHeight(px) * lineSpacing;
+    float totalH = lineH * float(lines.size() - 1) + fontRef->Ascent(px) - fontRef->Descent(px);
+    int col = int(anchor) % 3, row = int(anchor) / 3;
+    float top = row == 0 ? 0.0f : row == 1 ? totalH * 0.5f : totalH;   // baked pixels, y down from the anchor
+
+    MeshData data;
+    for (size_t li = 0; li < lines.size(); ++li) {
+        float w = fontRef->MeasureLine(lines[li], px);
+        float left = col == 0 ? 0.0f : col == 1 ? -w * 0.5f : -w;
+        glm::vec2 pen(left, float(li) * lineH - top);
+        fontRef->LayoutLine(lines[li], pen, px, [&](const GlyphQuad& g) {
+            uint32_t base = uint32_t(data.vertices.size());
+            // y down in the layout, y up in the world.
+            float x0 = g.min.x * k, x1 = g.max.x * k, y0 = -g.min.y * k, y1 = -g.max.y * k;
+            data.vertices.push_back(Vertex{{x0, y0, 0}, {0, 0, -1}, {g.uvMin.x, g.uvMin.y}, 0xffffffffu});
+            data.vertices.push_back(Vertex{{x1, y0, 0}, {0, 0, -1}, {g.uvMax.x, g.uvMin.y}, 0xffffffffu});
+            data.vertices.push_back(Vertex{{x1, y1, 0}, {0, 0, -1}, {g.uvMax.x, g.uvMax.y}, 0xffffffffu});
+            data.vertices.push_back(Vertex{{x0, y1, 0}, {0, 0, -1}, {g.uvMin.x, g.uvMax.y}, 0xffffffffu});
+            data.indices.insert(data.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        });
+    }
+    if (!mesh) mesh = std::make_unique<Mesh>(std::move(data));
+    else mesh->SetData(std::move(data));
+    return mesh->indexCount() ? mesh.get() : nullptr;
+}
+
+// --- registration -----------------------------------------------------------------------------
+
+void RegisterRenderComponents() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    ComponentRegistry::Register<MeshRenderer>("MeshRenderer");
+    ComponentRegistry::Register<Camera>("Camera");
+    ComponentRegistry::Register<Light>("Light");
+    ComponentRegistry::Register<WaterSurface>("WaterSurface");
+    ComponentRegistry::Register<TextMesh>("TextMesh");
+    ComponentRegistry::Register<SpriteRenderer>("SpriteRenderer");
+}
+
+// --- the frame ----------------------------------------------------------------------------------
+
+namespace {
+
+ViewParams ViewOf(const Camera& c) {
+    ViewParams v;
+    v.view = c.worldToCameraMatrix();
+    v.projection = c.projectionMatrix();
+    v.position = c.transform().position();
+    v.fieldOfView = c.fieldOfView;
+    v.aspect = c.aspect();
+    v.nearClip = c.nearClipPlane;
+    v.farClip = c.farClipPlane;
+    v.clearColorBuffer = c.clearFlags == CameraClearFlags::SolidColor;
+    v.clearDepth = c.clearFlags != CameraClearFlags::Nothing;
+    v.clearColor = c.backgroundColor;
+    v.fog = c.fog;
+    v.fogColor = c.backgroundColor;
+    v.fogStart = c.fogStart;
+    v.fogEnd = c.fogEnd;
+    v.cullingMask = uint32_t(c.cullingMask);
+    v.target = c.targetTexture.get();
+    v.rect = c.rect;
+    v.shadows = c.shadows;
+    return v;
+}
+
+std::vector<Camera*> cameraOrder;
+std::shared_ptr<Mesh> spriteQuad;
+
+}  // namespace
+
+void SceneRenderer::Render(Renderer& r, float time) {
+    r.BeginFrame(Screen::width, Screen::height, time);
+
+    if (Light* l = Light::main()) {
+        LightParams p;
+        p.direction = l->transform().forward();
+        p.color = glm::vec3(l->color);
+        p.intensity = l->intensity;
+        p.shadows = l->shadows != LightShadows::None;
+        p.shadowStrength = std::clamp(l->shadowStrength, 0.0f, 1.0f);
+        p.shadowDistance = std::max(l->shadowDistance, 1.0f);
+        p.ambientSky = glm::vec3(l->ambientSkyColor);
+        p.ambientGround = glm::vec3(l->ambientGroundColor);
+        r.SetLight(p);
+    } else {
+        r.ClearLight();
+    }
+
+    for (MeshRenderer* m : RenderList<MeshRenderer>::Items()) {
+        Mesh* mesh = m->ResolvedMesh();
+        if (!mesh) continue;
+        r.Submit(mesh, m->ResolvedTexture(), m->shading, m->transparent, m->WorldMatrix(), m->color,
+                 m->gameObject().layer, m->castShadows);
+    }
+    if (!RenderList<SpriteRenderer>::Items().empty() && !spriteQuad)
+        spriteQuad = std::make_shared<Mesh>(primitives::Quad());
+    for (SpriteRenderer* s : RenderList<SpriteRenderer>::Items()) {
+        Texture* t = s->ResolvedSprite();
+        if (!t) continue;
+        Vector2 size = s->size();
+        Matrix4 m = glm::scale(s->transform().localToWorldMatrix(),
+                               Vector3(size.x * (s->flipX ? -1.0f : 1.0f), size.y * (s->flipY ? -1.0f : 1.0f), 1.0f));
+        r.Submit(spriteQuad.get(), t, ShadingMode::Sprite, true, m, s->color, s->gameObject().layer, false);
+    }
+    for (TextMesh* tm : RenderList<TextMesh>::Items()) {
+        Mesh* mesh = tm->BuildMesh();
+        if (!mesh) continue;
+        r.Submit(mesh, tm->atlas(), ShadingMode::Text, true, tm->transform().localToWorldMatrix(), tm->color,
+                 tm->gameObject().layer, false);
+    }
+    for (WaterSurface* w : RenderList<WaterSurface>::Items()) {
+        WaterParams p;
+        p.shallowColor = w->shallowColor;
+        p.deepColor = w->deepColor;
+        p.foamColor = w->foamColor;
+        p.waveHeight = w->waveHeight;
+        p.waveLength = w->waveLength;
+        p.waveSpeed = w->waveSpeed;
+        Matrix4 m = glm::scale(w->transform().localToWorldMatrix(), Vector3(w->size.x, 1.0f, w->size.y));
+        r.SubmitWater(m, p, w->gameObject().layer);
+    }
+
+    cameraOrder.assign(Camera::allCameras().begin(), Camera::allCameras().end());
+    std::stable_sort(cameraOrder.begin(), cameraOrder.end(), [](const Camera* a, const Camera* b) {
+        bool at = a->targetTexture != nullptr, bt = b->targetTexture != nullptr;
+        if (at != bt) return at;   // previews first: the window's UI may show them this frame
+        return a->depth < b->depth;
+    });
+    bool drewScreen = false;
+    for (Camera* c : cameraOrder) {
+        r.RenderView(ViewOf(*c));
+        drewScreen |= c->targetTexture == nullptr;
+    }
+    if (!drewScreen) {
+        ViewParams empty;
+        empty.clearColor = Color(0, 0, 0, 1);
+        empty.cullingMask = 0;
+        empty.shadows = false;
+        r.RenderView(empty);
+    }
+    r.RenderOverlay();
+}
+
+void Renderer::RenderScene() { SceneRenderer::Render(*this, Time::time); }
+
+}  // namespace engine

@@ -1,0 +1,56 @@
+#pragma once
+// Text in the world: glyph quads in the transform's XY plane (readable from a camera looking
+// +Z), `characterSize` metres per em, anchored as asked. Several lines split at '\n'.
+
+#include "engine/assets/reflection.h"
+#include "engine/core/component.h"
+#include "engine/render/font.h"
+#include "engine/render/mesh.h"
+#include "engine/render/render_list.h"
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+template <>
+struct EnumTraits<TextAnchor> {
+    static constexpr std::string_view names[] = {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
+                                                 "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"};
+};
+
+class TextMesh : public Component {
+public:
+    ~TextMesh() override;
+
+    std::string text;
+    std::string font;              // .ttf under assets/; empty: the default face
+    float characterSize = 1.0f;    // metres per em
+    float lineSpacing = 1.0f;
+    TextAnchor anchor = TextAnchor::MiddleCenter;
+    Color color{1.0f};
+
+    static void Reflect(TypeBuilder<TextMesh>& t);
+
+    void SetText(std::string value) { text = std::move(value); }
+
+    // The glyph mesh for the current fields, rebuilt only when they changed. Null for empty text.
+    Mesh* BuildMesh();
+    Texture* atlas();
+
+    int renderListIndex = -1;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    std::shared_ptr<Font> fontRef;
+    std::string builtText, builtFont;
+    float builtSize = -1, builtSpacing = -1;
+    TextAnchor builtAnchor = TextAnchor::MiddleCenter;
+    std::unique_ptr<Mesh> mesh;
+};
+
+}  // namespace engine
