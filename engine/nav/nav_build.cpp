@@ -258,7 +258,7 @@ std::unique_ptr<NavMeshData> BuildNavMeshData(const NavBuildInput& input, std::s
     for (const auto& b : input.boxes) soup.AddBox(b);
     for (const auto& m : input.meshes) soup.AddMesh(m);
     if (soup.tris.empty()) {
-        Fail(error, "no walkable sources");
+        Fail(error, NOTHING_WALKABLE);
         return nullptr;
     }
 
@@ -338,9 +338,17 @@ std::unique_ptr<NavMeshData> BuildNavMeshData(const NavBuildInput& input, std::s
             poly.push_back(ymin);
             poly.push_back(g.y);
         }
+        // Half a cell wider, so that simplified contours do not cut the corners into the volume.
+        std::vector<float> grown(poly.size() * 2 + 6);
+        int n = rcOffsetPoly(poly.data(), static_cast<int>(hull.size()), cfg.cs * 0.5f, grown.data(),
+                             static_cast<int>(grown.size() / 3));
+        const float* mark = grown.data();
+        if (n < 3) {
+            mark = poly.data();
+            n = static_cast<int>(hull.size());
+        }
         // A surface the volume stands on lies just under its base after voxel rounding.
-        rcMarkConvexPolyArea(&ctx, poly.data(), static_cast<int>(hull.size()), ymin - std::max(0.25f, cfg.ch * 2.0f),
-                             ymax, RC_NULL_AREA, *r.chf);
+        rcMarkConvexPolyArea(&ctx, mark, n, ymin - std::max(0.25f, cfg.ch * 2.0f), ymax, RC_NULL_AREA, *r.chf);
     }
 
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *r.chf)) {
@@ -368,7 +376,7 @@ std::unique_ptr<NavMeshData> BuildNavMeshData(const NavBuildInput& input, std::s
         return nullptr;
     }
     if (r.pmesh->npolys == 0) {
-        Fail(error, "nothing walkable");
+        Fail(error, NOTHING_WALKABLE);
         return nullptr;
     }
     if (r.pmesh->nverts >= 0xffff) {

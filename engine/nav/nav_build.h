@@ -106,8 +106,11 @@ private:
     NavBuildStats buildStats;
 };
 
-// Runs the Recast pipeline. Returns null with ERROR filled when nothing walkable was produced or a
-// step failed. Safe to call from any thread: it touches nothing but its arguments.
+// The error of a build that worked but found nothing to walk on (an empty mesh, not a fault).
+inline constexpr const char* NOTHING_WALKABLE = "nothing walkable";
+
+// Runs the Recast pipeline. Returns null with ERROR filled when nothing walkable was produced
+// (NOTHING_WALKABLE) or a step failed. Safe to call from any thread: it touches nothing but its arguments.
 std::unique_ptr<NavMeshData> BuildNavMeshData(const NavBuildInput& input, std::string* error = nullptr);
 
 }  // namespace engine::nav

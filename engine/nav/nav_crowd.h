@@ -27,6 +27,7 @@ struct NavAgentParams {
     bool autoBraking = true;        // slow down so as to stop at the stopping distance
     int areaMask = ALL_AREAS;
     int avoidanceQuality = 1;       // 0 none, 1 low .. 4 high
+    bool operator==(const NavAgentParams&) const = default;
 };
 
 struct NavAgentId {

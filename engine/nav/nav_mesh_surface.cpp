@@ -1,0 +1,163 @@
+#include "engine/nav/nav_mesh_surface.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/nav/nav_build_worker.h"
+#include "engine/nav/nav_mesh_modifier.h"
+#include "engine/nav/nav_mesh_obstacle.h"
+#include "engine/nav/nav_mesh_source.h"
+#include "engine/nav/nav_world.h"
+
+namespace engine {
+
+NavMeshSurface::NavMeshSurface() : worker(std::make_unique<nav::NavBuildWorker>()) {}
+
+NavMeshSurface::~NavMeshSurface() {
+    if (nav::NavWorld* w = std::exchange(registeredIn, nullptr)) w->RemoveSurface(this);
+}
+
+void NavMeshSurface::OnEnable() {
+    nav::NavAreas::EnsureLoaded();
+    registeredIn = &nav::NavWorld::Get(world());
+    registeredIn->AddSurface(this);
+}
+
+void NavMeshSurface::OnDisable() {
+    if (nav::NavWorld* w = std::exchange(registeredIn, nullptr)) w->RemoveSurface(this);
+    // Nobody would swap the pending builds in now; their callers are not left waiting.
+    CompleteUpTo(lastTicket);
+}
+
+bool NavMeshSurface::isBuilding() const { return !pending.empty(); }
+
+std::vector<NavMeshSurface*> NavMeshSurface::activeSurfaces() {
+    nav::NavWorld* w = nav::NavWorld::Find(World::CurrentOrNull());
+    return w ? w->surfaces : std::vector<NavMeshSurface*>{};
+}
+
+nav::NavBuildInput NavMeshSurface::CollectSources() const {
+    nav::NavBuildInput in;
+    in.settings.agentRadius = agentRadius;
+    in.settings.agentHeight = agentHeight;
+    in.settings.agentMaxClimb = agentClimb;
+    in.settings.agentMaxSlope = agentSlope;
+    in.settings.cellSize = voxelSize;
+    in.settings.cellHeight = std::max(0.05f, voxelSize * 0.4f);
+    in.settings.minRegionArea = minRegionArea;
+
+    const nav::NavWorld* w = nav::NavWorld::Find(&world());
+    if (!w) return in;
+    for (const NavMeshSource* src : w->sources) {
+        const Transform& t = src->transform();
+        if (collectObjects == CollectObjects::Children && !t.IsChildOf(&transform())) continue;
+        const int layer = src->gameObject().layer;
+        if (layer >= 0 && layer < 32 && !(static_cast<uint32_t>(layerMask) & (1u << layer))) continue;
+
+        // The nearest enabled modifier up the hierarchy decides.
+        int area = src->area;
+        bool ignored = false;
+        for (const Transform* up = &t; up; up = up->parent()) {
+            const NavMeshModifier* m = up->gameObject().GetComponent<NavMeshModifier>();
+            if (!m || !m->isActiveAndEnabled()) continue;
+            if (m->ignoreFromBuild) ignored = true;
+            else if (m->overrideArea) area = m->area;
+            break;
+        }
+        if (ignored) continue;
+
+        if (src->shape == NavMeshSource::Shape::Box) {
+            in.boxes.push_back({t.localToWorldMatrix(), src->center, src->size, area});
+        } else {
+            nav::NavSourceMesh mesh;
+            mesh.area = area;
+            mesh.vertices.reserve(src->vertices.size());
+            for (const Vector3& v : src->vertices) mesh.vertices.push_back(t.TransformPoint(v));
+            mesh.triangles = src->triangles;
+            in.meshes.push_back(std::move(mesh));
+        }
+    }
+    for (const NavMeshObstacle* o : w->obstacles) {
+        if (!o->carving) continue;
+        nav::NavObstacleVolume v;
+        v.shape = o->shape == NavMeshObstacle::Shape::Box ? nav::NavObstacleVolume::Shape::Box
+                                                          : nav::NavObstacleVolume::Shape::Capsule;
+        v.localToWorld = o->transform().localToWorldMatrix();
+        v.center = o->center;
+        v.size = o->size;
+        v.radius = o->radius;
+        v.height = o->height;
+        in.obstacles.push_back(v);
+    }
+    return in;
+}
+
+void NavMeshSurface::BuildNavMesh() {
+    std::string error;
+    auto mesh = nav::BuildNavMeshData(CollectSources(), &error);
+    const uint64_t ticket = ++lastTicket;
+    Apply(ticket, std::move(mesh), error);
+    CompleteUpTo(ticket);
+}
+
+std::shared_ptr<AsyncOperation> NavMeshSurface::UpdateNavMesh() {
+    auto op = std::make_shared<AsyncOperation>();
+    if (!registeredIn) {
+        // Not on the frame loop: nothing would swap a worker's mesh in, so build now.
+        BuildNavMesh();
+        op->Complete();
+        return op;
+    }
+    const uint64_t ticket = ++lastTicket;
+    pending.push_back({ticket, op});
+    worker->Submit(ticket, CollectSources());
+    return op;
+}
+
+void NavMeshSurface::RemoveData() {
+    data.reset();
+    crowd.SetMesh(nullptr);
+}
+
+void NavMeshSurface::Apply(uint64_t ticket, std::unique_ptr<nav::NavMeshData> mesh, const std::string& error) {
+    appliedTicket = ticket;
+    if (mesh) {
+        data = std::move(mesh);
+    } else if (error == nav::NOTHING_WALKABLE) {
+        data.reset();
+    } else {
+        Log::ErrorF("[Navigation]: '{}': the navigation mesh could not be built: {}", gameObject().name, error);
+        return;   // the old mesh stays
+    }
+    crowd.SetMesh(data);
+}
+
+void NavMeshSurface::PollBuild() {
+    uint64_t newest = 0;
+    nav::NavBuildWorker::Result r;
+    while (worker->TakeFinished(r)) {
+        // A result older than the mesh in place (a synchronous build came between) only answers
+        // its callers.
+        if (r.ticket > appliedTicket) Apply(r.ticket, std::move(r.data), r.error);
+        newest = std::max(newest, r.ticket);
+    }
+    if (newest == 0) {
+        if (worker->Busy())
+            for (auto& p : pending) p.op->SetProgress(0.5f);
+        return;
+    }
+    CompleteUpTo(newest);   // last: handlers may destroy this surface
+}
+
+void NavMeshSurface::CompleteUpTo(uint64_t ticket) {
+    if (pending.empty()) return;
+    std::vector<std::shared_ptr<AsyncOperation>> done;
+    std::erase_if(pending, [&](Pending& p) {
+        if (p.ticket > ticket) return false;
+        done.push_back(std::move(p.op));
+        return true;
+    });
+    for (auto& op : done) op->Complete();
+}
+
+}  // namespace engine

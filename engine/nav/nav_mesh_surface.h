@@ -1,0 +1,89 @@
+#pragma once
+// The walkable surface of a scene: a navigation mesh built from the NavMeshSource components (all
+// of them, or those under this object), NavMeshModifier overrides and NavMeshObstacle cuts, and
+// the crowd of agents that walk on it.
+//
+// BuildNavMesh() builds at once. UpdateNavMesh() takes the scene's state now, builds it on a worker
+// thread, and swaps the new mesh in on the main thread during a later frame (after Update); the
+// operation it returns is completed right after the swap. Calls may overlap: each is completed
+// once, by the first mesh built from a state taken at or after its call. Agents keep walking
+// across a swap.
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/nav/async_operation.h"
+#include "engine/nav/nav_build.h"
+#include "engine/nav/nav_crowd.h"
+
+namespace engine {
+
+template <typename Owner>
+class TypeBuilder;
+
+namespace nav {
+class NavBuildWorker;
+class NavWorld;
+}  // namespace nav
+
+enum class CollectObjects { All = 0, Children = 2 };
+
+class NavMeshSurface : public Component {
+public:
+    NavMeshSurface();
+    ~NavMeshSurface() override;
+
+    float agentRadius = 0.5f;     // [Units: wu]
+    float agentHeight = 2.0f;     // [Units: wu]
+    float agentClimb = 0.4f;      // [Units: wu] step height
+    float agentSlope = 45.0f;     // [Units: degrees]
+    float voxelSize = 0.25f;      // [Units: wu] finer is slower
+    float minRegionArea = 2.0f;   // [Units: wu²]
+    CollectObjects collectObjects = CollectObjects::All;
+    int layerMask = -1;           // object layers whose sources count
+
+    void BuildNavMesh();
+    std::shared_ptr<AsyncOperation> UpdateNavMesh();
+    // Drops the mesh; agents wait off it until the next build.
+    void RemoveData();
+
+    bool hasData() const { return data != nullptr; }
+    const nav::NavMeshData* navMeshData() const { return data.get(); }
+    // Builds finished by the worker and not yet swapped in, or still running.
+    bool isBuilding() const;
+
+    // The surfaces of the current world that are active and enabled.
+    static std::vector<NavMeshSurface*> activeSurfaces();
+
+    // The scene state a build starts from (main thread).
+    nav::NavBuildInput CollectSources() const;
+
+    static void Reflect(TypeBuilder<NavMeshSurface>& t);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class nav::NavWorld;
+    friend class NavMeshAgent;
+
+    void PollBuild();
+    void Apply(uint64_t ticket, std::unique_ptr<nav::NavMeshData> mesh, const std::string& error);
+    void CompleteUpTo(uint64_t ticket);
+
+    std::shared_ptr<const nav::NavMeshData> data;
+    nav::NavCrowd crowd;
+    std::unique_ptr<nav::NavBuildWorker> worker;
+    struct Pending {
+        uint64_t ticket;
+        std::shared_ptr<AsyncOperation> op;
+    };
+    std::vector<Pending> pending;
+    uint64_t lastTicket = 0;
+    uint64_t appliedTicket = 0;
+    nav::NavWorld* registeredIn = nullptr;
+};
+
+}  // namespace engine
