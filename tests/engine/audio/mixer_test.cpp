@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <vector>
 
 namespace {
@@ -26,6 +28,7 @@ struct GainCase {
     float volumeA, volumeB, sfxBus, master;
     bool muted;
     float expectedLeft;  // 0.25 * volumeA + 0.1 * volumeB, times bus and master, clipped
+    friend void PrintTo(const GainCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class MixerGains : public ::testing::TestWithParam<GainCase> {};

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <fstream>
 
@@ -76,6 +78,7 @@ struct BadPreset {
     const char* what;
     const char* fields;
     const char* logged;
+    friend void PrintTo(const BadPreset& c, std::ostream* os) { *os << c.what; }
 };
 
 class BadPresets : public ParticlePresetTest, public ::testing::WithParamInterface<BadPreset> {};
@@ -124,7 +127,7 @@ TEST_F(ParticlePresetTest, TemplateComponentTakesItsPresetOrInlineSettings) {
           {"name": "Steam", "components": [{"type": "ParticleSystem",
               "fields": {"preset": "particles/coffee_steam.json", "playOnAwake": false}}]},
           {"name": "Sparks", "components": [{"type": "ParticleSystem",
-              "fields": {"settings": {"rateOverTime": 32, "startLifetime": [-2, 1], "maxParticles": 5}}}]}
+              "fields": {"settings": {"rateOverTime": 32, "drag": -1, "maxParticles": 5}}}]}
         ]})");
     LogCapture log;
     engine::GameObject* root = engine::InstantiateNode(node, nullptr, "test-zone");
@@ -136,7 +139,7 @@ TEST_F(ParticlePresetTest, TemplateComponentTakesItsPresetOrInlineSettings) {
     EXPECT_FLOAT_EQ(steam->settings.rateOverTime, 6.0f);
     EXPECT_TRUE(sparks->isPlaying());
     EXPECT_EQ(sparks->settings.maxParticles, 5);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "Sparks: ParticleSystem: startLifetime must be more than 0"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Sparks: ParticleSystem: drag must be at least 0"));
     Step(60);
     EXPECT_EQ(sparks->particleCount(), 5);
     EXPECT_EQ(steam->particleCount(), 0);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -129,6 +131,7 @@ struct BurstCase {
     int frames;
     float dt;
     int expected;
+    friend void PrintTo(const BurstCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class ParticleBursts : public ParticleSystemTest, public ::testing::WithParamInterface<BurstCase> {};
