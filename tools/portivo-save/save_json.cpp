@@ -183,7 +183,10 @@ Json FromStore(const StoreSaveData& store) {
     return j;
 }
 
-bool IsStoreJson(const Json& json) { return json.is_object() && !json.contains("records"); }
+bool IsStoreJson(const Json& json) {
+    return json.is_object() && (json.contains("unlockedProductsIds") || json.contains("selectedCharacterSkinId") ||
+                                json.contains("selectedEnvironmentSkinId"));
+}
 
 bool ToSave(const Json& json, GlobalSave& out, std::string& error) {
     In in{error};

@@ -31,7 +31,7 @@ Json FromStore(const StoreSaveData& store);
 bool ToSave(const Json& json, GlobalSave& out, std::string& error);
 bool ToStore(const Json& json, StoreSaveData& out, std::string& error);
 
-// A store file's JSON has no "records" key.
+// A store file's JSON: it has one of StoreSaveData's keys.
 bool IsStoreJson(const Json& json);
 
 }  // namespace Orvanta::SaveJson

@@ -1,0 +1,258 @@
+// The save controller, container and file service: the behaviours the game relies on and the
+// two mends (writes that cannot destroy the save, unreadable files kept aside).
+
+#include "test_util.h"
+
+#include "framework/save/save_codec.h"
+
+#include "engine/core/log.h"
+
+namespace {
+
+using namespace Orvanta;
+using savetest::DataFolderTest;
+
+class SaveControllerTest : public DataFolderTest {};
+
+TEST_F(SaveControllerTest, RecordRequestedBeforeInitialiseIsAnError) {
+    engine::LogCapture log;
+    EXPECT_EQ(SaveController::GetSaveObject<SimpleIntSave>("x"), nullptr);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Save controller has not been initialized"));
+}
+
+TEST_F(SaveControllerTest, MissingFileGivesAnEmptyContainerSilently) {
+    engine::LogCapture log;
+    SaveController::Initialise(false);
+    EXPECT_TRUE(SaveController::IsSaveLoaded());
+    EXPECT_TRUE(SaveController::GetGlobalSave()->saveObjectsList.empty());
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "[Save Controller]: Save is loaded!"));
+    EXPECT_EQ(log.CountLevel(engine::LogLevel::Error) + log.CountLevel(engine::LogLevel::Warning), 0);
+}
+
+TEST_F(SaveControllerTest, SameKeyGivesTheSameRecordAndTextEqualsItsHash) {
+    SaveController::Initialise(false);
+    auto* a = SaveController::GetSaveObject<BuyingPointSave>("Upgrade Purchase Point:PierCar1_2");
+    auto* b = SaveController::GetSaveObject<BuyingPointSave>("Upgrade Purchase Point:PierCar1_2");
+    auto* c = SaveController::GetSaveObject<BuyingPointSave>(StringHash(std::string_view("Upgrade Purchase Point:PierCar1_2")));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a, c);
+    EXPECT_EQ(SaveController::GetGlobalSave()->saveObjectsList.size(), 1u);
+    EXPECT_NE(SaveController::GetSaveObject<BuyingPointSave>("another"), a);
+}
+
+TEST_F(SaveControllerTest, NewRecordComesBackAfterWriteAndRestart) {
+    SaveController::Initialise(false);
+    SaveController::GetSaveObject<CurrencySave>("currency:0")->amount = 1500;
+    auto* pile = SaveController::GetSaveObject<ResourcePileSave>("Pier 1:ship:pile 0");
+    pile->storedResourcesList = {Portivo::ResourceType::Fish, Portivo::ResourceType::Orvanta};
+    auto* zone = SaveController::GetSaveObject<BuyingPointSave>(-42);
+    zone->SetValue(70);
+    zone->SetIsBought(true);
+    SaveController::ForceSave();
+    EXPECT_TRUE(Exists("save"));
+    EXPECT_FALSE(Exists("save.tmp"));
+
+    SaveController::Reset();
+    SaveController::Initialise(false);
+    EXPECT_EQ(SaveController::GetSaveObject<CurrencySave>("currency:0")->amount, 1500);
+    const auto* loaded = SaveController::GetSaveObject<ResourcePileSave>("Pier 1:ship:pile 0");
+    // Flush copied the working list into the stored array before the write.
+    const std::vector<Portivo::ResourceType> expected{Portivo::ResourceType::Fish, Portivo::ResourceType::Orvanta};
+    EXPECT_EQ(loaded->storedResources, expected);
+    EXPECT_EQ(loaded->storedResourcesList, expected);
+    EXPECT_EQ(SaveController::GetSaveObject<BuyingPointSave>(-42)->Value(), 70);
+    EXPECT_TRUE(SaveController::GetSaveObject<BuyingPointSave>(-42)->IsBought());
+    // A key the file does not hold is a fresh record.
+    EXPECT_EQ(SaveController::GetSaveObject<SimpleIntSave>("Tutor Money Pile")->Value(), 0);
+}
+
+TEST_F(SaveControllerTest, LoadedArrayAndListShareTheContainers) {
+    const auto bytes = savetest::ReadBytes(savetest::SourcePath("golden/rich_save.bin"));
+    GlobalSave save;
+    std::string error;
+    ASSERT_TRUE(DecodeGlobalSave(bytes, save, error)) << error;
+    ASSERT_TRUE(save.saveObjects);
+    ASSERT_EQ(save.saveObjects->size(), save.saveObjectsList.size());
+    for (size_t i = 0; i < save.saveObjectsList.size(); ++i) EXPECT_EQ((*save.saveObjects)[i], save.saveObjectsList[i]);
+}
+
+TEST_F(SaveControllerTest, AbsentRecordArrayLoadsEmpty) {
+    // Written by .NET from a container that was never flushed: saveObjects is null.
+    std::filesystem::copy_file(savetest::SourcePath("golden/absent_array_save.bin"), File("save"));
+    engine::LogCapture log;
+    SaveController::Initialise(false);
+    EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), 0);
+    EXPECT_TRUE(SaveController::GetGlobalSave()->saveObjectsList.empty());
+    EXPECT_NE(SaveController::GetSaveObject<SimpleIntSave>(5), nullptr);
+}
+
+TEST_F(SaveControllerTest, ForceSaveAfterInitClearReplacesTheEarlierFile) {
+    std::filesystem::copy_file(savetest::SourcePath("golden/rich_save.bin"), File("save"));
+    engine::LogCapture log;
+    SaveController::Initialise(true);
+    EXPECT_TRUE(log.Contains("[Save Controller]: Created clear save!"));
+    EXPECT_EQ(savetest::ReadBytes(File("save")), savetest::ReadBytes(savetest::SourcePath("golden/rich_save.bin")))
+        << "the file stays untouched until the next write";
+    SaveController::ForceSave();
+    EXPECT_TRUE(log.Contains("[Save Controller]: Game is saved!"));
+    EXPECT_EQ(savetest::ReadBytes(File("save")), savetest::ReadBytes(savetest::SourcePath("golden/empty_save.bin")));
+    // The replaced file is the backup now.
+    EXPECT_EQ(savetest::ReadBytes(File("save.bak")), savetest::ReadBytes(savetest::SourcePath("golden/rich_save.bin")));
+
+    SaveController::Reset();
+    SaveController::Initialise(false);
+    EXPECT_TRUE(SaveController::GetGlobalSave()->saveObjectsList.empty());
+}
+
+TEST_F(SaveControllerTest, SaveWritesOnlyWhenRequired) {
+    SaveController::Initialise(false);
+    SaveController::GetSaveObject<CurrencySave>("currency:0")->amount = 5;
+    SaveController::Save();
+    EXPECT_FALSE(Exists("save"));
+    SaveController::MarkAsSaveIsRequired();
+    SaveController::Save();
+    EXPECT_TRUE(Exists("save"));
+    EXPECT_FALSE(SaveController::IsSaveRequired());
+}
+
+TEST_F(SaveControllerTest, CrashBeforeTheRenameLeavesTheOldSaveLoadable) {
+    SaveController::Initialise(false);
+    SaveController::GetSaveObject<SimpleIntSave>("Pier 1:moneyStack")->SetValue(10);
+    SaveController::ForceSave();
+
+    SaveController::GetSaveObject<SimpleIntSave>("Pier 1:moneyStack")->SetValue(99);
+    for (const char* stage : {"temp-written", "backup-kept"}) {
+        Serializer::crashHook = [stage](std::string_view at) { return at == stage; };
+        SaveController::ForceSave();  // "dies" at the stage: the rename never happens
+        Serializer::crashHook = nullptr;
+        EXPECT_TRUE(Exists("save.tmp"));
+
+        SaveController::Reset();
+        engine::LogCapture log;
+        SaveController::Initialise(false);
+        EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), 0) << stage;
+        EXPECT_EQ(SaveController::GetSaveObject<SimpleIntSave>("Pier 1:moneyStack")->Value(), 10) << stage;
+        SaveController::GetSaveObject<SimpleIntSave>("Pier 1:moneyStack")->SetValue(99);
+    }
+    // The next write goes through and replaces the leftover temporary file.
+    SaveController::ForceSave();
+    EXPECT_FALSE(Exists("save.tmp"));
+    SaveController::Reset();
+    SaveController::Initialise(false);
+    EXPECT_EQ(SaveController::GetSaveObject<SimpleIntSave>("Pier 1:moneyStack")->Value(), 99);
+}
+
+TEST_F(SaveControllerTest, FailedWriteIsReportedAndStaysRequired) {
+    SaveController::Initialise(false);
+    std::filesystem::create_directory(File("save.tmp"));  // the temporary file cannot be created
+    engine::LogCapture log;
+    SaveController::ForceSave();
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "[Save Controller]: Game is not saved!"));
+    EXPECT_FALSE(log.Contains("[Save Controller]: Game is saved!"));
+    EXPECT_TRUE(SaveController::IsSaveRequired());
+}
+
+TEST_F(SaveControllerTest, UnreadableFileIsKeptAsideAndTheBackupLoaded) {
+    SaveController::Initialise(false);
+    SaveController::GetSaveObject<CurrencySave>("currency:0")->amount = 300;
+    SaveController::ForceSave();  // first good file
+    SaveController::GetSaveObject<CurrencySave>("currency:0")->amount = 400;
+    SaveController::ForceSave();  // second good file; the first is the backup
+    const std::vector<uint8_t> garbage = {'n', 'o', 't', ' ', 'a', ' ', 's', 'a', 'v', 'e'};
+    savetest::WriteBytes(File("save"), garbage);
+
+    SaveController::Reset();
+    engine::LogCapture log;
+    SaveController::Initialise(false);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "not a serialization stream"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "save.unreadable"));
+    EXPECT_EQ(savetest::ReadBytes(File("save.unreadable")), garbage);
+    EXPECT_FALSE(Exists("save"));
+    EXPECT_EQ(SaveController::GetSaveObject<CurrencySave>("currency:0")->amount, 300);
+
+    // Writing again cannot touch the bad file, and the backup stays the last good one.
+    SaveController::ForceSave();
+    EXPECT_EQ(savetest::ReadBytes(File("save.unreadable")), garbage);
+    GlobalSave backup;
+    std::string error;
+    ASSERT_TRUE(DecodeGlobalSave(savetest::ReadBytes(File("save.bak")), backup, error)) << error;
+}
+
+TEST_F(SaveControllerTest, UnreadableFileWithoutGoodBackupGivesAFreshContainer) {
+    auto bytes = savetest::ReadBytes(savetest::SourcePath("golden/rich_save.bin"));
+    bytes.resize(bytes.size() / 2);
+    savetest::WriteBytes(File("save"), bytes);
+    savetest::WriteBytes(File("save.bak"), {0, 1, 2});
+    savetest::WriteBytes(File("save.unreadable"), {9});  // an older one is replaced
+
+    engine::LogCapture log;
+    SaveController::Initialise(false);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "the file ends early"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "backup"));
+    EXPECT_TRUE(SaveController::GetGlobalSave()->saveObjectsList.empty());
+    EXPECT_EQ(savetest::ReadBytes(File("save.unreadable")), bytes);
+}
+
+TEST_F(SaveControllerTest, RecordOfAnotherClassUnderAKeyIsReplaced) {
+    SaveController::Initialise(false);
+    SaveController::GetSaveObject<UpgradeSavableObject>(7)->upgradeLevel = 3;
+    engine::LogCapture log;
+    auto* other = SaveController::GetSaveObject<TutorialLevelSave>(7);
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(other->isFinished);
+    EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), 1);
+    EXPECT_EQ(SaveController::GetSaveObject<TutorialLevelSave>(7), other);
+    // A subclass satisfies a request for its base, as a cast would.
+    auto* zone = SaveController::GetSaveObject<BuyingPointSave>(8);
+    EXPECT_EQ(SaveController::GetSaveObject<SimpleIntSave>(8), zone);
+}
+
+TEST_F(SaveControllerTest, LevelIdIsStoredInTheFile) {
+    SaveController::Initialise(false);
+    SaveController::SetLevelId(4);
+    SaveController::ForceSave();
+    SaveController::Reset();
+    SaveController::Initialise(false);
+    EXPECT_EQ(SaveController::LevelId(), 4);
+}
+
+TEST_F(SaveControllerTest, InfoListsEveryRecord) {
+    SaveController::Initialise(false);
+    SaveController::GetSaveObject<UpgradeSavableObject>(-3)->upgradeLevel = 2;
+    engine::LogCapture log;
+    SaveController::Info();
+    EXPECT_TRUE(log.Contains("Hash: -3"));
+    EXPECT_TRUE(log.Contains("Save Object: UpgradeSavableObject(upgradeLevel: 2)"));
+}
+
+TEST_F(SaveControllerTest, StoreRecordHasItsOwnFile) {
+    StoreSaveData store;
+    store.UnlockProduct(4);
+    store.UnlockProduct(4);
+    store.UnlockProduct(9);
+    store.selectedCharacterSkinId = 9;
+    EXPECT_EQ(store.unlockedProductsIds, (std::vector<int32_t>{4, 9}));
+    ASSERT_TRUE(Serializer::Serialize(store, "StoreData.dat"));
+    ASSERT_TRUE(Serializer::Serialize(store, "StoreData.dat"));  // the first becomes the backup
+    const auto back = Serializer::Deserialize<StoreSaveData>("StoreData.dat");
+    EXPECT_EQ(back.unlockedProductsIds, store.unlockedProductsIds);
+    EXPECT_EQ(back.selectedCharacterSkinId, 9);
+
+    savetest::WriteBytes(File("StoreData.dat"), savetest::ReadBytes(savetest::SourcePath("golden/rich_save.bin")));
+    engine::LogCapture log;
+    const auto fresh = Serializer::Deserialize<StoreSaveData>("StoreData.dat");
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "expected Orvanta.StoreSaveData, found Orvanta.GlobalSave"));
+    EXPECT_TRUE(Exists("StoreData.dat.unreadable"));
+    EXPECT_EQ(fresh.unlockedProductsIds, store.unlockedProductsIds) << "the backup of the earlier write is taken";
+}
+
+TEST_F(SaveControllerTest, OtherFormatIsReadAsBinary) {
+    engine::LogCapture log;
+    Serializer::Deserialize<GlobalSave>("save", SerializeType::Xml);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Serialization type is not found."));
+    Serializer::Deserialize<GlobalSave>("save", SerializeType::Binary, "", true);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "does not exist"));
+}
+
+}  // namespace
