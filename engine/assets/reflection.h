@@ -26,6 +26,7 @@
 // path and that field is skipped; loading goes on.
 
 #include "engine/core/component.h"
+#include "engine/core/enum_traits.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/math.h"
@@ -47,13 +48,6 @@ using Json = nlohmann::json;
 
 class Template;
 class Asset;
-
-// Enumerations readable by name: specialise with the names in value order, e.g.
-//   template <> struct engine::EnumTraits<ResourceType> {
-//       static constexpr std::string_view names[] = {"Box", "Barrel", ...}; };
-// A table with gaps may instead provide `static constexpr std::pair<std::string_view, int> values[]`.
-template <typename E>
-struct EnumTraits;
 
 template <typename E>
 concept NamedEnum = std::is_enum_v<E> && requires { EnumTraits<E>::names; };

@@ -2,6 +2,8 @@
 // The seventeen cargo kinds. Pile saves store the numbers, and pool names are built from the
 // names, so neither may change.
 
+#include "engine/core/enum_traits.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -50,3 +52,8 @@ constexpr std::optional<ResourceType> ResourceTypeFromName(std::string_view name
 }
 
 }  // namespace Orvanta::Portivo
+
+template <>
+struct engine::EnumTraits<Orvanta::Portivo::ResourceType> {
+    static constexpr const auto& names = Orvanta::Portivo::RESOURCE_TYPE_NAMES;
+};
