@@ -98,7 +98,8 @@ int ParticleSettings::Sanitise(std::string_view where) {
         std::stable_sort(colorOverLifetime.begin(), colorOverLifetime.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
         ++f.changes;
     }
-    std::stable_sort(bursts.begin(), bursts.end(), [](const ParticleBurst& a, const ParticleBurst& b) { return a.time < b.time; });
+    // Bursts may be listed in any order; only the simulation wants them sorted.
+    if (!sorted(bursts)) std::stable_sort(bursts.begin(), bursts.end(), [](const ParticleBurst& a, const ParticleBurst& b) { return a.time < b.time; });
     return f.changes;
 }
 
