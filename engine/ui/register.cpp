@@ -1,0 +1,29 @@
+#include "engine/ui/register.h"
+
+#include "engine/assets/reflection.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/layout_group.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/text.h"
+
+namespace engine {
+
+void RegisterUITypes() {
+    ComponentRegistry::Register<RectTransform>("RectTransform");
+    ComponentRegistry::Register<Canvas>("Canvas");
+    ComponentRegistry::Register<CanvasScaler>("CanvasScaler");
+    ComponentRegistry::Register<CanvasGroup>("CanvasGroup");
+    ComponentRegistry::Register<Image>("Image");
+    ComponentRegistry::Register<RawImage>("RawImage");
+    ComponentRegistry::Register<Text>("Text");
+    ComponentRegistry::Register<Button>("Button");
+    ComponentRegistry::Register<Slider>("Slider");
+    ComponentRegistry::Register<HorizontalLayoutGroup>("HorizontalLayoutGroup");
+    ComponentRegistry::Register<GridLayoutGroup>("GridLayoutGroup");
+    ComponentRegistry::Register<EventSystem>("EventSystem");
+}
+
+}  // namespace engine

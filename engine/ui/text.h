@@ -1,0 +1,108 @@
+#pragma once
+// A UI label: TrueType text through the renderer's signed-distance fonts, aligned in its
+// rectangle, wrapped at word boundaries, with simple rich text:
+//   <b>bold</b>  <i>italic</i>  <size=40>big</size>  <color=#ff8800>orange</color> (or a colour name)
+// Tags nest; anything that is not a well-formed tag is shown as written.
+// Layout is cached and only redone when the text, style or rectangle size changes.
+
+#include "engine/ui/graphic.h"
+#include "engine/ui/layout_group.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Font;
+
+enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
+template <>
+struct EnumTraits<FontStyle> {
+    static constexpr std::string_view names[] = {"Normal", "Bold", "Italic", "BoldAndItalic"};
+};
+enum class HorizontalWrapMode { Wrap, Overflow };
+template <>
+struct EnumTraits<HorizontalWrapMode> {
+    static constexpr std::string_view names[] = {"Wrap", "Overflow"};
+};
+
+class Text : public Graphic {
+public:
+    static constexpr const char* DEFAULT_FONT = "fonts/DejaVuSans.ttf";
+    static constexpr const char* DEFAULT_BOLD_FONT = "fonts/DejaVuSans-Bold.ttf";
+
+    std::string font = DEFAULT_BOLD_FONT;      // path under assets/
+    std::string boldFont = DEFAULT_BOLD_FONT;  // used for <b> and FontStyle::Bold
+    int fontSize = 14;                         // canvas units (the em height)
+    FontStyle fontStyle = FontStyle::Normal;
+    float lineSpacing = 1.0f;
+    bool supportRichText = true;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
+
+    const std::string& text() const { return content; }
+    void SetText(std::string_view value);
+    void SetFontSize(int size);
+    void SetAlignment(TextAnchor a);
+    // Call after changing a public style field directly.
+    void SetLayoutDirty();
+
+    // Width of the widest line without wrapping, and the height of the wrapped text.
+    float preferredWidth() const;
+    float preferredHeight() const;
+
+    // One laid-out glyph, in the rectangle's local space (relative to the pivot, y up).
+    struct GlyphBox {
+        Vector2 min, max;
+        Vector2 uvMin, uvMax;
+        Color color;         // tag colour, when tinted
+        bool tinted;         // false: drawn in the text's own colour
+        float skew;          // italic slant: x offset of the top edge, in local units
+        const Font* font;
+    };
+    // The glyphs as laid out for the current rectangle.
+    const std::vector<GlyphBox>& glyphs() const;
+    // Bounding box of the laid-out glyphs (local); empty when there are none.
+    UIRect glyphBounds() const;
+
+    void Draw(UIDrawContext& ctx) const override;
+    void Awake() override;
+    static void Reflect(TypeBuilder<Text>& t);
+
+private:
+    friend class TextLayoutAccess;
+    struct Style {
+        const Font* font;
+        float size;
+        Color color;
+        bool italic;
+        bool tinted;   // colour from a tag (not multiplied by the text colour's rgb)
+    };
+    struct Char {
+        uint32_t cp;
+        int style;
+    };
+    struct Line {
+        int begin, end;   // chars [begin, end)
+        float width, height, ascent;
+    };
+    void Parse() const;
+    void Layout(float maxWidth, bool emit, float& outWidth, float& outHeight) const;
+    void EnsureLayout() const;
+
+    std::string content;
+    mutable bool dirty = true;
+    mutable bool parsed = false;
+    mutable Vector2 laidOutSize{-1.0f};
+    mutable std::vector<Style> styles;
+    mutable std::vector<Char> chars;
+    mutable std::vector<GlyphBox> boxes;
+    mutable std::vector<Line> lines;
+    mutable float cachedPreferredWidth = -1.0f;
+    mutable std::string scratch;
+    mutable std::shared_ptr<Font> regularFace, boldFace;
+    mutable float layoutWidth = 0, layoutHeight = 0;
+};
+
+}  // namespace engine
