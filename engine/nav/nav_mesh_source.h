@@ -1,7 +1,9 @@
 #pragma once
-// Walkable geometry for the navigation build: a box, or a triangle mesh, in the object's local
-// frame, with a navigation area. Only sources that are active and enabled when a build is taken
-// count; what changes later needs a rebuild (NavMeshSurface::UpdateNavMesh).
+// Walkable geometry for the navigation build, with a navigation area: a box or a triangle mesh in
+// the object's local frame, or the shape of the object's collider (which then counts only while
+// that collider is enabled, so game code switches walkable decks by their colliders). Only sources
+// that are active and enabled when a build is taken count; what changes later needs a rebuild
+// (NavMeshSurface::UpdateNavMesh).
 
 #include <vector>
 
@@ -15,7 +17,7 @@ class TypeBuilder;
 
 class NavMeshSource : public Component {
 public:
-    enum class Shape { Box, Mesh };
+    enum class Shape { Box, Mesh, Collider };
 
     Shape shape = Shape::Box;
     Vector3 center{0.0f};

@@ -8,6 +8,7 @@
 #include "engine/nav/nav_mesh_obstacle.h"
 #include "engine/nav/nav_mesh_source.h"
 #include "engine/nav/nav_world.h"
+#include "engine/physics/collider.h"
 
 namespace engine {
 
@@ -68,6 +69,16 @@ nav::NavBuildInput NavMeshSurface::CollectSources() const {
 
         if (src->shape == NavMeshSource::Shape::Box) {
             in.boxes.push_back({t.localToWorldMatrix(), src->center, src->size, area});
+        } else if (src->shape == NavMeshSource::Shape::Collider) {
+            const Collider* c = src->gameObject().GetComponent<Collider>();
+            if (!c || !c->isActiveAndEnabled()) continue;
+            if (const auto* box = dynamic_cast<const BoxCollider*>(c)) {
+                in.boxes.push_back({t.localToWorldMatrix(), box->center(), box->size(), area});
+            } else {
+                // Round shapes stand in as their bounds; decks are boxes anyway.
+                const Bounds b = c->bounds();
+                in.boxes.push_back({Matrix4(1.0f), b.center, b.size(), area});
+            }
         } else {
             nav::NavSourceMesh mesh;
             mesh.area = area;

@@ -15,7 +15,7 @@ struct EnumTraits<CollectObjects> {
 };
 template <>
 struct EnumTraits<NavMeshSource::Shape> {
-    static constexpr std::string_view names[] = {"Box", "Mesh"};
+    static constexpr std::string_view names[] = {"Box", "Mesh", "Collider"};
 };
 template <>
 struct EnumTraits<NavMeshObstacle::Shape> {

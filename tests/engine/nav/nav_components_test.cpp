@@ -12,6 +12,7 @@
 #include "engine/nav/nav_mesh_obstacle.h"
 #include "engine/nav/nav_mesh_source.h"
 #include "engine/nav/nav_mesh_surface.h"
+#include "engine/physics/collider.h"
 #include "tests/support/world_fixture.h"
 
 namespace {
@@ -349,6 +350,31 @@ TEST_F(NavScene, DisabledAgentsStandStillAndComeBackWherePlaced) {
     EXPECT_FALSE(agent->isOnNavMesh());
     DestroyImmediate(&agent->gameObject());
     Step(2);
+}
+
+TEST_F(NavScene, ColliderSourcesCountWhileTheirColliderIsEnabled) {
+    GameObject* deck = GameObject::Create("Ship Deck");
+    deck->transform().SetPosition({0, -0.5f, 0});
+    deck->transform().SetEulerAngles({0, 90, 0});
+    auto* box = deck->AddComponent<BoxCollider>();
+    box->SetSize({20, 1, 6});   // along x once turned
+    deck->AddComponent<NavMeshSource>()->shape = NavMeshSource::Shape::Collider;
+    GameObject* buoy = GameObject::Create("Buoy");
+    buoy->transform().SetPosition({0, -0.5f, 30});
+    buoy->AddComponent<SphereCollider>()->SetRadius(3.0f);
+    buoy->AddComponent<NavMeshSource>()->shape = NavMeshSource::Shape::Collider;
+    GameObject* bare = GameObject::Create("No collider");
+    bare->transform().SetPosition({0, -0.5f, 60});
+    bare->AddComponent<NavMeshSource>()->shape = NavMeshSource::Shape::Collider;
+    surface->BuildNavMesh();
+    EXPECT_TRUE(NavMesh::SamplePosition({0, 0, 8}, 0.5f, NavMesh::AllAreas));
+    EXPECT_FALSE(NavMesh::SamplePosition({8, 0, 0}, 0.5f, NavMesh::AllAreas));
+    EXPECT_TRUE(NavMesh::SamplePosition({0, 2.5f, 30}, 0.5f, NavMesh::AllAreas));
+    EXPECT_FALSE(NavMesh::SamplePosition({0, 0, 60}, 1.0f, NavMesh::AllAreas));
+
+    box->SetEnabled(false);   // the ship sails
+    ASSERT_TRUE(StepUntilDone(*surface->UpdateNavMesh()));
+    EXPECT_FALSE(NavMesh::SamplePosition({0, 0, 8}, 0.5f, NavMesh::AllAreas));
 }
 
 TEST_F(NavScene, StoppingDistanceEndsTheWalkShort) {
