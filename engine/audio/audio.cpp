@@ -29,6 +29,10 @@ struct State {
     std::vector<std::string> reportedMissing;
     VoiceHandle music;
     std::string soundsOverride;
+    // A program that ends without Shutdown must not leave the callback reading freed sounds.
+    ~State() {
+        if (device) SDL_CloseAudioDevice(device);
+    }
 };
 
 State& S() {
