@@ -21,6 +21,9 @@ public:
         if (!Int(rootId) || !Int(headerId) || !Int(major) || !Int(minor)) return false;
         if (major != 1 || minor != 0) return Fail(fmt::format("unsupported format version {}.{}", major, minor));
         graph.rootId = rootId;
+        // The smallest object record takes 9 bytes.
+        graph.nodes.reserve(std::min(data.size() / 9, limits.maxObjects));
+        graph.nodeById.reserve(std::min(data.size() / 9, limits.maxObjects));
 
         for (;;) {
             const size_t at = pos;
@@ -159,6 +162,7 @@ private:
 
     bool AddNode(RNode&& node, int& index) {
         if (node.id == 0) return Fail("an object has id 0");
+        if (graph.nodes.size() >= limits.maxObjects) return Fail(fmt::format("more than {} objects", limits.maxObjects));
         index = static_cast<int>(graph.nodes.size());
         if (!graph.nodeById.emplace(node.id, index).second)
             return Fail(fmt::format("object id {} is used twice", node.id));
@@ -200,17 +204,17 @@ private:
         RNode node;
         int32_t count = 0;
         if (!Int(node.id) || !String(cls.name) || !Count(count, "member count", 1)) return false;
+        if (count > limits.maxMembers) return Fail(fmt::format("class {} has {} fields, more than {}", cls.name, count, limits.maxMembers));
         cls.memberNames.resize(static_cast<size_t>(count));
         for (auto& name : cls.memberNames) {
             if (!String(name)) return false;
         }
         if (static_cast<size_t>(count) > Remaining()) return Truncated();
-        std::vector<uint8_t> codes(data.begin() + static_cast<std::ptrdiff_t>(pos),
-                                   data.begin() + static_cast<std::ptrdiff_t>(pos) + count);
+        const size_t codes = pos;
         pos += static_cast<size_t>(count);
         cls.memberTypes.resize(static_cast<size_t>(count));
-        for (size_t i = 0; i < codes.size(); ++i) {
-            if (!MemberType(static_cast<BinaryType>(codes[i]), cls.memberTypes[i])) return false;
+        for (size_t i = 0; i < cls.memberTypes.size(); ++i) {
+            if (!MemberType(static_cast<BinaryType>(data[codes + i]), cls.memberTypes[i])) return false;
         }
         if (rt == RecordType::ClassWithMembersAndTypes) {
             int32_t lib = 0;

@@ -17,9 +17,12 @@
 
 namespace Orvanta::nrbf {
 
+// Fixed caps, far above what a save holds (200 records are about a thousand objects).
 struct ReadLimits {
-    int maxDepth = 32;                // records nested inline in other records
-    size_t maxElements = 1u << 20;    // array elements in the whole stream (null runs included)
+    int maxDepth = 32;               // records nested inline in other records
+    size_t maxElements = 1u << 18;   // array elements in the whole stream (null runs included)
+    size_t maxObjects = 1u << 18;    // objects in the whole stream
+    int32_t maxMembers = 64;         // fields of one class
 };
 
 struct RValue {

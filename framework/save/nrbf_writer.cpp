@@ -32,7 +32,7 @@ public:
                 if (!asMember) LibraryId(node.cls->type.library);
                 WriteObject(node, id);
             } else {
-                if (!asMember) LibraryId(node.elementType.library);
+                if (!asMember && node.elementType) LibraryId(node.elementType->library);
                 WriteArray(node, id);
             }
         }
@@ -97,19 +97,32 @@ private:
             if (target.kind == Node::Kind::Object) return ClassTypeInfo(target.cls->type);
             if (target.elementPrimitive != PrimitiveType::None)
                 return {BinaryType::PrimitiveArray, target.elementPrimitive};
-            return ClassTypeInfo(target.elementType, "[]");
+            return ClassTypeInfo(*target.elementType, "[]");
         }
         if (decl.binaryType == BinaryType::PrimitiveArray) return {BinaryType::PrimitiveArray, decl.primitive};
         return ClassTypeInfo(decl.type);
     }
 
+    // The library a member's type lives in; looked up for every object, as .NET does.
+    void TouchMemberLibrary(const MemberDecl& decl, const Value& value) {
+        if (decl.binaryType == BinaryType::Primitive) return;
+        if (value.kind == Value::Kind::Ref) {
+            const Node& target = graph.At(value.node);
+            if (target.kind == Node::Kind::Object) LibraryId(target.cls->type.library);
+            else if (target.elementType) LibraryId(target.elementType->library);
+            return;
+        }
+        LibraryId(decl.type.library);
+    }
+
     void WriteObject(const Node& node, int32_t id) {
         const ClassDecl& cls = *node.cls;
-        std::vector<TypeInfo> infos;
-        infos.reserve(cls.members.size());
-        for (size_t i = 0; i < cls.members.size(); ++i) infos.push_back(MemberTypeInfo(cls.members[i], node.values[i]));
+        for (size_t i = 0; i < cls.members.size(); ++i) TouchMemberLibrary(cls.members[i], node.values[i]);
 
         if (!WriteObjectHeader(id, cls.type)) {
+            std::vector<TypeInfo> infos;
+            infos.reserve(cls.members.size());
+            for (size_t i = 0; i < cls.members.size(); ++i) infos.push_back(MemberTypeInfo(cls.members[i], node.values[i]));
             Int(static_cast<int32_t>(cls.members.size()));
             for (const auto& m : cls.members) String(m.name);
             for (const auto& info : infos) Byte(info.binaryType);
@@ -168,7 +181,7 @@ private:
             }
             return;
         }
-        const TypeInfo element = ClassTypeInfo(node.elementType);
+        const TypeInfo element = ClassTypeInfo(*node.elementType);
         Byte(RecordType::BinaryArray);
         Int(id);
         out.push_back(static_cast<uint8_t>(BinaryArrayType::Single));
@@ -184,7 +197,7 @@ private:
             }
             FlushNulls(nulls);
             if (v.kind == Value::Kind::Ref) Reference(v.node, false);
-            else WriteEnum(ValueTypeId(), node.elementType, v.number);
+            else WriteEnum(ValueTypeId(), *node.elementType, v.number);
         }
         FlushNulls(nulls);
     }

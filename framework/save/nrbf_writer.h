@@ -57,12 +57,13 @@ struct Node {
     const ClassDecl* cls = nullptr;  // Object
     // Array: elements are Int32 (primitive array), Ref/Null (class elements) or Enum values.
     PrimitiveType elementPrimitive = PrimitiveType::None;  // Int32/Boolean for primitive arrays
-    TypeName elementType;                                  // class or enum element type
+    const TypeName* elementType = nullptr;                 // class or enum element type (outlives the graph)
     std::vector<Value> values;                             // members in declared order, or elements
 };
 
 class Graph {
 public:
+    void Reserve(size_t n) { nodes.reserve(n); }
     int Add(Node node) {
         nodes.push_back(std::move(node));
         return static_cast<int>(nodes.size()) - 1;

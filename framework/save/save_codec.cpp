@@ -90,6 +90,7 @@ public:
 
     int GlobalSaveNode(const GlobalSave& save) {
         const Schema& k = TheSchema();
+        graph.Reserve(8 + save.saveObjectsList.size() * 6);
         const nrbf::Value array = save.saveObjects ? nrbf::Value::Ref(ContainerArray(*save.saveObjects)) : nrbf::Value::Null();
         const int list = Object(k.containerList, {nrbf::Value::Ref(ContainerArray(save.saveObjectsList)),
                                                   nrbf::Value::Int(static_cast<int32_t>(save.saveObjectsList.size())),
@@ -133,7 +134,7 @@ private:
         if (list.empty() && emptyContainers >= 0) return emptyContainers;
         nrbf::Node n;
         n.kind = nrbf::Node::Kind::Array;
-        n.elementType = TheSchema().containerType;
+        n.elementType = &TheSchema().containerType;
         std::vector<nrbf::Value> values;
         for (const auto& c : list) values.push_back(c ? nrbf::Value::Ref(Container(*c)) : nrbf::Value::Null());
         n.values = std::move(values);
@@ -186,7 +187,7 @@ private:
         if (values.empty() && emptyResources >= 0) return emptyResources;
         nrbf::Node n;
         n.kind = nrbf::Node::Kind::Array;
-        n.elementType = TheSchema().resourceType;
+        n.elementType = &TheSchema().resourceType;
         for (auto v : values) n.values.push_back(nrbf::Value::Enum(static_cast<int32_t>(v)));
         const int index = graph.Add(std::move(n));
         if (values.empty()) emptyResources = index;
@@ -242,44 +243,61 @@ bool AcceptClass(std::string_view name, std::string_view library) {
     return false;
 }
 
+// Where a value sits in the graph, rendered only for an error message.
+struct Path {
+    const Path* parent = nullptr;
+    std::string_view field;
+    long index = -1;
+
+    std::string Str() const {
+        std::string s = parent ? parent->Str() : std::string();
+        if (!field.empty()) {
+            if (!s.empty()) s += '.';
+            s += field;
+        }
+        if (index >= 0) s += fmt::format("[{}]", index);
+        return s;
+    }
+};
+
 class Decoder {
 public:
     Decoder(const nrbf::RGraph& g, std::string& e) : graph(g), error(e) {}
 
     bool Root(std::string_view className, const nrbf::RNode*& root) {
         root = &graph.nodes[static_cast<size_t>(graph.nodeById.at(graph.rootId))];
-        return Expect(root, className, "root");
+        return Expect(root, className, Path{nullptr, "root"});
     }
 
     bool Save(const nrbf::RNode& root, GlobalSave& out) {
-        if (!Fields(root, {"levelId", "saveObjects", "saveObjectsList"}, "root")) return false;
+        if (!Fields(root, {"levelId", "saveObjects", "saveObjectsList"}, Path{nullptr, "root"})) return false;
         const nrbf::RNode* array = nullptr;
         const nrbf::RNode* list = nullptr;
-        if (!Int32Field(root, "levelId", out.levelId, "levelId") || !RefField(root, "saveObjects", array, "saveObjects") ||
-            !RefField(root, "saveObjectsList", list, "saveObjectsList"))
+        if (!Int32Field(root, "levelId", out.levelId, Path{nullptr, "levelId"}) || !RefField(root, "saveObjects", array, Path{nullptr, "saveObjects"}) ||
+            !RefField(root, "saveObjectsList", list, Path{nullptr, "saveObjectsList"}))
             return false;
         if (array) {
             out.saveObjects.emplace();
-            if (!ContainerArray(*array, -1, *out.saveObjects, "saveObjects")) return false;
+            if (!ContainerArray(*array, -1, *out.saveObjects, Path{nullptr, "saveObjects"})) return false;
         }
-        if (list && !ContainerList(*list, out.saveObjectsList, "saveObjectsList")) return false;
+        if (list && !ContainerList(*list, out.saveObjectsList, Path{nullptr, "saveObjectsList"})) return false;
         return true;
     }
 
     bool Store(const nrbf::RNode& root, StoreSaveData& out) {
-        if (!Fields(root, {"unlockedProductsIds", "selectedCharacterSkinId", "selectedEnvironmentSkinId"}, "root"))
+        if (!Fields(root, {"unlockedProductsIds", "selectedCharacterSkinId", "selectedEnvironmentSkinId"}, Path{nullptr, "root"}))
             return false;
         const nrbf::RNode* list = nullptr;
-        if (!Int32Field(root, "selectedCharacterSkinId", out.selectedCharacterSkinId, "selectedCharacterSkinId") ||
-            !Int32Field(root, "selectedEnvironmentSkinId", out.selectedEnvironmentSkinId, "selectedEnvironmentSkinId") ||
-            !RefField(root, "unlockedProductsIds", list, "unlockedProductsIds"))
+        if (!Int32Field(root, "selectedCharacterSkinId", out.selectedCharacterSkinId, Path{nullptr, "selectedCharacterSkinId"}) ||
+            !Int32Field(root, "selectedEnvironmentSkinId", out.selectedEnvironmentSkinId, Path{nullptr, "selectedEnvironmentSkinId"}) ||
+            !RefField(root, "unlockedProductsIds", list, Path{nullptr, "unlockedProductsIds"}))
             return false;
-        return !list || IntList(*list, out.unlockedProductsIds, "unlockedProductsIds");
+        return !list || IntList(*list, out.unlockedProductsIds, Path{nullptr, "unlockedProductsIds"});
     }
 
 private:
-    bool Fail(const std::string& path, const std::string& message) {
-        error = path + ": " + message;
+    bool Fail(const Path& path, const std::string& message) {
+        error = path.Str() + ": " + message;
         return false;
     }
 
@@ -292,13 +310,13 @@ private:
         return {};
     }
 
-    bool Expect(const nrbf::RNode* n, std::string_view className, const std::string& path) {
+    bool Expect(const nrbf::RNode* n, std::string_view className, const Path& path) {
         if (n && n->kind == nrbf::RNode::Kind::Object && graph.ClassOf(*n).name == className) return true;
         return Fail(path, fmt::format("expected {}, found {}", className, n ? ClassName(*n) : "null"));
     }
 
     // Every field the record carries must be one of the class's; missing ones keep defaults.
-    bool Fields(const nrbf::RNode& n, std::initializer_list<std::string_view> allowed, const std::string& path) {
+    bool Fields(const nrbf::RNode& n, std::initializer_list<std::string_view> allowed, const Path& path) {
         const auto& names = graph.ClassOf(n).memberNames;
         for (size_t i = 0; i < names.size(); ++i) {
             bool known = false;
@@ -320,7 +338,7 @@ private:
     }
 
     bool PrimitiveField(const nrbf::RNode& n, std::string_view name, PrimitiveType type, const nrbf::RValue*& out,
-                        const std::string& path) {
+                        const Path& path) {
         out = nullptr;
         const int i = Find(n, name);
         if (i < 0) return true;
@@ -330,31 +348,31 @@ private:
         out = &v;
         return true;
     }
-    bool Int32Field(const nrbf::RNode& n, std::string_view name, int32_t& out, const std::string& path) {
+    bool Int32Field(const nrbf::RNode& n, std::string_view name, int32_t& out, const Path& path) {
         const nrbf::RValue* v = nullptr;
         if (!PrimitiveField(n, name, PrimitiveType::Int32, v, path)) return false;
         if (v) out = v->AsInt32();
         return true;
     }
-    bool BoolField(const nrbf::RNode& n, std::string_view name, bool& out, const std::string& path) {
+    bool BoolField(const nrbf::RNode& n, std::string_view name, bool& out, const Path& path) {
         const nrbf::RValue* v = nullptr;
         if (!PrimitiveField(n, name, PrimitiveType::Boolean, v, path)) return false;
         if (v) out = (v->bits & 0xFF) != 0;
         return true;
     }
-    bool RefField(const nrbf::RNode& n, std::string_view name, const nrbf::RNode*& out, const std::string& path) {
+    bool RefField(const nrbf::RNode& n, std::string_view name, const nrbf::RNode*& out, const Path& path) {
         out = nullptr;
         const int i = Find(n, name);
         if (i < 0) return true;
         return Resolve(n.values[static_cast<size_t>(i)], out, path);
     }
-    bool Resolve(const nrbf::RValue& v, const nrbf::RNode*& out, const std::string& path) {
+    bool Resolve(const nrbf::RValue& v, const nrbf::RNode*& out, const Path& path) {
         std::string message;
         out = graph.Resolve(v, message);
         return message.empty() || Fail(path, message);
     }
 
-    bool ArrayOf(const nrbf::RNode& n, std::string_view element, const std::string& path) {
+    bool ArrayOf(const nrbf::RNode& n, std::string_view element, const Path& path) {
         if (n.kind == nrbf::RNode::Kind::Array && n.elementType.binaryType == BinaryType::Class &&
             n.elementType.className == element)
             return true;
@@ -363,13 +381,13 @@ private:
 
     // A List`1: its element array and its count, checked against each other.
     bool ListParts(const nrbf::RNode& n, std::string_view element, std::string_view library, const nrbf::RNode*& items,
-                   int32_t& size, const std::string& path) {
+                   int32_t& size, const Path& path) {
         if (n.kind != nrbf::RNode::Kind::Object || !IsListOf(graph.ClassOf(n).name, element, library))
             return Fail(path, fmt::format("expected a list of {}, found {}", element, ClassName(n)));
         int32_t version = 0;
         size = 0;
-        if (!Fields(n, {"_items", "_size", "_version"}, path) || !RefField(n, "_items", items, path + "._items") ||
-            !Int32Field(n, "_size", size, path + "._size") || !Int32Field(n, "_version", version, path + "._version"))
+        if (!Fields(n, {"_items", "_size", "_version"}, path) || !RefField(n, "_items", items, Path{&path, "_items"}) ||
+            !Int32Field(n, "_size", size, Path{&path, "_size"}) || !Int32Field(n, "_version", version, Path{&path, "_version"}))
             return false;
         const size_t capacity = items && items->kind == nrbf::RNode::Kind::Array ? items->values.size() : 0;
         if (size < 0 || static_cast<size_t>(size) > capacity)
@@ -377,11 +395,11 @@ private:
         return true;
     }
 
-    bool ContainerArray(const nrbf::RNode& n, int32_t count, SavedDataContainerList& out, const std::string& path) {
+    bool ContainerArray(const nrbf::RNode& n, int32_t count, SavedDataContainerList& out, const Path& path) {
         if (!ArrayOf(n, nrbf_names::SAVED_DATA_CONTAINER, path)) return false;
         const size_t used = count < 0 ? n.values.size() : static_cast<size_t>(count);
         for (size_t i = 0; i < used; ++i) {
-            const std::string at = fmt::format("{}[{}]", path, i);
+            const Path at{&path, {}, static_cast<long>(i)};
             const nrbf::RNode* c = nullptr;
             if (!Resolve(n.values[i], c, at)) return false;
             if (!c) continue;  // a null slot holds no record; it is dropped
@@ -392,14 +410,14 @@ private:
         return true;
     }
 
-    bool ContainerList(const nrbf::RNode& n, SavedDataContainerList& out, const std::string& path) {
+    bool ContainerList(const nrbf::RNode& n, SavedDataContainerList& out, const Path& path) {
         const nrbf::RNode* items = nullptr;
         int32_t size = 0;
         if (!ListParts(n, nrbf_names::SAVED_DATA_CONTAINER, nrbf_names::LIBRARY_SIMPLE_NAME, items, size, path)) return false;
-        return !items || ContainerArray(*items, size, out, path + "._items");
+        return !items || ContainerArray(*items, size, out, Path{&path, "_items"});
     }
 
-    bool Container(const nrbf::RNode& n, std::shared_ptr<SavedDataContainer>& out, const std::string& path) {
+    bool Container(const nrbf::RNode& n, std::shared_ptr<SavedDataContainer>& out, const Path& path) {
         if (auto it = containers.find(&n); it != containers.end()) {
             out = it->second;
             return true;
@@ -407,52 +425,52 @@ private:
         if (!Expect(&n, nrbf_names::SAVED_DATA_CONTAINER, path) || !Fields(n, {"hash", "saveObject"}, path)) return false;
         auto c = std::make_shared<SavedDataContainer>();
         const nrbf::RNode* record = nullptr;
-        if (!Int32Field(n, "hash", c->hash, path + ".hash") || !RefField(n, "saveObject", record, path + ".saveObject"))
+        if (!Int32Field(n, "hash", c->hash, Path{&path, "hash"}) || !RefField(n, "saveObject", record, Path{&path, "saveObject"}))
             return false;
-        if (record && !Record(*record, c->saveObject, path + ".saveObject")) return false;
+        if (record && !Record(*record, c->saveObject, Path{&path, "saveObject"})) return false;
         containers.emplace(&n, c);
         out = std::move(c);
         return true;
     }
 
-    bool Record(const nrbf::RNode& n, std::unique_ptr<ISaveObject>& out, const std::string& path) {
+    bool Record(const nrbf::RNode& n, std::unique_ptr<ISaveObject>& out, const Path& path) {
         if (n.kind != nrbf::RNode::Kind::Object) return Fail(path, fmt::format("expected a record, found {}", ClassName(n)));
         if (!records.insert(&n).second) return Fail(path, "one record is held by two containers");
         const std::string& name = graph.ClassOf(n).name;
         if (name == nrbf_names::SIMPLE_INT_SAVE) {
             auto r = std::make_unique<SimpleIntSave>();
-            if (!Fields(n, {"value"}, path) || !Int32Field(n, "value", r->value, path + ".value")) return false;
+            if (!Fields(n, {"value"}, path) || !Int32Field(n, "value", r->value, Path{&path, "value"})) return false;
             out = std::move(r);
         } else if (name == nrbf_names::BUYING_POINT_SAVE) {
             auto r = std::make_unique<BuyingPointSave>();
-            if (!Fields(n, {"isBought", "value"}, path) || !BoolField(n, "isBought", r->isBought, path + ".isBought") ||
-                !Int32Field(n, "value", r->value, path + ".value"))
+            if (!Fields(n, {"isBought", "value"}, path) || !BoolField(n, "isBought", r->isBought, Path{&path, "isBought"}) ||
+                !Int32Field(n, "value", r->value, Path{&path, "value"}))
                 return false;
             out = std::move(r);
         } else if (name == nrbf_names::UPGRADE_SAVABLE_OBJECT) {
             auto r = std::make_unique<UpgradeSavableObject>();
-            if (!Fields(n, {"upgradeLevel"}, path) || !Int32Field(n, "upgradeLevel", r->upgradeLevel, path + ".upgradeLevel"))
+            if (!Fields(n, {"upgradeLevel"}, path) || !Int32Field(n, "upgradeLevel", r->upgradeLevel, Path{&path, "upgradeLevel"}))
                 return false;
             out = std::move(r);
         } else if (name == nrbf_names::CURRENCY_SAVE) {
             auto r = std::make_unique<CurrencySave>();
-            if (!Fields(n, {"amount"}, path) || !Int32Field(n, "amount", r->amount, path + ".amount")) return false;
+            if (!Fields(n, {"amount"}, path) || !Int32Field(n, "amount", r->amount, Path{&path, "amount"})) return false;
             out = std::move(r);
         } else if (name == nrbf_names::RESOURCE_PILE_SAVE) {
             auto r = std::make_unique<ResourcePileSave>();
             const nrbf::RNode* array = nullptr;
             const nrbf::RNode* list = nullptr;
             if (!Fields(n, {"storedResources", "storedResourcesList"}, path) ||
-                !RefField(n, "storedResources", array, path + ".storedResources") ||
-                !RefField(n, "storedResourcesList", list, path + ".storedResourcesList"))
+                !RefField(n, "storedResources", array, Path{&path, "storedResources"}) ||
+                !RefField(n, "storedResourcesList", list, Path{&path, "storedResourcesList"}))
                 return false;
-            if (array && !ResourceArray(*array, -1, r->storedResources, path + ".storedResources")) return false;
-            if (list && !ResourceList(*list, r->storedResourcesList, path + ".storedResourcesList")) return false;
+            if (array && !ResourceArray(*array, -1, r->storedResources, Path{&path, "storedResources"})) return false;
+            if (list && !ResourceList(*list, r->storedResourcesList, Path{&path, "storedResourcesList"})) return false;
             out = std::move(r);
         } else if (name == nrbf_names::TUTORIAL_LEVEL_SAVE) {
             auto r = std::make_unique<TutorialLevelSave>();
-            if (!Fields(n, {"isFinished", "progress"}, path) || !BoolField(n, "isFinished", r->isFinished, path + ".isFinished") ||
-                !Int32Field(n, "progress", r->progress, path + ".progress"))
+            if (!Fields(n, {"isFinished", "progress"}, path) || !BoolField(n, "isFinished", r->isFinished, Path{&path, "isFinished"}) ||
+                !Int32Field(n, "progress", r->progress, Path{&path, "progress"}))
                 return false;
             out = std::move(r);
         } else {
@@ -461,12 +479,12 @@ private:
         return true;
     }
 
-    bool ResourceArray(const nrbf::RNode& n, int32_t count, std::vector<Portivo::ResourceType>& out, const std::string& path) {
+    bool ResourceArray(const nrbf::RNode& n, int32_t count, std::vector<Portivo::ResourceType>& out, const Path& path) {
         if (!ArrayOf(n, nrbf_names::RESOURCE_TYPE, path)) return false;
         const size_t used = count < 0 ? n.values.size() : static_cast<size_t>(count);
         out.reserve(used);
         for (size_t i = 0; i < used; ++i) {
-            const std::string at = fmt::format("{}[{}]", path, i);
+            const Path at{&path, {}, static_cast<long>(i)};
             const nrbf::RNode* e = nullptr;
             if (!Resolve(n.values[i], e, at) || !Expect(e, nrbf_names::RESOURCE_TYPE, at) ||
                 !Fields(*e, {nrbf_names::ENUM_VALUE_FIELD}, at))
@@ -478,21 +496,21 @@ private:
         return true;
     }
 
-    bool ResourceList(const nrbf::RNode& n, std::vector<Portivo::ResourceType>& out, const std::string& path) {
+    bool ResourceList(const nrbf::RNode& n, std::vector<Portivo::ResourceType>& out, const Path& path) {
         const nrbf::RNode* items = nullptr;
         int32_t size = 0;
         if (!ListParts(n, nrbf_names::RESOURCE_TYPE, nrbf_names::LIBRARY_SIMPLE_NAME, items, size, path)) return false;
-        return !items || ResourceArray(*items, size, out, path + "._items");
+        return !items || ResourceArray(*items, size, out, Path{&path, "_items"});
     }
 
-    bool IntList(const nrbf::RNode& n, std::vector<int32_t>& out, const std::string& path) {
+    bool IntList(const nrbf::RNode& n, std::vector<int32_t>& out, const Path& path) {
         const nrbf::RNode* items = nullptr;
         int32_t size = 0;
         if (!ListParts(n, nrbf_names::INT32, "mscorlib", items, size, path)) return false;
         if (!items) return true;
         if (items->kind != nrbf::RNode::Kind::Array || items->elementType.binaryType != BinaryType::Primitive ||
             items->elementType.primitive != PrimitiveType::Int32)
-            return Fail(path + "._items", "expected an array of 32-bit integers");
+            return Fail(Path{&path, "_items"}, "expected an array of 32-bit integers");
         out.reserve(static_cast<size_t>(size));
         for (int32_t i = 0; i < size; ++i) out.push_back(items->values[static_cast<size_t>(i)].AsInt32());
         return true;

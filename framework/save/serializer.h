@@ -60,7 +60,7 @@ public:
     // The whole file; false with `missing` set when there is no file, or with `error` set.
     static bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, bool& missing, std::string& error);
 
-    static constexpr size_t MAX_FILE_SIZE = 16u << 20;
+    static constexpr size_t MAX_FILE_SIZE = 4u << 20;  // a save of 200 records is about 15 KB
 
     // Tests: called at named points of a write ("temp-written"); returning true stops the write
     // there as if the process had died.

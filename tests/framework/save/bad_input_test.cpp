@@ -116,6 +116,14 @@ TEST_F(BadInputTest, CraftedFilesAreRejectedWithAMessage) {
         {"foreign system class", Bytes().Header().U8(4).I32(1).Str("System.IO.FileInfo").I32(0).b, "System.IO.FileInfo"},
         {"huge member count", Bytes().Header().Library().U8(5).I32(1).Str(nrbf_names::GLOBAL_SAVE).I32(huge).b,
          "member count"},
+        {"too many fields",
+         [] {
+             Bytes b;
+             b.Header().Library().U8(5).I32(1).Str(nrbf_names::GLOBAL_SAVE).I32(1000);
+             b.b.resize(b.b.size() + 2000, 1);
+             return b.b;
+         }(),
+         "more than 64"},
         {"negative member count", Bytes().Header().Library().U8(5).I32(1).Str(nrbf_names::GLOBAL_SAVE).I32(-1).b,
          "negative member count"},
         {"huge string length", Bytes().Header().U8(12).I32(2).U8(0xFF).U8(0xFF).U8(0xFF).U8(0xFF).U8(0x07).b,
