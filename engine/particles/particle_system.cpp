@@ -261,6 +261,8 @@ void ParticleSystem::Simulate(float dt) {
         float from = cycleTime, to = cycleTime + dt;
         const float emitTime = s.looping ? dt : std::clamp(duration - from, 0.0f, dt);
         emitCredit += std::max(0.0f, s.rateOverTime) * emitTime;
+        // More than fits is dropped anyway; the cap also keeps a huge rate from overflowing.
+        emitCredit = std::min(emitCredit, static_cast<float>(pool.size()) + 1.0f);
         const int n = static_cast<int>(emitCredit);
         emitCredit -= static_cast<float>(n);
         Spawn(n);
