@@ -116,7 +116,10 @@ bool Window::Create(const WindowOptions& opts) {
     }
     Application::isHeadless = false;
 
-    if (options.mode == WindowMode::Offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // --offscreen wins over an SDL_VIDEODRIVER in the environment; a windowed run after an
+    // offscreen one (tests) goes back to the usual driver choice.
+    if (options.mode == WindowMode::Offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    else SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     // EGL everywhere: the same GLES path on X11, Wayland and offscreen.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <tuple>
 #include <sstream>
 #include <unordered_set>
 
@@ -110,6 +111,15 @@ MeshData Flatten(const Soup& s) {
     MeshData m;
     m.vertices.reserve(s.idx.size());
     m.indices.reserve(s.idx.size());
+    // Corners that agree in position, face normal and uv are shared: the vertex stage is the
+    // software rasteriser's cost that grows with instance count.
+    std::map<std::tuple<float, float, float, float, float, float, float, float>, uint32_t> seen;
+    auto corner = [&](uint32_t k, glm::vec3 n) {
+        auto key = std::make_tuple(s.p[k].x, s.p[k].y, s.p[k].z, n.x, n.y, n.z, s.uv[k].x, s.uv[k].y);
+        auto [it, added] = seen.try_emplace(key, uint32_t(m.vertices.size()));
+        if (added) m.vertices.push_back(Vertex{s.p[k], n, s.uv[k], 0xffffffffu});
+        m.indices.push_back(it->second);
+    };
     for (size_t i = 0; i + 2 < s.idx.size(); i += 3) {
         uint32_t a = s.idx[i], b = s.idx[i + 1], c = s.idx[i + 2];
         glm::vec3 n = glm::cross(s.p[b] - s.p[a], s.p[c] - s.p[a]);
@@ -121,10 +131,11 @@ MeshData Flatten(const Soup& s) {
             std::swap(b, c);
             n = -n;
         }
-        for (uint32_t k : {a, b, c}) {
-            m.indices.push_back(uint32_t(m.vertices.size()));
-            m.vertices.push_back(Vertex{s.p[k], n, s.uv[k], 0xffffffffu});
-        }
+        // Quantise so the two triangles of a flat quad agree exactly on their normal.
+        n = glm::round(n * 4096.0f) / 4096.0f;
+        corner(a, n);
+        corner(b, n);
+        corner(c, n);
     }
     return m;
 }

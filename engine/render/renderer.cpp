@@ -79,8 +79,10 @@ void main() {
     float d = texture(uTex, vUV).r;
     float w = max(fwidth(d) * 0.75, 0.001);
     vec4 c = vec4(vColor.rgb, vColor.a * smoothstep(0.5 - w, 0.5 + w, d));
-#else
+#elif defined(TEXTURED)
     vec4 c = vColor * texture(uTex, vUV);
+#else
+    vec4 c = vColor;
 #endif
 #ifdef BLENDED
     if (c.a < 0.01) discard;
@@ -276,7 +278,7 @@ bool Renderer::Init(int mapSize) {
 void Renderer::Shutdown() {
     if (instance == this) instance = nullptr;
     if (!ready && !lit.id) return;
-    for (Program* p : {&lit, &unlit, &sprite, &text, &depth, &water}) {
+    for (Program* p : {&lit, &litTextured, &unlit, &unlitTextured, &sprite, &text, &depth, &water}) {
         if (p->id) glDeleteProgram(p->id);
         *p = Program{};
     }
@@ -302,8 +304,10 @@ bool Renderer::BuildPrograms() {
     };
     Spec specs[] = {
         {&lit, "lit", Source("#define LIT 1\n", MESH_VS), Source("#define LIT 1\n", MESH_FS)},
+        {&litTextured, "lit textured", Source("#define LIT 1\n", MESH_VS), Source("#define LIT 1\n#define TEXTURED 1\n", MESH_FS)},
         {&unlit, "unlit", Source("", MESH_VS), Source("", MESH_FS)},
-        {&sprite, "sprite", Source("", MESH_VS), Source("#define BLENDED 1\n", MESH_FS)},
+        {&unlitTextured, "unlit textured", Source("", MESH_VS), Source("#define TEXTURED 1\n", MESH_FS)},
+        {&sprite, "sprite", Source("", MESH_VS), Source("#define BLENDED 1\n#define TEXTURED 1\n", MESH_FS)},
         {&text, "text", Source("", MESH_VS), Source("#define BLENDED 1\n#define TEXT 1\n", MESH_FS)},
         {&depth, "shadow", Source("", DEPTH_VS), Source("", DEPTH_FS)},
         {&water, "water", Source("", WATER_VS), Source("", WATER_FS)},
@@ -402,46 +406,57 @@ void Renderer::BindInstances(Mesh* mesh, size_t first) {
     glVertexAttribDivisor(8, 1);
 }
 
-void Renderer::DrawRuns(std::vector<uint32_t>& order, bool depthOnly) {
+void Renderer::DrawRuns(std::vector<uint32_t>& order, Pass pass) {
     instanceData.clear();
     for (uint32_t i : order) instanceData.push_back(InstanceRecord{items[i].model, items[i].color});
     if (instanceData.empty()) return;
     UploadInstances();
-    unsigned currentProgram = 0;
+    const bool depthOnly = pass == Pass::Depth;
+    runs.clear();
     for (size_t start = 0; start < order.size();) {
         const Item& a = items[order[start]];
         size_t end = start + 1;
+        float radius = a.sphere.w;
         while (end < order.size()) {
             const Item& b = items[order[end]];
             if (b.mesh != a.mesh || (!depthOnly && (b.texture != a.texture || b.shading != a.shading))) break;
+            radius = std::max(radius, b.sphere.w);
             ++end;
         }
-        if (a.mesh->Upload()) {
-            const Program* p = &depth;
-            if (!depthOnly) {
-                switch (a.shading) {
-                    case ShadingMode::Lit: p = &lit; break;
-                    case ShadingMode::Unlit: p = &unlit; break;
-                    case ShadingMode::Sprite: p = &sprite; break;
-                    case ShadingMode::Text: p = &text; break;
-                }
-            }
-            if (p->id != currentProgram) {
-                glUseProgram(p->id);
-                currentProgram = p->id;
-            }
-            if (!depthOnly) {
-                glActiveTexture(GL_TEXTURE0);
-                Texture* t = a.texture ? a.texture : Texture::White().get();
-                unsigned id = t->Bind();
-                glBindTexture(GL_TEXTURE_2D, id ? id : Texture::White()->Bind());
-            }
-            BindInstances(a.mesh, start);
-            glDrawElementsInstanced(GL_TRIANGLES, a.mesh->indexCount(), GL_UNSIGNED_INT, nullptr, GLsizei(end - start));
-            if (depthOnly) frameStats.shadowDrawCalls++;
-            else frameStats.drawCalls++;
-        }
+        runs.push_back(Run{uint32_t(start), uint32_t(end), radius});
         start = end;
+    }
+    // Big things (ground, quays) last: the depth test then rejects what small things cover before
+    // it is shaded, which is most of the cost on a software rasteriser.
+    if (pass == Pass::Opaque)
+        std::stable_sort(runs.begin(), runs.end(), [](const Run& x, const Run& y) { return x.maxRadius < y.maxRadius; });
+    unsigned currentProgram = 0;
+    for (const Run& run : runs) {
+        const Item& a = items[order[run.start]];
+        if (!a.mesh->Upload()) continue;
+        const Program* p = &depth;
+        if (!depthOnly) {
+            switch (a.shading) {
+                case ShadingMode::Lit: p = a.texture ? &litTextured : &lit; break;
+                case ShadingMode::Unlit: p = a.texture ? &unlitTextured : &unlit; break;
+                case ShadingMode::Sprite: p = &sprite; break;
+                case ShadingMode::Text: p = &text; break;
+            }
+        }
+        if (p->id != currentProgram) {
+            glUseProgram(p->id);
+            currentProgram = p->id;
+        }
+        if (!depthOnly) {
+            glActiveTexture(GL_TEXTURE0);
+            Texture* t = a.texture ? a.texture : Texture::White().get();
+            unsigned id = t->Bind();
+            glBindTexture(GL_TEXTURE_2D, id ? id : Texture::White()->Bind());
+        }
+        BindInstances(a.mesh, run.start);
+        glDrawElementsInstanced(GL_TRIANGLES, a.mesh->indexCount(), GL_UNSIGNED_INT, nullptr, GLsizei(run.end - run.start));
+        if (depthOnly) frameStats.shadowDrawCalls++;
+        else frameStats.drawCalls++;
     }
     glBindVertexArray(0);
 }
@@ -496,7 +511,7 @@ void Renderer::RenderShadowMap(const ViewParams& v) {
     glPolygonOffset(1.5f, 3.0f);
     glUseProgram(depth.id);
     glUniformMatrix4fv(depth.viewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
-    DrawRuns(casterOrder, true);
+    DrawRuns(casterOrder, Pass::Depth);
     glDisable(GL_POLYGON_OFFSET_FILL);
     shadowValid = true;
     lightTexel = texel;
@@ -559,15 +574,19 @@ void Renderer::RenderView(const ViewParams& v) {
         }
         (it.transparent ? transparentOrder : opaqueOrder).push_back(i);
     }
+    sortDepth.resize(items.size());
+    for (uint32_t i : opaqueOrder) sortDepth[i] = glm::distance(glm::vec3(items[i].sphere), v.position);
+    for (uint32_t i : transparentOrder) sortDepth[i] = glm::distance(glm::vec3(items[i].sphere), v.position);
+    // Runs of one mesh, texture and shading; inside a run near to far so the depth test rejects
+    // hidden pixels before they are shaded.
     std::sort(opaqueOrder.begin(), opaqueOrder.end(), [&](uint32_t a, uint32_t b) {
         const Item &x = items[a], &y = items[b];
         if (x.shading != y.shading) return x.shading < y.shading;
         if (x.mesh != y.mesh) return x.mesh < y.mesh;
-        return x.texture < y.texture;
+        if (x.texture != y.texture) return x.texture < y.texture;
+        return sortDepth[a] < sortDepth[b];
     });
     // Back to front; equal depths keep submission order.
-    sortDepth.resize(items.size());
-    for (uint32_t i : transparentOrder) sortDepth[i] = glm::dot(glm::vec3(items[i].sphere) - v.position, glm::vec3(items[i].sphere) - v.position);
     std::stable_sort(transparentOrder.begin(), transparentOrder.end(),
                      [&](uint32_t a, uint32_t b) { return sortDepth[a] > sortDepth[b]; });
     frameStats.instances += int(opaqueOrder.size() + transparentOrder.size());
@@ -590,7 +609,7 @@ void Renderer::RenderView(const ViewParams& v) {
         glClear(clear);
         glDisable(GL_SCISSOR_TEST);
     }
-    for (Program* p : {&lit, &unlit, &sprite, &text, &water}) SetCommonUniforms(*p, v, viewProj);
+    for (Program* p : {&lit, &litTextured, &unlit, &unlitTextured, &sprite, &text, &water}) SetCommonUniforms(*p, v, viewProj);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTexture);
     glActiveTexture(GL_TEXTURE0);
@@ -601,7 +620,7 @@ void Renderer::RenderView(const ViewParams& v) {
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    DrawRuns(opaqueOrder, false);
+    DrawRuns(opaqueOrder, Pass::Opaque);
 
     for (const Water& w : waters) {
         if (!(w.layerBit & v.cullingMask) || !waterMesh->Upload()) continue;
@@ -623,7 +642,7 @@ void Renderer::RenderView(const ViewParams& v) {
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);   // sprites and text read from both sides
-        DrawRuns(transparentOrder, false);
+        DrawRuns(transparentOrder, Pass::Transparent);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }

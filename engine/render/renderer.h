@@ -151,7 +151,8 @@ private:
     bool BuildPrograms();
     void LocateUniforms(Program& p);
     void RenderShadowMap(const ViewParams& view);
-    void DrawRuns(std::vector<uint32_t>& order, bool depthOnly);
+    enum class Pass { Depth, Opaque, Transparent };
+    void DrawRuns(std::vector<uint32_t>& order, Pass pass);
     void BindInstances(Mesh* mesh, size_t first);
     void UploadInstances();
     void SetCommonUniforms(const Program& p, const ViewParams& view, const glm::mat4& viewProj);
@@ -166,7 +167,12 @@ private:
     unsigned instanceBuffer = 0;
     size_t instanceCapacity = 0;
 
-    Program lit, unlit, sprite, text, depth, water;
+    Program lit, litTextured, unlit, unlitTextured, sprite, text, depth, water;
+    struct Run {
+        uint32_t start, end;
+        float maxRadius;
+    };
+    std::vector<Run> runs;
     std::shared_ptr<Mesh> waterMesh;
 
     LightParams lightParams;

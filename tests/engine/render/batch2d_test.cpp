@@ -1,2 +1,140 @@
+// The 2D layer the UI canvas draws through: batching rules (headless) and what reaches the
+// screen (offscreen): colours, clipping, radial fill and text.
+#include "engine/platform/window.h"
 #include "engine/render/batch2d.h"
+#include "engine/render/renderer.h"
+
+#include "tests/engine/render/offscreen.h"
+
 #include <gtest/gtest.h>
+
+namespace engine {
+namespace {
+
+std::shared_ptr<Texture> Checker() {
+    return std::make_shared<Texture>(2, 2, Texture::Format::RGBA8,
+                                     std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255},
+                                     false);
+}
+
+TEST(Batch2D, BreaksOnlyWhenTheTextureChanges) {
+    Batch2D b;
+    auto tex = Checker();
+    Rect2D clip{0, 0, 10, 10};
+    b.Rect({0, 0, 10, 10}, {1, 0, 0, 1});
+    b.Rect({0, 0, 10, 10}, {0, 1, 0, 1}, nullptr, {0, 0, 1, 1}, &clip);                            // clip: same batch
+    b.Rect({0, 0, 10, 10}, {0, 1, 0, 1}, nullptr, {0, 0, 1, 1}, nullptr, {Batch2D::FILL_RADIAL, 0.5f, 0, 1});   // fill: same
+    EXPECT_EQ(b.drawCount(), 1);
+    b.Rect({0, 0, 10, 10}, {1, 1, 1, 1}, tex.get());
+    b.Rect({0, 0, 10, 10}, {1, 1, 1, 1}, tex.get());
+    EXPECT_EQ(b.drawCount(), 2);
+    b.Rect({0, 0, 10, 10}, {1, 1, 1, 0});   // invisible: dropped
+    EXPECT_EQ(b.quadCount(), 5);
+    b.Clear();
+    EXPECT_EQ(b.quadCount(), 0);
+}
+
+TEST(Font, MeasuresAndDecodesUtf8) {
+    auto font = Font::Default();
+    ASSERT_NE(font, nullptr);
+    EXPECT_GT(font->MeasureLine("WW", 20), font->MeasureLine("ii", 20));
+    EXPECT_NEAR(font->MeasureLine("Money", 40), 2 * font->MeasureLine("Money", 20), 0.5f);
+    EXPECT_EQ(font->MeasureLine("", 20), 0.0f);
+    EXPECT_GT(font->LineHeight(20), font->Ascent(20));
+    EXPECT_LT(font->Descent(20), 0.0f);
+    // Unknown characters take the room of '?', control characters none.
+    EXPECT_FLOAT_EQ(font->MeasureLine("\xE4\xB8\xAD", 20), font->MeasureLine("?", 20));
+    EXPECT_FLOAT_EQ(font->MeasureLine("a\tb", 20), font->MeasureLine("ab", 20));
+
+    const struct {
+        const char* s;
+        uint32_t cp;
+    } cases[] = {{"A", 'A'}, {"\xC3\xA9", 0xE9}, {"\xE2\x82\xAC", 0x20AC}, {"\xF0\x9F\x98\x80", 0x1F600},
+                 {"\xC3", 0xFFFD}, {"\xFF", 0xFFFD}, {"\xE2\x28\xA1", 0xFFFD}};
+    for (const auto& c : cases) {
+        size_t i = 0;
+        EXPECT_EQ(Font::NextCodepoint(c.s, i), c.cp) << c.s;
+        EXPECT_GE(i, 1u);
+    }
+}
+
+TEST(Font, BrokenFontFileIsRefused) {
+    std::string error;
+    EXPECT_EQ(Font::FromMemory({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, error), nullptr);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(Font::Load("/nonexistent/font.ttf"), nullptr);
+}
+
+class Overlay : public ::testing::Test {
+protected:
+    static constexpr int W = 200, H = 100;
+    void SetUp() override {
+        WindowOptions o;
+        o.mode = WindowMode::Offscreen;
+        o.width = W;
+        o.height = H;
+        PORTIVO_OPEN_OFFSCREEN(window, o);
+        ASSERT_TRUE(renderer.Init(256));
+        renderer.BeginFrame(W, H, 0);
+        ViewParams clear;
+        clear.clearColor = {0, 0, 0, 1};
+        clear.cullingMask = 0;
+        clear.shadows = false;
+        renderer.RenderView(clear);
+    }
+    void TearDown() override {
+        renderer.Shutdown();
+        window.Destroy();
+    }
+    glm::ivec3 At(int x, int y) {
+        const uint8_t* p = &pixels[(size_t(y) * W + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+    void Draw() {
+        renderer.RenderOverlay();
+        int w, h;
+        ASSERT_TRUE(renderer.ReadPixels(pixels, w, h));
+    }
+    Window window;
+    Renderer renderer;
+    std::vector<uint8_t> pixels;
+};
+
+TEST_F(Overlay, RectsClipAndRadialFill) {
+    int id = renderer.AddOverlayDrawer(10, [](Batch2D& b) {
+        // Drawn second (higher order): a clipped green bar over the red one.
+        Rect2D clip{0, 0, 50, 100};
+        b.Rect({0, 10, 100, 20}, {0, 1, 0, 1}, nullptr, {0, 0, 1, 1}, &clip);
+        // Half a radial fill, clockwise from the top: the right half of the square.
+        b.Rect({120, 20, 60, 60}, {1, 1, 0, 1}, nullptr, {0, 0, 1, 1}, nullptr, {Batch2D::FILL_RADIAL, 0.5f, 0, 1});
+    });
+    renderer.AddOverlayDrawer(0, [](Batch2D& b) { b.Rect({0, 10, 100, 20}, {1, 0, 0, 1}); });
+    Draw();
+    EXPECT_EQ(At(25, 20), glm::ivec3(0, 255, 0));    // inside the clip: green on top
+    EXPECT_EQ(At(75, 20), glm::ivec3(255, 0, 0));    // outside it: the red below shows
+    EXPECT_EQ(At(25, 50), glm::ivec3(0, 0, 0));
+    EXPECT_EQ(At(165, 50), glm::ivec3(255, 255, 0));  // right half filled
+    EXPECT_EQ(At(135, 50), glm::ivec3(0, 0, 0));      // left half empty
+    renderer.RemoveOverlayDrawer(id);
+}
+
+TEST_F(Overlay, TextLeavesInkInItsBox) {
+    auto font = Font::Default();
+    ASSERT_NE(font, nullptr);
+    float width = 0;
+    renderer.AddOverlayDrawer(0, [&](Batch2D& b) { width = b.Text(*font, "1.5K", {10, 10}, 40, {1, 1, 1, 1}); });
+    Draw();
+    EXPECT_NEAR(width, font->MeasureLine("1.5K", 40), 0.01f);
+    int ink = 0, outside = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            bool lit = At(x, y).x > 128;
+            bool inBox = x >= 10 && x <= 10 + int(width) + 1 && y >= 10 && y <= 10 + int(font->LineHeight(40)) + 1;
+            (inBox ? ink : outside) += lit;
+        }
+    EXPECT_GT(ink, 200);
+    EXPECT_EQ(outside, 0);
+}
+
+}  // namespace
+}  // namespace engine

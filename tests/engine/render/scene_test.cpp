@@ -13,6 +13,8 @@
 #include "engine/render/water_surface.h"
 #include "engine/render/gl.h"
 
+#include "tests/engine/render/offscreen.h"
+
 #include <gtest/gtest.h>
 
 namespace engine {
@@ -27,7 +29,7 @@ protected:
         o.mode = WindowMode::Offscreen;
         o.width = W;
         o.height = H;
-        if (!window.Create(o)) GTEST_SKIP() << "no offscreen GLES 3 context on this machine";
+        PORTIVO_OPEN_OFFSCREEN(window, o);
         ASSERT_TRUE(renderer.Init(2048));
     }
     void TearDown() override {

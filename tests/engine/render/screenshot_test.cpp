@@ -5,6 +5,8 @@
 #include "engine/render/renderer.h"
 
 #include <glm/gtc/matrix_transform.hpp>
+#include "tests/engine/render/offscreen.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,7 +27,7 @@ protected:
         o.mode = WindowMode::Offscreen;
         o.width = W;
         o.height = H;
-        if (!window.Create(o)) GTEST_SKIP() << "no offscreen GLES 3 context on this machine";
+        PORTIVO_OPEN_OFFSCREEN(window, o);
         ASSERT_TRUE(renderer.Init(1024));
     }
     void TearDown() override {
