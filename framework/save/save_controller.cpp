@@ -49,6 +49,13 @@ void SaveController::Write() {
     isSaveRequired = false;
 }
 
+engine::Routine SaveController::AutoSaveRoutine() {
+    for (;;) {
+        co_await engine::WaitForSeconds(SAVE_DELAY);
+        Save();
+    }
+}
+
 void SaveController::Info() {
     if (globalSave) globalSave->Info();
 }

@@ -12,6 +12,7 @@
 #include "framework/save/serializer.h"
 
 #include "engine/core/log.h"
+#include "engine/core/routine.h"
 
 #include <memory>
 #include <string_view>
@@ -50,6 +51,11 @@ public:
     static void Save();
     // Writes now. A failed write is logged as an error and leaves the save marked as required.
     static void ForceSave();
+
+    // Forever: waits SAVE_DELAY seconds of game time, then Save(). The game itself does not
+    // run it (it writes on focus loss); a component that wants periodic saves starts it with
+    // StartRoutine(SaveController::AutoSaveRoutine()), and it ends with that component.
+    static engine::Routine AutoSaveRoutine();
 
     static void Info();
 

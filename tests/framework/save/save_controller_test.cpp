@@ -6,6 +6,7 @@
 #include "framework/save/save_codec.h"
 
 #include "engine/core/log.h"
+#include "tests/support/world_fixture.h"
 
 namespace {
 
@@ -253,6 +254,44 @@ TEST_F(SaveControllerTest, OtherFormatIsReadAsBinary) {
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Serialization type is not found."));
     Serializer::Deserialize<GlobalSave>("save", SerializeType::Binary, "", true);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "does not exist"));
+}
+
+// The periodic save routine on a component of a headless world.
+class AutoSaveTest : public testing_support::WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        folder.SetUp();
+        SaveController::Initialise(false);
+        host = engine::GameObject::Create("save host")->AddComponent<engine::Component>();
+    }
+    void TearDown() override {
+        folder.TearDown();
+        WorldTest::TearDown();
+    }
+    savetest::DataFolder folder;
+    engine::Component* host = nullptr;
+};
+
+TEST_F(AutoSaveTest, SavesEveryThirtySecondsOfGameTimeWhenRequired) {
+    ASSERT_TRUE(host->StartRoutine(SaveController::AutoSaveRoutine()));
+    SaveController::GetSaveObject<CurrencySave>("currency:0")->amount = 10;
+    SaveController::MarkAsSaveIsRequired();
+    Step(116, 0.25f);  // 29 s
+    EXPECT_FALSE(folder.Exists("save"));
+    Step(8, 0.25f);
+    EXPECT_TRUE(folder.Exists("save"));
+    EXPECT_FALSE(SaveController::IsSaveRequired());
+
+    // Paused game time holds the routine.
+    std::filesystem::remove(folder.File("save"));
+    SaveController::MarkAsSaveIsRequired();
+    engine::Time::timeScale = 0.0f;
+    Step(240, 0.25f);
+    EXPECT_FALSE(folder.Exists("save"));
+    engine::Time::timeScale = 1.0f;
+    Step(124, 0.25f);
+    EXPECT_TRUE(folder.Exists("save"));
 }
 
 }  // namespace

@@ -42,10 +42,10 @@ inline Orvanta::GlobalSave SaveFromJson(const std::string& path) {
     return save;
 }
 
-// A fresh persistent data folder for each test, and a save controller as at process start.
-class DataFolderTest : public ::testing::Test {
-protected:
-    void SetUp() override {
+// A fresh persistent data folder, and a save controller as at process start.
+class DataFolder {
+public:
+    void SetUp() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = std::filesystem::temp_directory_path() /
               ("portivo-save-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
@@ -55,7 +55,7 @@ protected:
         Orvanta::SaveController::Reset();
         Orvanta::Serializer::crashHook = nullptr;
     }
-    void TearDown() override {
+    void TearDown() {
         Orvanta::SaveController::Reset();
         Orvanta::Serializer::crashHook = nullptr;
         engine::Application::SetPersistentDataPathOverride("");
@@ -65,6 +65,16 @@ protected:
     bool Exists(const std::string& name) const { return std::filesystem::exists(dir / name); }
 
     std::filesystem::path dir;
+};
+
+class DataFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override { folder.SetUp(); }
+    void TearDown() override { folder.TearDown(); }
+    std::string File(const std::string& name) const { return folder.File(name); }
+    bool Exists(const std::string& name) const { return folder.Exists(name); }
+
+    DataFolder folder;
 };
 
 }  // namespace savetest
