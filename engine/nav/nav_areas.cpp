@@ -27,6 +27,11 @@ std::array<NavAreaInfo, MAX_AREAS>& Areas() {
     return table;
 }
 
+unsigned& Changes() {
+    static unsigned changes = 1;
+    return changes;
+}
+
 bool& Loaded() {
     static bool loaded = false;
     return loaded;
@@ -35,6 +40,7 @@ bool& Loaded() {
 bool Fail(const std::string& path, const std::string& why) {
     Log::ErrorF("[Navigation]: {}: {}; using the built-in areas", path, why);
     Areas() = BuiltIn();
+    ++Changes();
     return false;
 }
 
@@ -75,6 +81,7 @@ bool NavAreas::LoadFromFile(const std::string& path) {
     if (table[WALKABLE_AREA].name.empty() || table[NOT_WALKABLE_AREA].name.empty())
         return Fail(path, "areas 0 and 1 must be named");
     Areas() = std::move(table);
+    ++Changes();
     return true;
 }
 
@@ -85,6 +92,7 @@ void NavAreas::EnsureLoaded() {
 
 void NavAreas::ResetToBuiltIn() {
     Areas() = BuiltIn();
+    ++Changes();
     Loaded() = true;
 }
 
@@ -106,7 +114,10 @@ void NavAreas::SetAreaCost(int area, float cost) {
     EnsureLoaded();
     if (area < 0 || area >= MAX_AREAS || !std::isfinite(cost)) return;
     Areas()[area].cost = cost < 1.0f ? 1.0f : cost;
+    ++Changes();
 }
+
+unsigned NavAreas::Version() { return Changes(); }
 
 std::string NavAreas::GetAreaName(int area) {
     EnsureLoaded();

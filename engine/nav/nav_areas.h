@@ -38,6 +38,8 @@ public:
     static void SetAreaCost(int area, float cost);
     static std::string GetAreaName(int area);
     static const std::array<NavAreaInfo, MAX_AREAS>& Table();
+    // Changes whenever a cost or the table changes, so that cached query filters can refresh.
+    static unsigned Version();
 };
 
 }  // namespace engine::nav

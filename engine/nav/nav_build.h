@@ -19,7 +19,7 @@ namespace engine::nav {
 struct NavBuildSettings {
     float agentRadius = 0.5f;      // [Units: wu] walls and obstacles are kept this far away
     float agentHeight = 2.0f;      // [Units: wu] minimum free height over a walkable surface
-    float agentMaxClimb = 0.4f;    // [Units: wu] step height an agent walks up
+    float agentMaxClimb = 0.75f;   // [Units: wu] step height an agent walks up
     float agentMaxSlope = 45.0f;   // [Units: degrees]
     float cellSize = 0.25f;        // [Units: wu] horizontal voxel size; smaller is finer and slower
     float cellHeight = 0.1f;       // [Units: wu]

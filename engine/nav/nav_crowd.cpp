@@ -110,6 +110,7 @@ void NavCrowd::Rebuild(int newCapacity) {
         crowd->setObstacleAvoidanceParams(i, &p);
     }
     for (int i = 0; i < filterCount; ++i) NavMeshData::FillFilter(*crowd->getEditableFilter(i), filterMasks[i]);
+    areaVersion = NavAreas::Version();
 
     for (uint32_t s = 0; s < records.size(); ++s) {
         Record& r = records[s];
@@ -286,7 +287,28 @@ void NavCrowd::Move(NavAgentId id, const glm::vec3& position) {
     dtCrowdAgent* ag = crowd->getEditableAgent(r->index);
     const glm::vec3 from = V(ag->npos);
     const glm::vec2 d(position.x - from.x, position.z - from.z);
-    if (glm::dot(d, d) > WARP_DISTANCE * WARP_DISTANCE) {
+    bool teleport = glm::dot(d, d) > WARP_DISTANCE * WARP_DISTANCE;
+    if (!teleport) {
+        const float p[3] = {position.x, position.y, position.z};
+        if (ag->corridor.movePosition(p, navMesh->query(), crowd->getFilter(ag->params.queryFilterType))) {
+            dtVcopy(ag->npos, ag->corridor.getPos());
+            ag->boundary.reset();
+            ag->topologyOptTime = 0.0f;
+            r->position = V(ag->npos);
+        }
+        // Stopped short of a point that is itself on the mesh: it was put on another deck, not
+        // walked off this one.
+        const glm::vec2 left(position.x - r->position.x, position.z - r->position.z);
+        if (glm::dot(left, left) > 0.3f * 0.3f) {
+            dtQueryFilter filter;
+            NavMeshData::FillFilter(filter, r->params.areaMask);
+            const float ext[3] = {0.1f, std::max(0.5f, r->params.height * 0.5f), 0.1f};
+            dtPolyRef ref = 0;
+            float nearest[3];
+            teleport = dtStatusSucceed(navMesh->query()->findNearestPoly(p, ext, &filter, &ref, nearest)) && ref;
+        }
+    }
+    if (teleport) {
         const glm::vec3 vel = V(ag->vel);
         crowd->removeAgent(r->index);
         --placedCount;
@@ -294,14 +316,6 @@ void NavCrowd::Move(NavAgentId id, const glm::vec3& position) {
         r->position = position;
         r->velocity = vel;
         if (Place(*r, id.slot) && WantsPath(*r)) RequestTarget(*r);
-        return;
-    }
-    const float p[3] = {position.x, position.y, position.z};
-    if (ag->corridor.movePosition(p, navMesh->query(), crowd->getFilter(ag->params.queryFilterType))) {
-        dtVcopy(ag->npos, ag->corridor.getPos());
-        ag->boundary.reset();
-        ag->topologyOptTime = 0.0f;
-        r->position = V(ag->npos);
     }
 }
 
@@ -324,6 +338,10 @@ float NavCrowd::PathRemaining(const Record& r) const {
 
 void NavCrowd::Update(float dt) {
     if (!(dt > 0.0f)) return;
+    if (crowd && areaVersion != NavAreas::Version()) {
+        for (int i = 0; i < filterCount; ++i) NavMeshData::FillFilter(*crowd->getEditableFilter(i), filterMasks[i]);
+        areaVersion = NavAreas::Version();
+    }
     if (crowd) {
         // Agents that were off the mesh get another chance each frame.
         for (uint32_t s = 0; s < records.size(); ++s) {

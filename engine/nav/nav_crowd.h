@@ -63,8 +63,8 @@ public:
     // Moves the agent to the mesh point nearest POSITION and forgets its destination.
     bool Warp(NavAgentId id, const glm::vec3& position);
     // Follows a move made by someone else (a transform set by game code): the agent slides along
-    // the mesh toward POSITION and stays on it. A jump farther than a few units is a warp that
-    // keeps the destination.
+    // the mesh toward POSITION and stays on it. A jump farther than a few units, or onto mesh that
+    // the slide cannot reach, is a warp that keeps the destination.
     void Move(NavAgentId id, const glm::vec3& position);
 
     // Advances every agent by DT seconds. No heap allocation.
@@ -121,6 +121,7 @@ private:
     std::vector<uint32_t> freeSlots;
     std::array<int, 16> filterMasks{};
     int filterCount = 0;
+    unsigned areaVersion = 0;
     mutable std::vector<float> straightBuffer;
 };
 

@@ -36,7 +36,7 @@ public:
 
     float agentRadius = 0.5f;     // [Units: wu]
     float agentHeight = 2.0f;     // [Units: wu]
-    float agentClimb = 0.4f;      // [Units: wu] step height
+    float agentClimb = 0.75f;     // [Units: wu] step height
     float agentSlope = 45.0f;     // [Units: degrees]
     float voxelSize = 0.25f;      // [Units: wu] finer is slower
     float minRegionArea = 2.0f;   // [Units: wu²]

@@ -111,6 +111,37 @@ TEST_F(NavLowLevel, SamplingRespectsDistanceAndAreaMask) {
     }
 }
 
+TEST_F(NavLowLevel, AreaCostsSteerPathsAroundDearAreas) {
+    // A straight walkway with a "Jump" stretch in its middle, and a longer loop beside it.
+    NavBuildInput in;
+    in.boxes.push_back(Deck(-10, -2, -1, 1));
+    in.boxes.push_back(Deck(-2, 2, -1, 1, 2));
+    in.boxes.push_back(Deck(2, 10, -1, 1));
+    in.boxes.push_back(Deck(-10, -8, 1, 8));
+    in.boxes.push_back(Deck(8, 10, 1, 8));
+    in.boxes.push_back(Deck(-8, 8, 6, 8));
+    auto mesh = Build(in);
+    EXPECT_NEAR(mesh->PathLength({-9, 0, 0}, {9, 0, 0}, ALL_AREAS), 18.0f, 0.5f);
+    NavAreas::SetAreaCost(2, 10.0f);
+    EXPECT_GT(mesh->PathLength({-9, 0, 0}, {9, 0, 0}, ALL_AREAS), 25.0f);
+    EXPECT_GT(mesh->PathLength({-9, 0, 0}, {9, 0, 0}, ~(1 << 2)), 25.0f);   // the loop, whatever the cost
+    NavAreas::SetAreaCost(2, 2.0f);
+    // An agent that may not use the stretch goes round even when it is cheap.
+    NavCrowd crowd;
+    crowd.SetMesh(mesh);
+    NavAgentParams p;
+    p.areaMask = ~(1 << 2);
+    const NavAgentId a = crowd.AddAgent({-9, 0, 0}, p);
+    crowd.SetDestination(a, {9, 0, 0});
+    float furthest = 0.0f;
+    for (int i = 0; i < 15 * 60; ++i) {
+        crowd.Update(1.0f / 60.0f);
+        furthest = std::max(furthest, crowd.Position(a).z);
+    }
+    EXPECT_GT(furthest, 5.5f);
+    EXPECT_NEAR(crowd.Position(a).x, 9.0f, 0.2f);
+}
+
 TEST_F(NavLowLevel, NotWalkableGeometryCutsTheDeckItLiesOn) {
     NavBuildInput in;
     in.boxes.push_back(Deck(-10, 10, -3, 3));
@@ -251,6 +282,9 @@ TEST_F(NavLowLevel, OutsideMovesStayOnTheMesh) {
     }
     EXPECT_LT(crowd.Position(a).x, 5.0f);
     EXPECT_GT(crowd.Position(a).x, 4.0f);
+    // A hop into the water is still a walk off the edge.
+    crowd.Move(a, crowd.Position(a) + glm::vec3(2.0f, 0, 0));
+    EXPECT_LT(crowd.Position(a).x, 5.0f);
     // A long jump is a warp onto the other pier.
     crowd.Move(a, {16, 0, 0});
     EXPECT_NEAR(crowd.Position(a).x, 16.0f, 0.01f);
@@ -258,6 +292,17 @@ TEST_F(NavLowLevel, OutsideMovesStayOnTheMesh) {
     EXPECT_NEAR(crowd.Position(a).z, 3.0f, 0.01f);
     EXPECT_FALSE(crowd.Warp(a, {100, 0, 0}));
     EXPECT_FALSE(crowd.IsOnNavMesh(a));
+}
+
+TEST_F(NavLowLevel, PutOnANearbyDeckOutOfWalkingReachIsAWarp) {
+    NavBuildInput in;
+    in.boxes.push_back(Deck(-5, 5, -5, 5));
+    in.boxes.push_back(Deck(6.5f, 12, -5, 5));
+    NavCrowd crowd;
+    crowd.SetMesh(Build(in));
+    const NavAgentId a = crowd.AddAgent({4.4f, 0, 0}, {});
+    crowd.Move(a, {7.3f, 0, 0});
+    EXPECT_NEAR(crowd.Position(a).x, 7.3f, 0.01f);
 }
 
 TEST_F(NavLowLevel, IdsOfRemovedAgentsGoStaleAndTheCrowdGrows) {
