@@ -3,6 +3,7 @@
 #include "app/registration.h"
 
 #include "engine/assets/assets.h"
+#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
@@ -70,6 +71,7 @@ int RunGame(const AppOptions& o) {
         return 1;
     }
     engine::ScreenSettings::currentRefreshRate = window.displayRefreshRate();
+    engine::Audio::Init(engine::Application::isHeadless);
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
@@ -115,6 +117,7 @@ int RunGame(const AppOptions& o) {
         world.Clear();
         engine::World::SetCurrent(nullptr);
     }
+    engine::Audio::Shutdown();
     if (rendering) renderer.Shutdown();
     window.Destroy();
     Log::OpenFile("");
