@@ -71,13 +71,14 @@ void RectTransform::GetWorldCorners(Vector3 out[4]) const {
 }
 
 void RectTransform::ApplySelf() {
-    if (drivenByCanvas) {
+    RectTransform* p = drivenByCanvas ? nullptr : parentRect();
+    if (!p) {
+        // A root (canvas or world-space rectangle) keeps the pose it was given.
         cachedSize = sDelta;
         return;
     }
-    RectTransform* p = parentRect();
-    Vector2 psize = p ? p->cachedSize : Vector2(0.0f);
-    Vector2 ppivot = p ? p->piv : Vector2(0.5f);
+    Vector2 psize = p->cachedSize;
+    Vector2 ppivot = p->piv;
     Vector2 pmin = -ppivot * psize;
     cachedSize = (aMax - aMin) * psize + sDelta;
     // The anchored position places the pivot relative to the anchors' reference point.

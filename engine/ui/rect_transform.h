@@ -56,7 +56,8 @@ public:
     // ApplySelf on this object and on its whole subtree, parents first.
     void ApplyTree();
 
-    // A root canvas sets its rectangle directly: size = sizeDelta, position left alone.
+    // A root canvas sets its rectangle directly: size = sizeDelta, position left alone (as for
+    // any rectangle without a rectangle parent).
     bool drivenByCanvas = false;
 
     void Awake() override;

@@ -276,6 +276,7 @@ void Text::Layout(float maxWidth, bool emit, float& outWidth, float& outHeight) 
                 b.tinted = st.tinted;
                 b.skew = skew * (b.max.y - b.min.y) / std::max(st.size, 1e-3f);
                 b.font = st.font;
+                b.inset = st.font->spreadAt(st.size);
                 boxes.push_back(b);
             });
         }
@@ -301,10 +302,10 @@ const std::vector<Text::GlyphBox>& Text::glyphs() const {
 UIRect Text::glyphBounds() const {
     const auto& g = glyphs();
     if (g.empty()) return UIRect{};
-    Vector2 mn = g.front().min, mx = g.front().max;
+    Vector2 mn(1e30f), mx(-1e30f);
     for (const auto& b : g) {
-        mn = glm::min(mn, b.min);
-        mx = glm::max(mx, Vector2(b.max.x + std::max(b.skew, 0.0f), b.max.y));
+        mn = glm::min(mn, b.min + Vector2(b.inset));
+        mx = glm::max(mx, Vector2(b.max.x + std::max(b.skew, 0.0f), b.max.y) - Vector2(b.inset));
     }
     return UIRect{mn.x, mn.y, mx.x - mn.x, mx.y - mn.y};
 }

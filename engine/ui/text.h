@@ -59,11 +59,13 @@ public:
         Color color;         // tag colour, when tinted
         bool tinted;         // false: drawn in the text's own colour
         float skew;          // italic slant: x offset of the top edge, in local units
+        float inset;         // the distance field's margin around the ink, in local units
         const Font* font;
     };
     // The glyphs as laid out for the current rectangle.
     const std::vector<GlyphBox>& glyphs() const;
-    // Bounding box of the laid-out glyphs (local); empty when there are none.
+    // Bounding box of the ink of the laid-out glyphs (local; the quads reach a little further
+    // for the distance field's margin); empty when there are none.
     UIRect glyphBounds() const;
 
     void Draw(UIDrawContext& ctx) const override;
