@@ -28,6 +28,14 @@ unsigned char ToRecastArea(int area) {
     return static_cast<unsigned char>(area + 1);
 }
 
+// Coordinates beyond this are treated as broken data rather than built.
+constexpr float MAX_COORDINATE = 100000.0f;
+
+bool Finite(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::abs(v.x) < MAX_COORDINATE &&
+           std::abs(v.y) < MAX_COORDINATE && std::abs(v.z) < MAX_COORDINATE;
+}
+
 struct TriangleSoup {
     std::vector<float> verts;
     std::vector<int> tris;
@@ -71,6 +79,7 @@ struct TriangleSoup {
             const glm::vec3 local = box.center + glm::vec3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y,
                                                            (i & 4) ? h.z : -h.z);
             corner[i] = glm::vec3(box.localToWorld * glm::vec4(local, 1.0f));
+            if (!Finite(corner[i])) return;
         }
         // Faces as corner indices with their local outward normal.
         struct Face {
@@ -106,6 +115,7 @@ struct TriangleSoup {
         for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
             const int a = mesh.triangles[t], b = mesh.triangles[t + 1], c = mesh.triangles[t + 2];
             if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) continue;
+            if (!Finite(mesh.vertices[a]) || !Finite(mesh.vertices[b]) || !Finite(mesh.vertices[c])) continue;
             // Engine meshes wind clockwise seen from the front, which is Recast's upward order.
             AddTriangle(base + a, base + b, base + c, mesh.area);
         }
@@ -248,7 +258,8 @@ float NavMeshData::PathLength(const glm::vec3& from, const glm::vec3& to, int ar
 std::unique_ptr<NavMeshData> BuildNavMeshData(const NavBuildInput& input, std::string* error) {
     const auto started = std::chrono::steady_clock::now();
     const NavBuildSettings& s = input.settings;
-    if (!(s.cellSize > 0.0f) || !(s.cellHeight > 0.0f) || !(s.agentHeight > 0.0f) || !(s.agentRadius >= 0.0f)) {
+    if (!(s.cellSize >= 0.01f) || !(s.cellHeight >= 0.01f) || !(s.agentHeight > 0.0f) || !(s.agentRadius >= 0.0f) ||
+        !std::isfinite(s.cellSize + s.cellHeight + s.agentHeight + s.agentRadius + s.agentMaxClimb + s.agentMaxSlope)) {
         Fail(error, "bad build settings");
         return nullptr;
     }
@@ -276,7 +287,13 @@ std::unique_ptr<NavMeshData> BuildNavMeshData(const NavBuildInput& input, std::s
     cfg.maxVertsPerPoly = 6;
     cfg.detailSampleDist = cfg.cs * 6.0f;
     cfg.detailSampleMaxError = cfg.ch;
-    rcCalcBounds(soup.verts.data(), static_cast<int>(soup.verts.size() / 3), cfg.bmin, cfg.bmax);
+    // Bounds of what is built only: a mesh may carry vertices that no kept triangle uses.
+    rcVcopy(cfg.bmin, &soup.verts[soup.tris[0] * 3]);
+    rcVcopy(cfg.bmax, &soup.verts[soup.tris[0] * 3]);
+    for (int v : soup.tris) {
+        rcVmin(cfg.bmin, &soup.verts[v * 3]);
+        rcVmax(cfg.bmax, &soup.verts[v * 3]);
+    }
     const float margin = s.agentRadius + cfg.cs * 2.0f;
     cfg.bmin[0] -= margin;
     cfg.bmin[2] -= margin;
@@ -325,11 +342,14 @@ std::unique_ptr<NavMeshData> BuildNavMeshData(const NavBuildInput& input, std::s
         const std::vector<glm::vec3> pts = ObstaclePoints(o);
         std::vector<glm::vec2> ground;
         float ymin = pts.empty() ? 0.0f : pts[0].y, ymax = ymin;
+        bool broken = false;
         for (const auto& p : pts) {
+            broken = broken || !Finite(p);
             ground.emplace_back(p.x, p.z);
             ymin = std::min(ymin, p.y);
             ymax = std::max(ymax, p.y);
         }
+        if (broken) continue;
         const std::vector<glm::vec2> hull = Hull(ground);
         if (hull.size() < 3) continue;
         std::vector<float> poly;

@@ -258,6 +258,24 @@ TEST_F(NavScene, DisablingOrDestroyingASurfaceMidBuildLeavesNobodyWaiting) {
     EXPECT_FALSE(NavMesh::SamplePosition({0, 0, 0}, 0.5f, NavMesh::AllAreas));
 }
 
+TEST_F(NavScene, AFailedBuildIsLoggedAndKeepsTheOldMesh) {
+    Deck("Pier", -5, 5, -10, 10);
+    surface->BuildNavMesh();
+    surface->voxelSize = 0.0f;
+    LogCapture log;
+    ASSERT_TRUE(StepUntilDone(*surface->UpdateNavMesh()));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "'Navigation'"));
+    EXPECT_TRUE(NavMesh::SamplePosition({0, 0, 0}, 0.5f, NavMesh::AllAreas));
+
+    // Nothing left to walk on is no fault: the mesh is simply empty.
+    surface->voxelSize = 0.25f;
+    for (NavMeshSource* src : world->FindObjectsOfType<NavMeshSource>()) src->SetEnabled(false);
+    log.Clear();
+    surface->BuildNavMesh();
+    EXPECT_EQ(log.CountLevel(LogLevel::Error), 0);
+    EXPECT_FALSE(surface->hasData());
+}
+
 TEST_F(NavScene, AgentsWalkOnThroughRebuilds) {
     Deck("Pier", -5, 5, -10, 10);
     surface->BuildNavMesh();

@@ -5,6 +5,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <thread>
 
 #include "engine/nav/nav_areas.h"
@@ -73,6 +75,25 @@ TEST_F(NavLowLevel, NothingToBuildIsAnErrorNotACrash) {
     NavBuildInput bad = TwoPiers();
     bad.settings.cellSize = 0.0f;
     EXPECT_FALSE(BuildNavMeshData(bad, &error));
+
+    // Broken numbers in one source leave the others standing.
+    NavBuildInput broken = TwoPiers();
+    broken.boxes[1].center.x = std::nanf("");
+    NavSourceBox far = Deck(0, 1, 0, 1);
+    far.center.x = 1e30f;
+    broken.boxes.push_back(far);
+    NavSourceMesh mesh;
+    mesh.vertices = {{0, 0, 0}, {0, 0, 1}, {std::numeric_limits<float>::infinity(), 0, 0}, {1, 0, 0}};
+    mesh.triangles = {0, 1, 2, 0, 1, 7, 0, 1};
+    broken.meshes.push_back(mesh);
+    NavObstacleVolume o;
+    o.size.x = std::nanf("");
+    broken.obstacles.push_back(o);
+    auto survived = BuildNavMeshData(broken, &error);
+    ASSERT_TRUE(survived) << error;
+    NavSampleHit hit;
+    EXPECT_TRUE(survived->SamplePosition({0, 0, 0}, 0.3f, ALL_AREAS, hit));
+    EXPECT_FALSE(survived->SamplePosition({16, 0, 0}, 0.3f, ALL_AREAS, hit));
 }
 
 TEST_F(NavLowLevel, SamplingRespectsDistanceAndAreaMask) {
