@@ -405,6 +405,7 @@ void Mesh::SetData(MeshData d) {
     cpu.Bounds(bmin, bmax);
     radius = glm::length(bmax - bmin) * 0.5f;
     dirty = true;
+    ++dataVersion;
 }
 
 bool Mesh::Upload() {

@@ -68,6 +68,7 @@ public:
 
     // Replaces the data (text meshes); the GPU copy is refreshed on the next draw.
     void SetData(MeshData data);
+    uint64_t version() const { return dataVersion; }   // bumped by SetData
 
     // GL side, used by the renderer only. Upload is lazy so meshes can be made headless.
     bool Upload();
@@ -87,6 +88,7 @@ private:
     unsigned vaoId = 0, vboId = 0, iboId = 0;
     size_t vboCapacity = 0, iboCapacity = 0;
     bool dirty = true;
+    uint64_t dataVersion = 0;
 };
 
 // Shared primitive meshes (one GPU copy each).

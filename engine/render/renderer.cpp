@@ -269,6 +269,7 @@ bool Renderer::Init(int mapSize) {
     glFrontFace(GL_CW);   // left-handed: clockwise seen from the front
     gl::CheckError("renderer init");
     ready = true;
+    shadowCacheValid = false;
     instance = this;
     Log::InfoF("[Renderer]: {} / {}", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                reinterpret_cast<const char*>(glGetString(GL_VERSION)));
@@ -429,7 +430,9 @@ void Renderer::DrawRuns(std::vector<uint32_t>& order, Pass pass) {
     // Big things (ground, quays) last: the depth test then rejects what small things cover before
     // it is shaded, which is most of the cost on a software rasteriser.
     if (pass == Pass::Opaque)
-        std::stable_sort(runs.begin(), runs.end(), [](const Run& x, const Run& y) { return x.maxRadius < y.maxRadius; });
+        std::sort(runs.begin(), runs.end(), [](const Run& x, const Run& y) {
+            return x.maxRadius != y.maxRadius ? x.maxRadius < y.maxRadius : x.start < y.start;
+        });
     unsigned currentProgram = 0;
     for (const Run& run : runs) {
         const Item& a = items[order[run.start]];
@@ -499,6 +502,28 @@ void Renderer::RenderShadowMap(const ViewParams& v) {
               [&](uint32_t a, uint32_t b) { return items[a].mesh < items[b].mesh; });
     frameStats.shadowCasters += int(casterOrder.size());
 
+    // Nothing moved and the fit is the same: last frame's map still holds.
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, size_t n) {
+        const auto* b = static_cast<const uint8_t*>(data);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    mix(&lightViewProj, sizeof(lightViewProj));
+    for (uint32_t i : casterOrder) {
+        uint64_t meshVersion = items[i].mesh->version();
+        mix(&items[i].mesh, sizeof(Mesh*));
+        mix(&meshVersion, sizeof(meshVersion));
+        mix(&items[i].model, sizeof(glm::mat4));
+    }
+    shadowValid = true;
+    lightTexel = texel;
+    if (shadowCacheValid && h == shadowHash) {
+        frameStats.shadowCached = true;
+        return;
+    }
+    shadowHash = h;
+    shadowCacheValid = true;
+
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glViewport(0, 0, shadowSize, shadowSize);
     glDepthMask(GL_TRUE);
@@ -513,8 +538,6 @@ void Renderer::RenderShadowMap(const ViewParams& v) {
     glUniformMatrix4fv(depth.viewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
     DrawRuns(casterOrder, Pass::Depth);
     glDisable(GL_POLYGON_OFFSET_FILL);
-    shadowValid = true;
-    lightTexel = texel;
 }
 
 void Renderer::SetCommonUniforms(const Program& p, const ViewParams& v, const glm::mat4& viewProj) {
@@ -587,8 +610,9 @@ void Renderer::RenderView(const ViewParams& v) {
         return sortDepth[a] < sortDepth[b];
     });
     // Back to front; equal depths keep submission order.
-    std::stable_sort(transparentOrder.begin(), transparentOrder.end(),
-                     [&](uint32_t a, uint32_t b) { return sortDepth[a] > sortDepth[b]; });
+    std::sort(transparentOrder.begin(), transparentOrder.end(), [&](uint32_t a, uint32_t b) {
+        return sortDepth[a] != sortDepth[b] ? sortDepth[a] > sortDepth[b] : a < b;
+    });
     frameStats.instances += int(opaqueOrder.size() + transparentOrder.size());
 
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);

@@ -66,6 +66,7 @@ struct RenderStats {
     int shadowCasters = 0;
     int shadowDrawCalls = 0;
     int culled = 0;
+    bool shadowCached = false;   // the shadow map was reused: no caster and no fit changed
 };
 
 class Renderer {
@@ -182,6 +183,8 @@ private:
     glm::mat4 lightViewProj{1.0f};
     float lightTexel = 0.02f;
     bool shadowValid = false;
+    bool shadowCacheValid = false;
+    uint64_t shadowHash = 0;
 
     Batch2D batch2d;
     struct Drawer {

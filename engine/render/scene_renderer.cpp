@@ -243,10 +243,11 @@ void SceneRenderer::Render(Renderer& r, float time) {
     }
 
     cameraOrder.assign(Camera::allCameras().begin(), Camera::allCameras().end());
-    std::stable_sort(cameraOrder.begin(), cameraOrder.end(), [](const Camera* a, const Camera* b) {
+    std::sort(cameraOrder.begin(), cameraOrder.end(), [](const Camera* a, const Camera* b) {
         bool at = a->targetTexture != nullptr, bt = b->targetTexture != nullptr;
         if (at != bt) return at;   // previews first: the window's UI may show them this frame
-        return a->depth < b->depth;
+        if (a->depth != b->depth) return a->depth < b->depth;
+        return a->renderListIndex < b->renderListIndex;
     });
     bool drewScreen = false;
     for (Camera* c : cameraOrder) {

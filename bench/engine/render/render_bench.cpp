@@ -41,8 +41,11 @@ Context& Gl() {
 }
 
 // Times whole frames (scene read, draws, glFinish) with manual timing so set-up stays out.
-void RunFrames(benchmark::State& state, Context& c) {
+void RunFrames(benchmark::State& state, Context& c, Transform* mover = nullptr) {
+    int frame = 0;
     for (auto _ : state) {
+        // One caster walks each frame, as the player does: the shadow map must be redrawn.
+        if (mover) mover->SetPosition({float(frame++ % 100) * 0.05f, 0.4f, -25.0f});
         auto t0 = std::chrono::steady_clock::now();
         c.renderer.RenderScene();
         glFinish();
@@ -53,6 +56,7 @@ void RunFrames(benchmark::State& state, Context& c) {
     state.counters["draws"] = c.renderer.stats().drawCalls;
     state.counters["shadowDraws"] = c.renderer.stats().shadowDrawCalls;
     state.counters["casters"] = c.renderer.stats().shadowCasters;
+    state.counters["shadowCached"] = c.renderer.stats().shadowCached;
 }
 
 void BM_EmptyFrame(benchmark::State& state) {
@@ -71,7 +75,8 @@ void BM_EmptyFrame(benchmark::State& state) {
 BENCHMARK(BM_EmptyFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // 3,000 boxes on a 60 × 50 grid seen from the game's camera height, all casting shadows;
-// ground and water receive. Arg 1: shadows on, 0: off.
+// the ground receives. Arg 0: no shadows; 1: shadows, one box moves every frame (the map is
+// redrawn each frame); 2: shadows, nothing moves (the map is reused).
 void BM_InstancedBoxes(benchmark::State& state) {
     Context& c = Gl();
     if (!c.ok) {
@@ -104,10 +109,12 @@ void BM_InstancedBoxes(benchmark::State& state) {
         b->transform().SetPosition({float(i % 60 - 30) * 0.9f, 0.4f, float(i / 60 - 20) * 0.9f});
         b->transform().SetLocalScale(Vector3(0.6f));
     }
-    RunFrames(state, c);
+    Transform* mover = nullptr;
+    if (state.range(0) == 1) mover = &world.Find("Box")->transform();
+    RunFrames(state, c, mover);
     world.Clear();
 }
-BENCHMARK(BM_InstancedBoxes)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_InstancedBoxes)->Arg(1)->Arg(2)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 }  // namespace engine

@@ -57,8 +57,8 @@ protected:
         cam->transform().SetPosition({-2, 17, -20});
         cam->transform().SetEulerAngles({42, 8, 0});
         GameObject* sun = GameObject::Create("Sun");
-        sun->AddComponent<Light>()->shadowStrength = 0.55f;
-        sun->transform().SetEulerAngles({55, -35, 0});
+        sun->AddComponent<Light>()->shadowStrength = 0.7f;
+        sun->transform().SetEulerAngles({55, 115, 0});
 
         GameObject* sea = GameObject::Create("Sea");
         sea->AddComponent<WaterSurface>();
