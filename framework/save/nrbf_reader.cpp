@@ -239,12 +239,15 @@ private:
     }
 
     bool Members(RNode node, int depth, int& index) {
-        const RClass& cls = graph.classes[static_cast<size_t>(node.classIndex)];
-        node.values.resize(cls.memberTypes.size());
-        for (size_t i = 0; i < cls.memberTypes.size(); ++i) {
+        // Inline records add classes while this one is read: no references into graph.classes.
+        const size_t count = graph.classes[static_cast<size_t>(node.classIndex)].memberTypes.size();
+        node.values.resize(count);
+        for (size_t i = 0; i < count; ++i) {
             const RMemberType& t = graph.classes[static_cast<size_t>(node.classIndex)].memberTypes[i];
-            if (t.binaryType == BinaryType::Primitive) {
-                if (!Primitive(t.primitive, node.values[i])) return false;
+            const BinaryType binaryType = t.binaryType;
+            const PrimitiveType primitive = t.primitive;
+            if (binaryType == BinaryType::Primitive) {
+                if (!Primitive(primitive, node.values[i])) return false;
             } else {
                 int32_t nulls = -1;
                 const size_t at = pos;

@@ -150,6 +150,10 @@ TEST_F(BadInputTest, CraftedFilesAreRejectedWithAMessage) {
         {"unknown field", Bytes().Header().Library().U8(5).I32(1).Str(nrbf_names::GLOBAL_SAVE).I32(1)
                               .Str("cheat").U8(0).U8(8).I32(2).I32(1).U8(11).b,
          "unexpected field 'cheat'"},
+        // An inline class record read while another is open (a flip found this one).
+        {"object inside an object", Bytes().Header().Library().GlobalSaveWith(2).I32(2).I32(0).U8(5).I32(3)
+                                        .Str(nrbf_names::SAVED_DATA_CONTAINER).I32(0).I32(2).U8(11).b,
+         "saveObjects: expected an array of Orvanta.SavedDataContainer"},
         {"non-single array", Bytes().Header().U8(7).I32(3).U8(2).I32(2).b, "array shape"},
     };
     for (const auto& c : cases) {
