@@ -96,6 +96,13 @@ std::string DescribePaths() {
            "logs:     " + Application::logPath() + "\n";
 }
 
+std::string VersionText() {
+    SDL_version linked;
+    SDL_GetVersion(&linked);
+    return std::string("Portivo ") + PORTIVO_VERSION + " (SDL " + std::to_string(linked.major) + "." +
+           std::to_string(linked.minor) + "." + std::to_string(linked.patch) + ", OpenGL ES 3.0)\n";
+}
+
 Window::~Window() { Destroy(); }
 
 bool Window::Create(const WindowOptions& opts) {

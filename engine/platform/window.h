@@ -45,6 +45,8 @@ bool ParseWindowFlag(const std::vector<std::string>& args, size_t& i, WindowOpti
 
 // The text of --print-paths: where saves, settings and logs live.
 std::string DescribePaths();
+// The text of --version: the game's version and the SDL it runs on.
+std::string VersionText();
 
 class Window {
 public:

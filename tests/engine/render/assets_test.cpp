@@ -1,0 +1,142 @@
+// Textures and 3D text: what authors hand the renderer, and what bad files do.
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/render/text_mesh.h"
+#include "engine/render/texture.h"
+#include "tests/engine/render/offscreen.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+namespace engine {
+namespace {
+
+std::string TempPath(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
+
+TEST(Texture, PngRoundTripAndBrokenFiles) {
+    std::vector<uint8_t> px = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 10, 20, 30, 40};
+    std::string path = TempPath("portivo_render_rt.png");
+    ASSERT_TRUE(WritePng(path, 2, 2, px));
+    auto t = LoadTexture(path);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->width(), 2);
+    EXPECT_EQ(t->pixels(), px);
+    EXPECT_EQ(LoadTexture(path), t);   // cached per path
+
+    std::string broken = TempPath("portivo_render_broken.png");
+    std::ofstream(broken) << "not a picture";
+    EXPECT_EQ(LoadTexture(broken), nullptr);
+    EXPECT_EQ(LoadTexture("/nonexistent/sprite.png"), nullptr);
+    int w, h;
+    std::vector<uint8_t> rgba;
+    std::string error;
+    EXPECT_FALSE(DecodeImage({}, w, h, rgba, error));
+    EXPECT_FALSE(WritePng("/nonexistent-dir/x.png", 2, 2, px));
+    EXPECT_FALSE(WritePng(path, 4, 4, px));   // too few pixels for the size
+}
+
+// Layout is CPU work and runs headless: bounds show where each anchor puts the text.
+TEST(TextMesh, AnchorsPlaceTheText) {
+    World world;
+    World::SetCurrent(&world);
+    auto* tm = GameObject::Create("Label")->AddComponent<TextMesh>();
+    tm->text = "12";
+    tm->characterSize = 1.0f;
+    const struct {
+        TextAnchor anchor;
+        float minX, maxX, minY, maxY;   // NAN: not checked
+    } cases[] = {
+        {TextAnchor::UpperLeft, 0.0f, NAN, NAN, 0.0f},
+        {TextAnchor::LowerRight, NAN, 0.0f, 0.0f, NAN},
+    };
+    // Glyph quads carry the distance field's margin beyond the ink.
+    const float pad = float(Font::SPREAD) / Font::BAKE_SIZE + 0.01f;
+    for (const auto& c : cases) {
+        tm->anchor = c.anchor;
+        Mesh* m = tm->BuildMesh();
+        ASSERT_NE(m, nullptr);
+        if (!std::isnan(c.minX)) {
+            EXPECT_GE(m->boundsMin().x, c.minX - pad);
+        }
+        if (!std::isnan(c.maxX)) {
+            EXPECT_LE(m->boundsMax().x, c.maxX + pad);
+        }
+        if (!std::isnan(c.minY)) {
+            EXPECT_GE(m->boundsMin().y, c.minY - pad);
+        }
+        if (!std::isnan(c.maxY)) {
+            EXPECT_LE(m->boundsMax().y, c.maxY + pad);
+        }
+    }
+    tm->anchor = TextAnchor::MiddleCenter;
+    Mesh* m = tm->BuildMesh();
+    EXPECT_NEAR(m->boundsCenter().x, 0.0f, 0.08f);
+    EXPECT_NEAR(m->boundsCenter().y, 0.0f, 0.2f);
+    EXPECT_EQ(m->indexCount(), 12);   // two glyphs
+    uint64_t v = m->version();
+    tm->BuildMesh();
+    EXPECT_EQ(m->version(), v);       // unchanged text: no rebuild
+    tm->text = "1\n22";
+    m = tm->BuildMesh();
+    EXPECT_EQ(m->indexCount(), 18);
+    EXPECT_GT(m->boundsMax().y - m->boundsMin().y, 1.5f);   // two lines
+    tm->text = "";
+    EXPECT_EQ(tm->BuildMesh(), nullptr);
+    world.Clear();
+    World::SetCurrent(nullptr);
+}
+
+TEST(SpriteRenderer, DrawsItsPictureThroughTheCamera) {
+    World world;
+    World::SetCurrent(&world);
+    Window window;
+    WindowOptions o;
+    o.width = 64;
+    o.height = 64;
+    PORTIVO_OPEN_OFFSCREEN(window, o);
+    Renderer renderer;
+    ASSERT_TRUE(renderer.Init(256));
+    std::vector<uint8_t> px = {255, 40, 40, 255, 255, 40, 40, 255, 255, 40, 40, 255, 255, 40, 40, 255};
+    auto red = std::make_shared<Texture>(2, 2, Texture::Format::RGBA8, px, false);
+    GameObject* cam = GameObject::Create("Camera");
+    Camera* c = cam->AddComponent<Camera>();
+    c->backgroundColor = {0, 0, 0, 1};
+    c->fog = false;
+    cam->transform().SetPosition({0, 0, -3});
+    auto* s = GameObject::Create("Sprite")->AddComponent<SpriteRenderer>();
+    s->SetSprite(red);
+    s->pixelsPerUnit = 2.0f;   // 1 m square
+    renderer.RenderScene();
+    std::vector<uint8_t> shot;
+    int w, h;
+    ASSERT_TRUE(renderer.ReadPixels(shot, w, h));
+    const uint8_t* centre = &shot[(32 * 64 + 32) * 4];
+    EXPECT_GT(centre[0], 200);
+    EXPECT_LT(centre[1], 80);
+    EXPECT_EQ(shot[0], 0);   // the corner stays background
+    // Camera maths agree with the picture: the sprite's centre projects to the middle.
+    Vector3 sp = c->WorldToScreenPoint({0, 0, 0});
+    EXPECT_NEAR(sp.x, 32.0f, 0.01f);
+    EXPECT_NEAR(sp.y, 32.0f, 0.01f);
+    EXPECT_NEAR(sp.z, 3.0f, 1e-4f);
+    Ray r = c->ScreenPointToRay({32, 32});
+    EXPECT_NEAR(r.direction.z, 1.0f, 1e-4f);
+    Vector3 back = c->ScreenToWorldPoint({48, 16, 3});
+    Vector3 again = c->WorldToScreenPoint(back);
+    EXPECT_NEAR(again.x, 48.0f, 1e-3f);
+    EXPECT_NEAR(again.y, 16.0f, 1e-3f);
+    EXPECT_NEAR(again.z, 3.0f, 1e-3f);
+    world.Clear();
+    renderer.Shutdown();
+    window.Destroy();
+    World::SetCurrent(nullptr);
+}
+
+}  // namespace
+}  // namespace engine
