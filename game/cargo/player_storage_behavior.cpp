@@ -1,0 +1,147 @@
+#include "game/cargo/player_storage_behavior.h"
+
+#include "game/cargo/resource_pile_flight_behavior.h"
+#include "game/cargo/resource_pile_scale_behavior.h"
+
+namespace Orvanta::Portivo {
+
+void PlayerStorageBehavior::Awake() {
+    StorageBehavior::Awake();
+    InitSlots();
+}
+
+void PlayerStorageBehavior::InitSlots() {
+    // Records of the old slots must not outlive them (only moves can be left on an empty stack).
+    for (auto& s : slots) EndAnimations(s.get());
+    slots.clear();
+    availableSlotId = 0;
+    const Grid grid = ComputeGrid();
+    slots.reserve(static_cast<size_t>(grid.Count()));
+    for (int i = 0; i < grid.ny; ++i)
+        for (int j = 0; j < grid.nz; ++j)
+            for (int k = 0; k < grid.nx; ++k) slots.push_back(MakeGridSlot(grid, k, i, j));
+}
+
+int PlayerStorageBehavior::Count(ResourceType type) const {
+    int n = 0;
+    for (int i = 0; i < availableSlotId; ++i)
+        if (ResourceBehavior* item = slots[static_cast<size_t>(i)]->Item(); item && item->Type() == type) ++n;
+    return n;
+}
+
+bool PlayerStorageBehavior::Store(ResourceBehavior* item) {
+    if (!item || IsFull()) return false;
+    Slot* slot = slots[static_cast<size_t>(availableSlotId)].get();
+    slot->item = item;
+    Detach(item);
+    slot->isStill = true;
+    ++availableSlotId;
+    flightBehavior->Fly(slot);
+    if (IsFull()) InvokeOnFilled();
+    return true;
+}
+
+ResourceBehavior* PlayerStorageBehavior::WithdrawFromTop() {
+    if (IsEmpty()) return nullptr;
+    Slot* slot = slots[static_cast<size_t>(availableSlotId - 1)].get();
+    EndAnimations(slot);
+    ResourceBehavior* item = slot->Item();
+    slot->item = nullptr;
+    --availableSlotId;
+    if (IsEmpty()) InvokeOnEmptied();
+    Detach(item);
+    return item;
+}
+
+ResourceBehavior* PlayerStorageBehavior::Withdraw(ResourceType type) {
+    int found = -1;
+    for (int i = availableSlotId - 1; i >= 0; --i) {
+        ResourceBehavior* item = slots[static_cast<size_t>(i)]->Item();
+        if (item && item->Type() == type) {
+            found = i;
+            break;
+        }
+    }
+    if (found < 0) return nullptr;
+    Slot* slot = slots[static_cast<size_t>(found)].get();
+    EndAnimations(slot);
+    ResourceBehavior* item = slot->Item();
+    slot->item = nullptr;
+    slot->isStill = true;
+    if (found == availableSlotId - 1)
+        --availableSlotId;
+    else
+        Shift();
+    if (IsEmpty()) InvokeOnEmptied();
+    Detach(item);
+    return item;
+}
+
+void PlayerStorageBehavior::Shift() {
+    for (int i = availableSlotId - 2; i >= 0; --i) {
+        Slot* hole = slots[static_cast<size_t>(i)].get();
+        if (hole->HasItem()) continue;
+        Slot* top = slots[static_cast<size_t>(availableSlotId - 1)].get();
+        const bool wasFlying = flightBehavior->Has(top);
+        EndAnimations(top);
+        hole->item = top->item;
+        hole->isStill = true;
+        top->item = nullptr;
+        // An item still on its way to the top slot flies on to the hole instead.
+        if (wasFlying)
+            flightBehavior->Fly(hole);
+        else
+            scaleBehavior->Scale(hole);
+        --availableSlotId;
+    }
+}
+
+void PlayerStorageBehavior::Clear() {
+    flightBehavior->Clear();
+    scaleBehavior->Clear();
+    for (auto& s : slots) {
+        if (ResourceBehavior* item = s->Item()) ReturnToPool(item);
+        s->item = nullptr;
+    }
+    availableSlotId = 0;
+}
+
+void PlayerStorageBehavior::SetStorageData(ResourcePileData* newData) {
+    StorageBehavior::SetStorageData(newData);
+    if (layoutRoutine) StopRoutine(layoutRoutine);
+    if (!gameObject().activeInHierarchy()) {
+        // Routines need an active host; the layout is rebuilt when the stack is enabled again.
+        if (IsEmpty())
+            InitSlots();
+        else
+            layoutPending = true;
+        return;
+    }
+    layoutRoutine = StartRoutine(WaitForEmptyStorage([this] { InitSlots(); }));
+}
+
+void PlayerStorageBehavior::OnEnable() {
+    if (!layoutPending) return;
+    layoutPending = false;
+    layoutRoutine = StartRoutine(WaitForEmptyStorage([this] { InitSlots(); }));
+}
+
+engine::Routine PlayerStorageBehavior::WaitForEmptyStorage(std::function<void()> onComplete) {
+    while (!IsEmpty()) co_await engine::NextFrame();
+    if (onComplete) onComplete();
+}
+
+void PlayerStorageBehavior::AdjustMovementPosition(engine::Vector3 shift) {
+    const size_t n = slots.size();
+    const AnimationCurve* curve = data ? &data->yCurve : nullptr;
+    for (size_t i = 0; i < n; ++i) {
+        Slot* slot = slots[i].get();
+        // A one-slot stack has no height fraction; it is weighted as the bottom of a stack.
+        const float fraction = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0.0f;
+        slot->adjustedLocalPos = slot->initialLocalPos - shift * (curve ? curve->Evaluate(fraction) : 0.0f);
+        if (!slot->isStill)
+            if (ResourceBehavior* item = slot->Item()) item->transform().SetLocalPosition(slot->adjustedLocalPos);
+    }
+}
+
+}  // namespace Orvanta::Portivo
