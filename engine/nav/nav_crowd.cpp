@@ -115,7 +115,7 @@ void NavCrowd::Rebuild(int newCapacity) {
     for (uint32_t s = 0; s < records.size(); ++s) {
         Record& r = records[s];
         if (!r.alive) continue;
-        if (Place(r, s) && WantsPath(r)) RequestTarget(r);
+        if (Place(r) && WantsPath(r)) RequestTarget(r);
     }
 }
 
@@ -133,8 +133,7 @@ void NavCrowd::Unplace(Record& r) {
     r.speedLimit = -1.0f;
 }
 
-bool NavCrowd::Place(Record& r, uint32_t slot) {
-    (void)slot;
+bool NavCrowd::Place(Record& r) {
     if (!crowd || !navMesh) return false;
     if (placedCount >= capacity) {
         Rebuild(capacity * 2);   // places this record too
@@ -179,7 +178,7 @@ NavAgentId NavCrowd::AddAgent(const glm::vec3& position, const NavAgentParams& p
     r.params = params;
     r.position = position;
     ++aliveCount;
-    Place(records[slot], slot);
+    Place(records[slot]);
     return {slot, gen};
 }
 
@@ -273,7 +272,7 @@ bool NavCrowd::Warp(NavAgentId id, const glm::vec3& position) {
     r->hasDestination = false;
     r->arrived = false;
     r->remaining = 0.0f;
-    return Place(*r, id.slot);
+    return Place(*r);
 }
 
 void NavCrowd::Move(NavAgentId id, const glm::vec3& position) {
@@ -281,7 +280,7 @@ void NavCrowd::Move(NavAgentId id, const glm::vec3& position) {
     if (!r) return;
     if (r->index < 0) {
         r->position = position;
-        Place(*r, id.slot);
+        Place(*r);
         return;
     }
     dtCrowdAgent* ag = crowd->getEditableAgent(r->index);
@@ -315,7 +314,7 @@ void NavCrowd::Move(NavAgentId id, const glm::vec3& position) {
         r->index = -1;
         r->position = position;
         r->velocity = vel;
-        if (Place(*r, id.slot) && WantsPath(*r)) RequestTarget(*r);
+        if (Place(*r) && WantsPath(*r)) RequestTarget(*r);
     }
 }
 
@@ -346,7 +345,7 @@ void NavCrowd::Update(float dt) {
         // Agents that were off the mesh get another chance each frame.
         for (uint32_t s = 0; s < records.size(); ++s) {
             Record& r = records[s];
-            if (r.alive && r.index < 0 && Place(r, s) && WantsPath(r)) RequestTarget(r);
+            if (r.alive && r.index < 0 && Place(r) && WantsPath(r)) RequestTarget(r);
         }
         // Braking: cap the speed so that the agent can stop where the path ends.
         for (auto& r : records) {

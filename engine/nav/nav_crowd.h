@@ -103,7 +103,7 @@ private:
     Record* Get(NavAgentId id);
     const Record* Get(NavAgentId id) const;
     void Rebuild(int capacity);
-    bool Place(Record& r, uint32_t slot);
+    bool Place(Record& r);
     void Unplace(Record& r);
     bool RequestTarget(Record& r);
     static bool WantsPath(const Record& r) { return r.hasDestination && !r.stopped && (!r.arrived || r.partialArrival); }

@@ -12,9 +12,10 @@ namespace engine::nav {
 
 namespace {
 
+// Never destroyed: a World that outlives main (a static one) still unregisters its components here.
 std::vector<std::pair<const World*, std::unique_ptr<NavWorld>>>& Worlds() {
-    static std::vector<std::pair<const World*, std::unique_ptr<NavWorld>>> worlds;
-    return worlds;
+    static auto* worlds = new std::vector<std::pair<const World*, std::unique_ptr<NavWorld>>>();
+    return *worlds;
 }
 
 }  // namespace
