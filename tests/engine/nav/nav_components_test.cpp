@@ -276,6 +276,43 @@ TEST_F(NavScene, AFailedBuildIsLoggedAndKeepsTheOldMesh) {
     EXPECT_FALSE(surface->hasData());
 }
 
+// The level start: the player's agent off, the player placed, a rebuild waited for, the agent on.
+class LevelStart : public Component {
+public:
+    NavMeshSurface* surface = nullptr;
+    NavMeshAgent* player = nullptr;
+    bool finished = false;
+    bool onMeshWhileWaiting = true;
+    Routine Run() {
+        player->SetEnabled(false);
+        player->transform().SetPosition({16, 0, 5});
+        auto op = surface->UpdateNavMesh();
+        co_await WaitUntil([op] { return op->isDone(); });
+        onMeshWhileWaiting = player->isOnNavMesh();
+        player->SetEnabled(true);
+        finished = true;
+    }
+};
+
+TEST_F(NavScene, ARoutineWaitsForTheRebuildBeforeTheAgentGoesBackOn) {
+    Deck("Pier A", -5, 5, -10, 10);
+    surface->BuildNavMesh();
+    NavMeshAgent* player = Agent({0, 0, 0});
+    Deck("Pier B", 11, 21, -10, 10);
+    auto* level = GameObject::Create("Level")->AddComponent<LevelStart>();
+    level->surface = surface;
+    level->player = player;
+    level->StartRoutine(level->Run());
+    for (int i = 0; i < 5000 && !level->finished; ++i) {
+        Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(level->finished);
+    EXPECT_FALSE(level->onMeshWhileWaiting);
+    EXPECT_TRUE(player->isOnNavMesh());
+    EXPECT_NEAR(player->transform().position().x, 16.0f, 0.01f);   // on the new pier, where placed
+}
+
 TEST_F(NavScene, AgentsWalkOnThroughRebuilds) {
     Deck("Pier", -5, 5, -10, 10);
     surface->BuildNavMesh();
