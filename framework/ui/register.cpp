@@ -1,0 +1,14 @@
+#include "framework/ui/register.h"
+
+#include "engine/assets/reflection.h"
+#include "framework/ui/ui_controller.h"
+#include "framework/ui/ui_level_number_text.h"
+
+namespace Orvanta {
+
+void RegisterUITypes() {
+    engine::ComponentRegistry::Register<UIController>("UIController");
+    engine::ComponentRegistry::Register<UILevelNumberText>("UILevelNumberText");
+}
+
+}  // namespace Orvanta
