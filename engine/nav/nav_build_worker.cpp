@@ -35,6 +35,11 @@ bool NavBuildWorker::Busy() const {
     return building || pending != nullptr;
 }
 
+bool NavBuildWorker::HasFinished() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return !finished.empty();
+}
+
 void NavBuildWorker::Run() {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {

@@ -34,6 +34,8 @@ public:
     bool TakeFinished(Result& out);
     // True while a request is queued or building.
     bool Busy() const;
+    // True when a result waits to be taken.
+    bool HasFinished() const;
 
 private:
     void Run();

@@ -32,6 +32,8 @@ void NavMeshSurface::OnDisable() {
 
 bool NavMeshSurface::isBuilding() const { return !pending.empty(); }
 
+bool NavMeshSurface::buildReadyToSwap() const { return worker->HasFinished(); }
+
 std::vector<NavMeshSurface*> NavMeshSurface::activeSurfaces() {
     nav::NavWorld* w = nav::NavWorld::Find(World::CurrentOrNull());
     return w ? w->surfaces : std::vector<NavMeshSurface*>{};

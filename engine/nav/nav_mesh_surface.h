@@ -52,6 +52,8 @@ public:
     const nav::NavMeshData* navMeshData() const { return data.get(); }
     // Builds finished by the worker and not yet swapped in, or still running.
     bool isBuilding() const;
+    // A build has finished on the worker and waits for the next frame to be swapped in.
+    bool buildReadyToSwap() const;
 
     // The surfaces of the current world that are active and enabled.
     static std::vector<NavMeshSurface*> activeSurfaces();

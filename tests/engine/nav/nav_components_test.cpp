@@ -198,7 +198,9 @@ TEST_F(NavScene, RebuildsCompleteOnTheMainThreadInsideAFrame) {
         EXPECT_TRUE(surface->hasData());   // the new mesh is in before anyone hears of it
     };
     // However long the worker takes, nothing is swapped in between frames.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int i = 0; i < 10000 && !surface->buildReadyToSwap(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(surface->buildReadyToSwap());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(op->isDone());
     EXPECT_LT(op->progress(), 1.0f);
     EXPECT_FALSE(surface->hasData());
