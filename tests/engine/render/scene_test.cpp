@@ -9,6 +9,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/render/static_batch.h"
 #include "engine/render/text_mesh.h"
 #include "engine/render/water_surface.h"
 #include "engine/render/gl.h"
@@ -147,6 +148,37 @@ TEST_F(SceneRender, RenderTextureCameraAndInactiveObjects) {
     EXPECT_EQ(px[1], 0);
     const uint8_t* centre = &px[(32 * 64 + 32) * 4];
     EXPECT_GT(centre[1], centre[0] + 50) << "the green box in the middle";
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(SceneRender, StaticBatchLooksTheSame) {
+    Harbour();
+    world.StepFrames(1);
+    renderer.RenderScene();
+    std::vector<uint8_t> before, after;
+    int w, h;
+    ASSERT_TRUE(renderer.ReadPixels(before, w, h));
+    int instances = renderer.stats().instances;
+
+    GameObject* scenery = GameObject::Create("Scenery");
+    for (const char* name : {"Quay", "Pier", "Post"})
+        while (GameObject* g = world.FindRoot(name)) g->transform().SetParent(&scenery->transform());
+    int merged = CombineStatic(*scenery);
+    EXPECT_EQ(merged, 1 + 2 + 8);
+    renderer.RenderScene();
+    ASSERT_TRUE(renderer.ReadPixels(after, w, h));
+    // Eleven renderers became two meshes (shadow casters and the rest).
+    EXPECT_EQ(renderer.stats().instances, instances - merged + 2);
+    // Same picture, give or take rounding in the merged vertices.
+    int differing = 0;
+    for (size_t i = 0; i < before.size(); i += 4)
+        differing += std::abs(before[i] - after[i]) + std::abs(before[i + 1] - after[i + 1]) > 24;
+    EXPECT_LT(differing, int(before.size() / 4 / 200)) << "more than 0.5% of the pixels changed";
 }
 
 }  // namespace
