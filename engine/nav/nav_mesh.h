@@ -20,7 +20,7 @@ public:
     static constexpr int AllAreas = -1;
 
     // The nearest point of a surface within MAXDISTANCE of POSITION (a sphere) whose area is in
-    // AREAMASK (bit n = area n). False, with HIT cleared, when there is none.
+    // AREAMASK (bit n = area n). False when there is none (HIT.hit false, its position the query's).
     static bool SamplePosition(const Vector3& position, NavMeshHit& hit, float maxDistance, int areaMask);
     static bool SamplePosition(const Vector3& position, float maxDistance, int areaMask, NavMeshHit* hit = nullptr);
 

@@ -44,6 +44,8 @@ public:
     int layerMask = -1;           // object layers whose sources count
 
     void BuildNavMesh();
+    // On a surface that is not active and enabled there is no frame to swap in on: it builds at
+    // once and returns a finished operation.
     std::shared_ptr<AsyncOperation> UpdateNavMesh();
     // Drops the mesh; agents wait off it until the next build.
     void RemoveData();
