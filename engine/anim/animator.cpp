@@ -162,10 +162,10 @@ void Animator::ResetState() const {
     transitionElapsed = 0.0f;
 }
 
-void Animator::WarnOnce(int key, std::string_view message) const {
-    if (std::find(warned.begin(), warned.end(), key) != warned.end()) return;
+bool Animator::FirstWarning(int key) const {
+    if (std::find(warned.begin(), warned.end(), key) != warned.end()) return false;
     warned.push_back(key);
-    Log::WarningF("[Animator]: {}: {}", gameObject().name, message);
+    return true;
 }
 
 Animator::Param* Animator::Lookup(int id, std::string_view name, AnimatorParameterType a, AnimatorParameterType b) const {
@@ -173,17 +173,19 @@ Animator::Param* Animator::Lookup(int id, std::string_view name, AnimatorParamet
     // Built only for a warning: parameters are set every frame.
     auto label = [&] { return name.empty() ? fmt::format("with id {}", id) : fmt::format("\"{}\"", name); };
     if (!controller) {
-        WarnOnce(0, "the animator has no controller");
+        if (FirstWarning(0)) Log::WarningF("[Animator]: {}: the animator has no controller", gameObject().name);
         return nullptr;
     }
     const int idx = controller->FindParameter(id);
     if (idx < 0 || static_cast<size_t>(idx) >= params.size()) {
-        WarnOnce(id, fmt::format("parameter {} does not exist", label()));
+        if (FirstWarning(id)) Log::WarningF("[Animator]: {}: parameter {} does not exist", gameObject().name, label());
         return nullptr;
     }
     Param& p = params[static_cast<size_t>(idx)];
     if (p.type != a && p.type != b) {
-        WarnOnce(id, fmt::format("parameter {} is a {}, not a {}", label(), EnumName(p.type), EnumName(a)));
+        if (FirstWarning(id))
+            Log::WarningF("[Animator]: {}: parameter {} is a {}, not a {}", gameObject().name, label(), EnumName(p.type),
+                          EnumName(a));
         return nullptr;
     }
     return &p;
@@ -214,11 +216,22 @@ float Animator::GetNumber(int id, std::string_view name, AnimatorParameterType t
 
 bool Animator::HasParameter(std::string_view name) const { return controller && controller->FindParameter(StringToHash(name)) >= 0; }
 
+void Animator::Play(std::string_view state, float normalizedTime) {
+    Sync();
+    if (controller && controller->FindState(StringToHash(state)) < 0) {
+        if (FirstWarning(StringToHash(state)))
+            Log::WarningF("[Animator]: {}: state \"{}\" could not be found", gameObject().name, state);
+        return;
+    }
+    Play(StringToHash(state), normalizedTime);
+}
+
 void Animator::Play(int stateHash, float normalizedTime) {
     Sync();
     const int s = controller ? controller->FindState(stateHash) : -1;
     if (s < 0) {
-        WarnOnce(stateHash, fmt::format("state with id {} could not be found", stateHash));
+        if (FirstWarning(stateHash))
+            Log::WarningF("[Animator]: {}: state with id {} could not be found", gameObject().name, stateHash);
         return;
     }
     next = -1;
@@ -476,8 +489,8 @@ void Animator::FireEvents() {
     for (size_t i = 0; i < pendingEvents.size(); ++i) {
         const AnimationEventDef* e = pendingEvents[i];
         if (AnimationEvents::Invoke(target, e->function) == 0)
-            WarnOnce(StringToHash(e->function) ^ 0x5bd1e995,
-                     fmt::format("animation event \"{}\" has no receiver on this object", e->function));
+            if (FirstWarning(StringToHash(e->function) ^ 0x5bd1e995))
+                Log::ErrorF("[Animator]: {}: animation event \"{}\" has no receiver on this object", target.name, e->function);
         if (!self) return;  // destroyed by the handler
         if (!isActiveAndEnabled()) break;
     }

@@ -59,7 +59,7 @@ public:
     bool HasParameter(std::string_view name) const;
 
     // Jumps to a state at once (no cross-fade), at normalizedTime. Unknown names are logged.
-    void Play(std::string_view state, float normalizedTime = 0.0f) { Play(StringToHash(state), normalizedTime); }
+    void Play(std::string_view state, float normalizedTime = 0.0f);
     void Play(int stateHash, float normalizedTime = 0.0f);
 
     // Current state ("" before the first frame or without a controller); during a cross-fade,
@@ -117,7 +117,7 @@ private:
     float GetNumber(int id, std::string_view name, AnimatorParameterType type) const;
     // The parameter id names, if it has one of the given types; otherwise warns once and gives null.
     Param* Lookup(int id, std::string_view name, AnimatorParameterType a, AnimatorParameterType b) const;
-    void WarnOnce(int key, std::string_view message) const;
+    bool FirstWarning(int key) const;  // true the first time key is seen
     void Sync() const;
     void ResetParameters() const;
     void ResetState() const;
