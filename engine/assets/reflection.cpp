@@ -144,8 +144,8 @@ bool ReadFloats(const Json& j, float* out, size_t minCount, size_t maxCount, con
         }
         return true;
     }
-    ctx.Error("expected an array of " + std::to_string(minCount) + (minCount == maxCount ? "" : "-" + std::to_string(maxCount)) +
-              " numbers");
+    ctx.Error(minCount == maxCount ? fmt::format("expected an array of {} numbers", minCount)
+                                   : fmt::format("expected an array of {}-{} numbers", minCount, maxCount));
     return false;
 }
 
