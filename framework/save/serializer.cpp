@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -162,15 +163,20 @@ bool Serializer::Load(const std::string& fileName, SerializeType type, bool logI
     std::vector<uint8_t> bytes;
     bool missing = false;
     std::string error;
-    if (!ReadFile(path, bytes, missing, error)) {
-        if (!missing) engine::Log::ErrorF("[Serializer]: {}", error);
-        else if (logIfFileNotExists) engine::Log::WarningF("[Serializer]: File {} does not exist.", path);
+    if (ReadFile(path, bytes, missing, error)) {
+        if (decode(bytes, error)) return true;
+        engine::Log::ErrorF("[Serializer]: {} is unreadable: {}", path, error);
+    } else if (missing) {
+        if (logIfFileNotExists) engine::Log::WarningF("[Serializer]: File {} does not exist.", path);
         return false;
+    } else {
+        engine::Log::ErrorF("[Serializer]: {}", error);
     }
-    if (decode(bytes, error)) return true;
 
-    engine::Log::ErrorF("[Serializer]: {} is unreadable: {}", path, error);
+    // Out of the way of the next write, which would otherwise destroy it.
     const std::string aside = UnreadablePath(path);
+    std::error_code ec;
+    std::filesystem::remove_all(aside, ec);
     if (::rename(path.c_str(), aside.c_str()) == 0) {
         SyncFolder(path);
         engine::Log::WarningF("[Serializer]: The unreadable file is kept as {}", aside);

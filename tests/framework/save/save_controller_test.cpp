@@ -195,6 +195,21 @@ TEST_F(SaveControllerTest, UnreadableFileWithoutGoodBackupGivesAFreshContainer) 
     EXPECT_EQ(savetest::ReadBytes(File("save.unreadable")), bytes);
 }
 
+TEST_F(SaveControllerTest, OversizedFileIsKeptAsideToo) {
+    SaveController::Initialise(false);
+    SaveController::GetSaveObject<CurrencySave>("currency:0")->amount = 8;
+    SaveController::ForceSave();
+    SaveController::ForceSave();
+    std::filesystem::resize_file(File("save"), Serializer::MAX_FILE_SIZE + 1);
+
+    SaveController::Reset();
+    engine::LogCapture log;
+    SaveController::Initialise(false);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "larger than"));
+    EXPECT_TRUE(Exists("save.unreadable"));
+    EXPECT_EQ(SaveController::GetSaveObject<CurrencySave>("currency:0")->amount, 8);
+}
+
 TEST_F(SaveControllerTest, RecordOfAnotherClassUnderAKeyIsReplaced) {
     SaveController::Initialise(false);
     SaveController::GetSaveObject<UpgradeSavableObject>(7)->upgradeLevel = 3;
