@@ -116,7 +116,9 @@ void TweenCase::ResetForReuse() {
 }
 
 void TweenCase::Release() {
-    if (--refs == 0 && recycle) recycle(this);
+    if (--refs != 0) return;
+    Clear();  // a tween that never reached a channel may still hold callbacks
+    if (recycle) recycle(this);
 }
 
 void TweenCaseUpdateNextFrame::Invoke(float) {
