@@ -4,6 +4,7 @@
 // thread inside the frame loop (or inside the call that finished it synchronously).
 
 #include "engine/core/event.h"
+#include "engine/core/routine.h"
 
 namespace engine {
 
@@ -17,6 +18,14 @@ public:
     float progress() const { return done ? 1.0f : prog; }   // [0, 1]
 
     Event<AsyncOperation&> completed;
+
+    // In a routine: `auto op = surface->UpdateNavMesh(); co_await *op;` goes on once it is done.
+    // Keep the operation in a local; the wait only points at it. (With g++ 12, a lambda holding a
+    // copy of a shared_ptr inside a co_await expression is destroyed twice, so waiting this way is
+    // also the safe one.)
+    WaitUntil operator co_await() const {
+        return WaitUntil([this] { return done; });
+    }
 
     // For the owner of the work.
     void SetProgress(float value) { prog = value < 0.0f ? 0.0f : (value > 0.99f ? 0.99f : value); }

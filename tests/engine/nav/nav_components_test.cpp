@@ -285,11 +285,15 @@ public:
     NavMeshAgent* player = nullptr;
     bool finished = false;
     bool onMeshWhileWaiting = true;
+    bool sameFrame = false;
     Routine Run() {
         player->SetEnabled(false);
         player->transform().SetPosition({16, 0, 5});
         auto op = surface->UpdateNavMesh();
-        co_await WaitUntil([op] { return op->isDone(); });
+        co_await *op;
+        const int frame = Time::frameCount;
+        co_await *op;   // done already: no wait
+        sameFrame = frame == Time::frameCount;
         onMeshWhileWaiting = player->isOnNavMesh();
         player->SetEnabled(true);
         finished = true;
@@ -311,6 +315,7 @@ TEST_F(NavScene, ARoutineWaitsForTheRebuildBeforeTheAgentGoesBackOn) {
     }
     ASSERT_TRUE(level->finished);
     EXPECT_FALSE(level->onMeshWhileWaiting);
+    EXPECT_TRUE(level->sameFrame);
     EXPECT_TRUE(player->isOnNavMesh());
     EXPECT_NEAR(player->transform().position().x, 16.0f, 0.01f);   // on the new pier, where placed
 }
