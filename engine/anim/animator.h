@@ -7,7 +7,8 @@
 // Nodes the controller's clips animate are bound on first play; each frame every bound property
 // is written from the current state, or back to its value at binding when the state does not
 // animate it. A cross-fade blends both states (positions and scales linearly, rotations by
-// slerp, active flags switch at the half-way point); events of both states fire during it.
+// slerp, active flags switch at the half-way point); events of both states fire during it, and
+// no other transition starts until it ends (triggers set meanwhile wait).
 // Disabling the animator or deactivating its object resets it to the default state with
 // default parameters (keepAnimatorStateOnDisable keeps them).
 

@@ -121,7 +121,7 @@ int Layers::NameToLayer(std::string_view name) {
     return Find(Current(), name);
 }
 
-std::string_view Layers::LayerToName(int layer) {
+std::string Layers::LayerToName(int layer) {
     EnsureLoaded();
     if (layer < 0 || layer >= COUNT) return {};
     return Current().names[layer];

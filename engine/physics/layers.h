@@ -18,7 +18,7 @@ public:
     // Layer number of name, or -1 when no layer has that name.
     static int NameToLayer(std::string_view name);
     // Name of layer, or "" when it is unnamed or outside 0..31.
-    static std::string_view LayerToName(int layer);
+    static std::string LayerToName(int layer);
     // Bit mask of the named layers; unknown names add nothing.
     static int GetMask(std::initializer_list<std::string_view> names);
 
