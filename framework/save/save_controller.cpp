@@ -3,6 +3,7 @@
 namespace Orvanta {
 
 std::unique_ptr<GlobalSave> SaveController::globalSave;
+std::vector<std::unique_ptr<GlobalSave>> SaveController::retired;
 bool SaveController::isSaveLoaded = false;
 bool SaveController::isSaveRequired = false;
 
@@ -12,6 +13,7 @@ void SaveController::Initialise(bool clearSave) {
 }
 
 void SaveController::InitClear() {
+    if (globalSave) retired.push_back(std::move(globalSave));
     globalSave = std::make_unique<GlobalSave>();
     globalSave->Init();
     engine::Log::Info("[Save Controller]: Created clear save!");
@@ -62,6 +64,7 @@ void SaveController::Info() {
 
 void SaveController::Reset() {
     globalSave.reset();
+    retired.clear();
     isSaveLoaded = false;
     isSaveRequired = false;
 }

@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace Orvanta {
 
@@ -75,6 +76,8 @@ private:
     static void Write();
 
     static std::unique_ptr<GlobalSave> globalSave;
+    // Containers replaced by a later InitClear: owners may still hold their records.
+    static std::vector<std::unique_ptr<GlobalSave>> retired;
     static bool isSaveLoaded;
     static bool isSaveRequired;
 };

@@ -106,6 +106,15 @@ TEST_F(SaveControllerTest, ForceSaveAfterInitClearReplacesTheEarlierFile) {
     EXPECT_TRUE(SaveController::GetGlobalSave()->saveObjectsList.empty());
 }
 
+TEST_F(SaveControllerTest, RecordsSurviveALaterInitClear) {
+    SaveController::Initialise(false);
+    auto* held = SaveController::GetSaveObject<SimpleIntSave>("Pier 0:moneyStack");
+    SaveController::InitClear();
+    held->SetValue(5);  // still a live object, just no longer in the container
+    EXPECT_NE(SaveController::GetSaveObject<SimpleIntSave>("Pier 0:moneyStack"), held);
+    EXPECT_EQ(SaveController::GetSaveObject<SimpleIntSave>("Pier 0:moneyStack")->Value(), 0);
+}
+
 TEST_F(SaveControllerTest, SaveWritesOnlyWhenRequired) {
     SaveController::Initialise(false);
     SaveController::GetSaveObject<CurrencySave>("currency:0")->amount = 5;
