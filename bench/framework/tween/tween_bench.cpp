@@ -9,12 +9,32 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
+
+// Counts heap allocations, to show that a pass allocates nothing.
+namespace {
+std::atomic<long> allocations{0};
+}
+void* operator new(std::size_t n) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace Orvanta;
 
 namespace {
+
+void CountAllocations(benchmark::State& state, long before) {
+    state.counters["allocs_per_iter"] =
+        benchmark::Counter(static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
+}
 
 constexpr int TWEENS = 2000;
 
@@ -62,7 +82,9 @@ void BM_ChannelPass_DOMove(benchmark::State& state) {
     auto channel = static_cast<TweenType>(state.range(0));
     Scene s;
     s.FillMoves(channel);
+    long before = allocations.load();
     for (auto _ : state) RunPass(s.runner, channel);
+    CountAllocations(state, before);
     state.SetItemsProcessed(state.iterations() * TWEENS);
 }
 BENCHMARK(BM_ChannelPass_DOMove)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
@@ -71,7 +93,9 @@ void BM_ChannelPass_DoFloat(benchmark::State& state) {
     auto channel = static_cast<TweenType>(state.range(0));
     Scene s;
     s.FillFloats(channel);
+    long before = allocations.load();
     for (auto _ : state) RunPass(s.runner, channel);
+    CountAllocations(state, before);
     state.SetItemsProcessed(state.iterations() * TWEENS);
 }
 BENCHMARK(BM_ChannelPass_DoFloat)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
@@ -96,11 +120,16 @@ void BM_StartKillPass(benchmark::State& state) {
     Scene s;
     s.FillMoves(TweenType::Frame);
     engine::Transform& t = s.objects[0]->transform();
+    // Warm the kind's free list so the loop reuses one object.
+    DOScale(t, 2.0f, 1.0f).Kill();
+    s.runner->Update();
+    long before = allocations.load();
     for (auto _ : state) {
         TweenHandle h = DOScale(t, 2.0f, 1.0f);
         h.Kill();
         s.runner->Update();
     }
+    CountAllocations(state, before);
 }
 BENCHMARK(BM_StartKillPass)->Unit(benchmark::kMicrosecond);
 
