@@ -254,6 +254,17 @@ float Animator::GetCurrentNormalizedTime() const {
     return current.time / StateLength(current.state);
 }
 
+namespace {
+Transform* FindDeep(Transform& t, std::string_view name) {
+    if (t.gameObject().name == name) return &t;
+    for (Transform* c : t.Children())
+        if (Transform* f = FindDeep(*c, name)) return f;
+    return nullptr;
+}
+}  // namespace
+
+Transform* Animator::GetBoneTransform(std::string_view nodeName) const { return FindDeep(transform(), nodeName); }
+
 void Animator::Rebind() { bound = false; EnsureBound(); }
 
 void Animator::EnsureBound() {

@@ -71,6 +71,10 @@ public:
     bool IsInTransition() const { return next >= 0; }
     float GetCurrentNormalizedTime() const;
 
+    // A node of the animated model by name, searched depth first under the animator's object
+    // (the object itself included); null when there is none. For bones such as a foot.
+    Transform* GetBoneTransform(std::string_view nodeName) const;
+
     // Replaces the controller: bindings, parameters and state start afresh.
     void SetController(AnimatorController* c);
     // Binds the clips' nodes again, taking their present values as the values to return to.

@@ -406,6 +406,14 @@ TEST_F(AnimatorTest, AnimatorFromATemplate) {
     EXPECT_NEAR(g->transform().Find("Body")->localPosition().z, 2.5f, 1e-3f);
 }
 
+TEST_F(AnimatorTest, BonesAreFoundByNameAnywhereInTheModel) {
+    MakeCar(nullptr);
+    GameObject* foot = GameObject::Create("LeftFoot", &flag->transform());
+    EXPECT_EQ(animator->GetBoneTransform("LeftFoot"), &foot->transform());
+    EXPECT_EQ(animator->GetBoneTransform("Car"), &car->transform());
+    EXPECT_EQ(animator->GetBoneTransform("RightFoot"), nullptr);
+}
+
 TEST_F(AnimatorTest, MissingNodeIsReportedAndTheRestStillPlays) {
     auto* controller = Assets::Load<AnimatorController>("animations/example_car.json");
     LogCapture log;
