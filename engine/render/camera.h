@@ -38,7 +38,7 @@ public:
     float fogStart = 60.0f, fogEnd = 220.0f;            // metres
     int cullingMask = -1;                               // bit per layer
     Vector4 rect{0, 0, 1, 1};                           // normalised viewport, bottom-left origin
-    bool shadows = true;
+    bool shadows = true;                                // window cameras only
 
     static void Reflect(TypeBuilder<Camera>& t);
 

@@ -70,9 +70,10 @@ Texture* MeshRenderer::ResolvedTexture() {
     return textureRef.get();
 }
 
-const Matrix4& MeshRenderer::WorldMatrix() {
+const Matrix4& MeshRenderer::WorldMatrix(int frame) {
     const Transform& t = transform();
     if (t.version() != cachedVersion) {
+        if (cachedVersion != 0) lastMoveFrame = frame;   // the first sighting is placement, not motion
         cachedMatrix = t.localToWorldMatrix();
         cachedVersion = t.version();
     }

@@ -48,8 +48,12 @@ public:
     Mesh* ResolvedMesh();
     Texture* ResolvedTexture();
 
-    // World matrix, refreshed only when the transform's version moved on.
-    const Matrix4& WorldMatrix();
+    // World matrix, refreshed only when the transform's version moved on. FRAME is the scene
+    // renderer's frame number: a pose change seen then makes the renderer "moving" for a while.
+    const Matrix4& WorldMatrix(int frame = 0);
+    // Moved within the last MOVING_FRAMES frames: its shadow is drawn apart from the cached still ones.
+    bool IsMoving(int frame) const { return frame - lastMoveFrame < MOVING_FRAMES; }
+    static constexpr int MOVING_FRAMES = 30;
 
     int renderListIndex = -1;
 
@@ -64,6 +68,7 @@ private:
     std::string resolvedMeshPath, resolvedTexturePath;
     PrimitiveType resolvedPrimitive = PrimitiveType::Box;
     uint64_t cachedVersion = 0;
+    int lastMoveFrame = -1000000;
     Matrix4 cachedMatrix{1.0f};
     friend class SceneRenderer;
 };

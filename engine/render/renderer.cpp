@@ -236,25 +236,28 @@ bool Renderer::Init(int mapSize) {
     }
     glGenBuffers(1, &instanceBuffer);
 
-    glGenTextures(1, &shadowTexture);
-    glBindTexture(GL_TEXTURE_2D, shadowTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
-                 nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &shadowFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
-    GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
-    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!complete) {
+    auto depthTarget = [&](unsigned& tex, unsigned& fbo) {
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
+        GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return complete;
+    };
+    if (!depthTarget(shadowTexture, shadowFbo) || !depthTarget(stillTexture, stillFbo)) {
         Log::Error("[Renderer]: The shadow map framebuffer is not usable; shadows are off");
         glDeleteFramebuffers(1, &shadowFbo);
         shadowFbo = 0;
@@ -286,7 +289,9 @@ void Renderer::Shutdown() {
     if (instanceBuffer) glDeleteBuffers(1, &instanceBuffer);
     if (shadowTexture) glDeleteTextures(1, &shadowTexture);
     if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
-    instanceBuffer = shadowTexture = shadowFbo = 0;
+    if (stillTexture) glDeleteTextures(1, &stillTexture);
+    if (stillFbo) glDeleteFramebuffers(1, &stillFbo);
+    instanceBuffer = shadowTexture = shadowFbo = stillTexture = stillFbo = sampledShadow = 0;
     instanceCapacity = 0;
     waterMesh.reset();
     batch2d.ReleaseGL();
@@ -358,12 +363,12 @@ void Renderer::BeginFrame(int w, int h, float time) {
     shadowValid = false;
 }
 
-void Renderer::Submit(Mesh* mesh, const Material& m, const glm::mat4& model, int layer, bool castShadows) {
-    Submit(mesh, m.texture.get(), m.shading, m.transparent, model, m.color, layer, castShadows);
+void Renderer::Submit(Mesh* mesh, const Material& m, const glm::mat4& model, int layer, bool castShadows, bool moving) {
+    Submit(mesh, m.texture.get(), m.shading, m.transparent, model, m.color, layer, castShadows, moving);
 }
 
 void Renderer::Submit(Mesh* mesh, Texture* texture, ShadingMode shading, bool transparent, const glm::mat4& model,
-                      const glm::vec4& color, int layer, bool castShadows) {
+                      const glm::vec4& color, int layer, bool castShadows, bool moving) {
     if (!mesh || mesh->indexCount() == 0) return;
     if (shading == ShadingMode::Sprite || shading == ShadingMode::Text) {
         transparent = true;
@@ -372,7 +377,7 @@ void Renderer::Submit(Mesh* mesh, Texture* texture, ShadingMode shading, bool tr
     glm::vec3 centre = glm::vec3(model * glm::vec4(mesh->boundsCenter(), 1.0f));
     float radius = mesh->boundsRadius() * MaxScale(model);
     items.push_back(Item{mesh, texture, model, color, glm::vec4(centre, radius), 1u << (layer & 31), shading,
-                         transparent || color.a < 0.999f, castShadows});
+                         transparent || color.a < 0.999f, castShadows, moving});
 }
 
 void Renderer::SubmitWater(const glm::mat4& model, const WaterParams& params, int layer) {
@@ -477,67 +482,95 @@ void Renderer::RenderShadowMap(const ViewParams& v) {
     }
     float radius = 0.0f;
     for (const glm::vec3& c : corners) radius = std::max(radius, glm::length(c - centre));
-    radius = std::ceil(radius * 4.0f) / 4.0f;   // steady size: no shimmer while the camera moves
+    // A steady size and a centre that moves in coarse steps: the still casters' map stays valid
+    // while the camera slides a little, and edges do not shimmer. The 10% margin covers a step.
+    radius = std::ceil(radius * 4.0f) / 4.0f * 1.1f;
+    float texel = 2.0f * radius / float(shadowSize);
+    float step = texel * float(shadowSize / 40);
 
     glm::vec3 dir = glm::normalize(lightParams.direction);
     glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
     glm::mat4 lightView = glm::lookAtLH(glm::vec3(0.0f), dir, up);
     glm::vec3 c = glm::vec3(lightView * glm::vec4(centre, 1.0f));
-    float texel = 2.0f * radius / float(shadowSize);
-    c.x = std::floor(c.x / texel) * texel;   // whole texels: edges stay put as the view slides
-    c.y = std::floor(c.y / texel) * texel;
-    const float behind = 120.0f;             // casters between the sun and the slice
+    c.x = std::floor(c.x / step) * step;
+    c.y = std::floor(c.y / step) * step;
+    c.z = std::floor(c.z / step) * step;
+    const float behind = 120.0f;   // casters between the sun and the slice
     glm::mat4 lightProj = glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius, c.z - radius - behind,
-                                          c.z + radius);
+                                          c.z + radius + step);
     lightViewProj = lightProj * lightView;
 
     Frustum f(lightViewProj);
     casterOrder.clear();
+    movingOrder.clear();
     for (uint32_t i = 0; i < items.size(); ++i) {
         const Item& it = items[i];
         if (it.caster && !it.transparent && (it.layerBit & v.cullingMask) && f.Intersects(glm::vec3(it.sphere), it.sphere.w))
-            casterOrder.push_back(i);
+            (it.moving ? movingOrder : casterOrder).push_back(i);
     }
-    std::sort(casterOrder.begin(), casterOrder.end(),
-              [&](uint32_t a, uint32_t b) { return items[a].mesh < items[b].mesh; });
-    frameStats.shadowCasters += int(casterOrder.size());
+    auto byMesh = [&](uint32_t a, uint32_t b) { return items[a].mesh != items[b].mesh ? items[a].mesh < items[b].mesh : a < b; };
+    std::sort(casterOrder.begin(), casterOrder.end(), byMesh);
+    std::sort(movingOrder.begin(), movingOrder.end(), byMesh);
+    frameStats.shadowCasters += int(casterOrder.size() + movingOrder.size());
+    frameStats.movingCasters += int(movingOrder.size());
 
-    // Nothing moved and the fit is the same: last frame's map still holds.
-    uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](const void* data, size_t n) {
-        const auto* b = static_cast<const uint8_t*>(data);
-        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    auto hashOf = [&](const std::vector<uint32_t>& list, uint64_t h) {
+        auto mix = [&h](uint64_t x) { h = (h ^ x) * 0x100000001b3ull; h ^= h >> 29; };
+        for (uint32_t i : list) {
+            mix(reinterpret_cast<uintptr_t>(items[i].mesh));
+            mix(items[i].mesh->version());
+            const uint32_t* w = reinterpret_cast<const uint32_t*>(&items[i].model);
+            for (int k = 0; k < 16; k += 2) mix(uint64_t(w[k]) | (uint64_t(w[k + 1]) << 32));
+        }
+        return h;
     };
-    mix(&lightViewProj, sizeof(lightViewProj));
-    for (uint32_t i : casterOrder) {
-        uint64_t meshVersion = items[i].mesh->version();
-        mix(&items[i].mesh, sizeof(Mesh*));
-        mix(&meshVersion, sizeof(meshVersion));
-        mix(&items[i].model, sizeof(glm::mat4));
-    }
+    uint64_t fit = 1469598103934665603ull;
+    const uint32_t* lw = reinterpret_cast<const uint32_t*>(&lightViewProj);
+    for (int k = 0; k < 16; ++k) fit = (fit ^ lw[k]) * 0x100000001b3ull;
+    uint64_t stillHash = hashOf(casterOrder, fit);
+    uint64_t moveHash = hashOf(movingOrder, stillHash);
     shadowValid = true;
     lightTexel = texel;
-    if (shadowCacheValid && h == shadowHash) {
-        frameStats.shadowCached = true;
-        return;
-    }
-    shadowHash = h;
-    shadowCacheValid = true;
 
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glViewport(0, 0, shadowSize, shadowSize);
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 3.0f);
-    glUseProgram(depth.id);
-    glUniformMatrix4fv(depth.viewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
-    DrawRuns(casterOrder, Pass::Depth);
+    auto begin = [&](unsigned fbo, bool clear) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glViewport(0, 0, shadowSize, shadowSize);
+        glDepthMask(GL_TRUE);
+        if (clear) glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        glUseProgram(depth.id);
+        glUniformMatrix4fv(depth.viewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    };
+    bool stillChanged = !shadowCacheValid || stillHash != shadowHash;
+    if (stillChanged) {
+        begin(stillFbo, true);
+        DrawRuns(casterOrder, Pass::Depth);
+        shadowHash = stillHash;
+        shadowCacheValid = true;
+    } else {
+        frameStats.shadowCached = true;
+    }
+    if (movingOrder.empty()) {
+        sampledShadow = stillTexture;
+    } else {
+        if (stillChanged || moveHash != movingHash || sampledShadow != shadowTexture) {
+            // Still casters copied in, moving ones drawn over them.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
+            glBlitFramebuffer(0, 0, shadowSize, shadowSize, 0, 0, shadowSize, shadowSize, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+            begin(shadowFbo, false);
+            DrawRuns(movingOrder, Pass::Depth);
+        }
+        sampledShadow = shadowTexture;
+    }
+    movingHash = moveHash;
     glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void Renderer::SetCommonUniforms(const Program& p, const ViewParams& v, const glm::mat4& viewProj) {
@@ -635,7 +668,7 @@ void Renderer::RenderView(const ViewParams& v) {
     }
     for (Program* p : {&lit, &litTextured, &unlit, &unlitTextured, &sprite, &text, &water}) SetCommonUniforms(*p, v, viewProj);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowTexture);
+    glBindTexture(GL_TEXTURE_2D, shadowValid ? sampledShadow : stillTexture);
     glActiveTexture(GL_TEXTURE0);
 
     glEnable(GL_DEPTH_TEST);

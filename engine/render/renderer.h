@@ -3,6 +3,8 @@
 // shading, world matrix, colour, layer, shadow flag), then each view is drawn: items are culled
 // against the view, sorted by mesh and texture, and drawn instanced (one draw per run). One
 // directional light with one shadow map fitted to the view; casters are only the items that ask.
+// Casters that stand still are drawn into a cached map that is redrawn only when one of them
+// changes or the view has slid far enough; casters that move are added on top each frame.
 // Exists only when a GL context does (never headless); game code reaches it through components.
 
 #include "engine/render/batch2d.h"
@@ -64,9 +66,10 @@ struct RenderStats {
     int drawCalls = 0;
     int instances = 0;
     int shadowCasters = 0;
+    int movingCasters = 0;
     int shadowDrawCalls = 0;
     int culled = 0;
-    bool shadowCached = false;   // the shadow map was reused: no caster and no fit changed
+    bool shadowCached = false;   // the still casters' map was reused (none changed, same fit)
 };
 
 class Renderer {
@@ -88,11 +91,13 @@ public:
     int drawableWidth() const { return screenW; }
     int drawableHeight() const { return screenH; }
 
-    // MESH must stay alive until the frame's views are drawn. LAYER is 0..31.
-    void Submit(Mesh* mesh, const Material& material, const glm::mat4& model, int layer = 0, bool castShadows = true);
+    // MESH must stay alive until the frame's views are drawn. LAYER is 0..31. MOVING marks a
+    // caster whose pose changes these frames: it skips the cached map of still casters.
+    void Submit(Mesh* mesh, const Material& material, const glm::mat4& model, int layer = 0, bool castShadows = true,
+                bool moving = false);
     // Colour override for shared materials (the instance colour multiplies the mesh colours).
     void Submit(Mesh* mesh, Texture* texture, ShadingMode shading, bool transparent, const glm::mat4& model,
-                const glm::vec4& color, int layer, bool castShadows);
+                const glm::vec4& color, int layer, bool castShadows, bool moving = false);
     // A water surface: the unit square [-0.5, 0.5]² in XZ under MODEL, waves animated by time.
     void SubmitWater(const glm::mat4& model, const WaterParams& params, int layer = 4);
 
@@ -132,6 +137,7 @@ private:
         ShadingMode shading;
         bool transparent;
         bool caster;
+        bool moving;
     };
     struct InstanceRecord {
         glm::mat4 model;
@@ -162,7 +168,7 @@ private:
     float timeNow = 0.0f;
     std::vector<Item> items;
     std::vector<Water> waters;
-    std::vector<uint32_t> opaqueOrder, transparentOrder, casterOrder;
+    std::vector<uint32_t> opaqueOrder, transparentOrder, casterOrder, movingOrder;
     std::vector<float> sortDepth;
     std::vector<InstanceRecord> instanceData;
     unsigned instanceBuffer = 0;
@@ -179,12 +185,14 @@ private:
     LightParams lightParams;
     bool hasLight = false;
     int shadowSize = 2048;
-    unsigned shadowTexture = 0, shadowFbo = 0;
+    unsigned shadowTexture = 0, shadowFbo = 0;            // what receivers sample (still + moving)
+    unsigned stillTexture = 0, stillFbo = 0;              // still casters only, cached
+    unsigned sampledShadow = 0;
     glm::mat4 lightViewProj{1.0f};
     float lightTexel = 0.02f;
     bool shadowValid = false;
     bool shadowCacheValid = false;
-    uint64_t shadowHash = 0;
+    uint64_t shadowHash = 0, movingHash = 0;
 
     Batch2D batch2d;
     struct Drawer {

@@ -181,17 +181,20 @@ ViewParams ViewOf(const Camera& c) {
     v.cullingMask = uint32_t(c.cullingMask);
     v.target = c.targetTexture.get();
     v.rect = c.rect;
-    v.shadows = c.shadows;
+    // Previews into textures go without shadows: one fitted map per frame, the window's.
+    v.shadows = c.shadows && !c.targetTexture;
     return v;
 }
 
 std::vector<Camera*> cameraOrder;
 std::shared_ptr<Mesh> spriteQuad;
+int frameNumber = 0;
 
 }  // namespace
 
 void SceneRenderer::Render(Renderer& r, float time) {
     r.BeginFrame(Screen::width, Screen::height, time);
+    ++frameNumber;
 
     if (Light* l = Light::main()) {
         LightParams p;
@@ -211,8 +214,9 @@ void SceneRenderer::Render(Renderer& r, float time) {
     for (MeshRenderer* m : RenderList<MeshRenderer>::Items()) {
         Mesh* mesh = m->ResolvedMesh();
         if (!mesh) continue;
-        r.Submit(mesh, m->ResolvedTexture(), m->shading, m->transparent, m->WorldMatrix(), m->color,
-                 m->gameObject().layer, m->castShadows);
+        const Matrix4& world = m->WorldMatrix(frameNumber);
+        r.Submit(mesh, m->ResolvedTexture(), m->shading, m->transparent, world, m->color, m->gameObject().layer,
+                 m->castShadows, m->IsMoving(frameNumber));
     }
     if (!RenderList<SpriteRenderer>::Items().empty() && !spriteQuad)
         spriteQuad = std::make_shared<Mesh>(primitives::Quad());

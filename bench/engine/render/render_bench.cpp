@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -41,11 +42,12 @@ Context& Gl() {
 }
 
 // Times whole frames (scene read, draws, glFinish) with manual timing so set-up stays out.
-void RunFrames(benchmark::State& state, Context& c, Transform* mover = nullptr) {
+void RunFrames(benchmark::State& state, Context& c, const std::vector<Transform*>& movers = {}) {
     int frame = 0;
     for (auto _ : state) {
-        // One caster walks each frame, as the player does: the shadow map must be redrawn.
-        if (mover) mover->SetPosition({float(frame++ % 100) * 0.05f, 0.4f, -25.0f});
+        // Casters that walk (outside the timed part: that is game code).
+        float step = float(frame++ % 2) * 0.05f;
+        for (Transform* t : movers) t->Translate({step - 0.025f, 0, 0});
         auto t0 = std::chrono::steady_clock::now();
         c.renderer.RenderScene();
         glFinish();
@@ -56,7 +58,7 @@ void RunFrames(benchmark::State& state, Context& c, Transform* mover = nullptr) 
     state.counters["draws"] = c.renderer.stats().drawCalls;
     state.counters["shadowDraws"] = c.renderer.stats().shadowDrawCalls;
     state.counters["casters"] = c.renderer.stats().shadowCasters;
-    state.counters["shadowCached"] = c.renderer.stats().shadowCached;
+    state.counters["moving"] = c.renderer.stats().movingCasters;
 }
 
 void BM_EmptyFrame(benchmark::State& state) {
@@ -75,8 +77,9 @@ void BM_EmptyFrame(benchmark::State& state) {
 BENCHMARK(BM_EmptyFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // 3,000 boxes on a 60 × 50 grid seen from the game's camera height, all casting shadows;
-// the ground receives. Arg 0: no shadows; 1: shadows, one box moves every frame (the map is
-// redrawn each frame); 2: shadows, nothing moves (the map is reused).
+// the ground receives. Arg 0: no shadows; 1: shadows, nothing moves (the still casters' map is
+// reused); 2: shadows, one box walks (drawn over a copy of the cached map, as the player is);
+// 3: shadows, every box moves every frame (the whole shadow pass each frame: the worst case).
 void BM_InstancedBoxes(benchmark::State& state) {
     Context& c = Gl();
     if (!c.ok) {
@@ -92,7 +95,7 @@ void BM_InstancedBoxes(benchmark::State& state) {
     cam->transform().SetEulerAngles({45, 0, 0});
     GameObject* sun = GameObject::Create("Sun");
     Light* light = sun->AddComponent<Light>();
-    light->shadows = state.range(0) ? LightShadows::Hard : LightShadows::None;
+    light->shadows = state.range(0) != 0 ? LightShadows::Hard : LightShadows::None;
     sun->transform().SetEulerAngles({50, 30, 0});
     GameObject* ground = GameObject::Create("Ground");
     auto* g = ground->AddComponent<MeshRenderer>();
@@ -109,12 +112,15 @@ void BM_InstancedBoxes(benchmark::State& state) {
         b->transform().SetPosition({float(i % 60 - 30) * 0.9f, 0.4f, float(i / 60 - 20) * 0.9f});
         b->transform().SetLocalScale(Vector3(0.6f));
     }
-    Transform* mover = nullptr;
-    if (state.range(0) == 1) mover = &world.Find("Box")->transform();
-    RunFrames(state, c, mover);
+    std::vector<Transform*> movers;
+    if (state.range(0) == 2) movers.push_back(&world.Find("Box")->transform());
+    if (state.range(0) == 3)
+        for (GameObject* r : world.roots())
+            if (r->name == "Box") movers.push_back(&r->transform());
+    RunFrames(state, c, movers);
     world.Clear();
 }
-BENCHMARK(BM_InstancedBoxes)->Arg(1)->Arg(2)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_InstancedBoxes)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 }  // namespace engine

@@ -112,3 +112,59 @@ TEST_F(OffscreenRender, LitShadowedBoxIsNotBlank) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// The still casters' map is cached; a moving caster is drawn over a copy each frame. The
+// shadow on the ground must follow what moves and stay under what stands still.
+TEST_F(OffscreenRender, ShadowsFollowMovingCastersOverTheCachedMap) {
+    auto box = PrimitiveMesh(PrimitiveType::Box);
+    auto plane = PrimitiveMesh(PrimitiveType::Plane);
+    LightParams light;
+    light.direction = glm::vec3(0, -1, 0.0001f);   // straight down: shadows right under the boxes
+    light.shadowStrength = 1.0f;
+    ViewParams view = Camera({0, 14, -0.01f}, {0, 0, 0});
+    Material ground{{0.8f, 0.8f, 0.8f, 1}}, crate{{0.9f, 0.5f, 0.2f, 1}};
+    auto frame = [&](glm::vec3 movingAt, bool moving) {
+        renderer.BeginFrame(W, H, 0);
+        renderer.SetLight(light);
+        renderer.Submit(plane.get(), ground, glm::mat4(1.0f), 0, false);
+        // Two boxes high above the ground, so their tops never hide their own shadow spots.
+        glm::mat4 still = glm::translate(glm::mat4(1.0f), {-4, 6, 0}) * glm::scale(glm::mat4(1.0f), glm::vec3(0.8f));
+        renderer.Submit(box.get(), crate, still, 0, true, false);
+        glm::mat4 mover = glm::translate(glm::mat4(1.0f), movingAt) * glm::scale(glm::mat4(1.0f), glm::vec3(0.8f));
+        renderer.Submit(box.get(), crate, mover, 0, true, moving);
+        renderer.RenderView(view);
+        Grab();
+    };
+    auto groundLuma = [&](glm::vec3 p) {
+        glm::ivec2 s = Project(view, p);
+        return At(s.x, s.y).Luma();
+    };
+    // Seen from straight above, a box hanging 6 m up looks pushed outwards by perspective, so
+    // the middle of its shadow on the ground is in plain sight.
+    frame({4, 6, 0}, false);
+    EXPECT_FALSE(renderer.stats().shadowCached);
+    int openLuma = groundLuma({0, 0, 3});
+    EXPECT_LT(groundLuma({-4, 0, 0}), openLuma - 40);
+    EXPECT_LT(groundLuma({4, 0, 0}), openLuma - 40);
+    frame({4, 6, 0}, false);
+    EXPECT_TRUE(renderer.stats().shadowCached);   // nothing changed: the map is reused
+
+    frame({4, 6, 1.5f}, true);   // it starts to move: it leaves the still map once
+    EXPECT_FALSE(renderer.stats().shadowCached);
+    frame({4, 6, 3}, true);      // and from then on is drawn over the cached map
+    EXPECT_TRUE(renderer.stats().shadowCached);
+    EXPECT_EQ(renderer.stats().movingCasters, 1);
+    EXPECT_LT(groundLuma({-4, 0, 0}), openLuma - 40) << "the still box keeps its shadow";
+    EXPECT_GT(groundLuma({4, 0, 0}), openLuma - 10) << "the old spot is lit again";
+    EXPECT_LT(groundLuma({4, 0, 3}), openLuma - 40) << "the shadow went with the mover";
+
+    frame({4, 6, 3}, false);   // it stopped and joins the still casters: the map is redrawn
+    EXPECT_FALSE(renderer.stats().shadowCached);
+    EXPECT_LT(groundLuma({4, 0, 3}), openLuma - 40);
+}
+
+}  // namespace
+}  // namespace engine
