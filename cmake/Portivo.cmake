@@ -1,6 +1,7 @@
 # Shared build helpers.
 
-set(PORTIVO_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wno-missing-field-initializers)
+# -Wno-restrict: GCC 12 reports impossible overlaps inside std::string at -O2 (GCC bug 105329).
+set(PORTIVO_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wno-missing-field-initializers -Wno-restrict)
 
 function(portivo_target_options target)
   target_compile_options(${target} PRIVATE ${PORTIVO_WARNINGS})

@@ -8,6 +8,9 @@
 // (frame step 4). Awaiting another Routine runs that one at once, inline, and continues when it
 // ends. A routine stops when StopRoutine is called, or its host component's object is
 // deactivated or destroyed; its frame (and every local in it) is destroyed then.
+//
+// g++ 12 destroys a lambda twice when it captures a shared_ptr by copy inside a co_await
+// expression (co_await WaitUntil([op] { ... })). Name the lambda or the awaitable first.
 
 #include <coroutine>
 #include <cstdint>
