@@ -39,6 +39,9 @@ void StorageBehavior::SetStorageData(ResourcePileData* newData) {
 void StorageBehavior::SetMovementTarget(engine::Transform* target) {
     movingTarget = target;
     movingTargetObject = target ? &target->gameObject() : nullptr;
+    // Measure motion from here on; a target set after the first frame would otherwise read as
+    // one huge jump from wherever the last target (or the origin) was.
+    if (target) prevPosition = target->position();
 }
 
 engine::Transform* StorageBehavior::MovingTarget() const { return movingTargetObject ? movingTarget : nullptr; }

@@ -234,5 +234,25 @@ TEST_F(StackTest, StackSwaysWhileRunningAndRestsASecondAfterStopping) {
     EXPECT_EQ(s->movementVector, Vector3(0.0f));
 }
 
+TEST_F(StackTest, ATargetSetLateDoesNotJolt) {
+    ResourcePileData* d = Settings({1, 1, 1}, {1, 0.5f, 1});
+    d->isMovable = true;
+    d->shiftMultiplier = 0.1f;
+    d->yCurve = AnimationCurve::Linear(0, 0, 1, 1);
+    d->springCurve = AnimationCurve::Linear(0, 1, 1, 0);
+    GameObject* worker = GameObject::Create("Worker");
+    worker->transform().SetPosition({40, 0, 40});
+    PlayerStorageBehavior* s = Build<PlayerStorageBehavior>("Stack", [&](PlayerStorageBehavior& st) { st.data = d; }, &worker->transform());
+    ResourceBehavior* a = Item();
+    ResourceBehavior* b = Item();
+    s->Store(a);
+    s->Store(b);
+    Settle();
+    Step(2);
+    s->SetMovementTarget(&worker->transform());  // as a worker does, a couple of frames in
+    Step();
+    EXPECT_NEAR(glm::distance(b->transform().localPosition(), s->slots[1]->initialLocalPos), 0.0f, 1e-5f);
+}
+
 }  // namespace
 }  // namespace cargo_test
