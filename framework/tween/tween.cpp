@@ -30,6 +30,7 @@ const char* ChannelLogName(int channel) {
 
 TweenHandle TweenCase::StartTween() {
     TweenHandle handle(this);
+    if (channel >= 0 || isKilling) return handle;  // already started (or ended): never listed twice
     Tween* runner = Tween::Live();
     if (!runner) return {};
     runner->Add(*this);

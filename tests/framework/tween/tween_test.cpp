@@ -188,6 +188,16 @@ TEST_F(TweenTest, CompletionCallbacksRunInOrderAndKillInsideOneIsHarmless) {
     handle.reset();
 }
 
+TEST_F(TweenTest, StartingATweenAgainDoesNotListItTwice) {
+    MakeRunner();
+    int calls = 0;
+    TweenHandle h = Tween::DelayedCall(0.25f, [&] { ++calls; });
+    EXPECT_EQ(h->StartTween(), h);
+    EXPECT_EQ(Tween::ActiveCount(TweenType::Frame), 1);
+    Frames(3);
+    EXPECT_EQ(calls, 1);
+}
+
 TEST_F(TweenTest, KillStopsWithoutCallbacksAndIsSafeToRepeat) {
     MakeRunner();
     int calls = 0;
