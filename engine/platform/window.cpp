@@ -206,6 +206,16 @@ void Window::SetUserUIScale(float s) {
     Screen::uiScale = uiScale();
 }
 
+void Window::SetFullscreen(bool on) {
+    if (!window || options.mode != WindowMode::Windowed) return;
+    if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::WarningF("[Window]: Cannot change fullscreen: {}", SDL_GetError());
+        return;
+    }
+    options.fullscreen = on;
+    UpdateSizes();
+}
+
 int Window::displayRefreshRate() const {
     if (!window) return 60;
     SDL_DisplayMode m;

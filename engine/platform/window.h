@@ -84,6 +84,10 @@ public:
     float uiScale() const { return pixelRatio() * options.uiScale; }
     void SetUserUIScale(float s);
 
+    // Desktop fullscreen on or off at run time (windowed mode only).
+    void SetFullscreen(bool on);
+    bool fullscreen() const { return options.fullscreen; }
+
     // The display's refresh rate in Hz, 60 when unknown.
     int displayRefreshRate() const;
 
