@@ -24,29 +24,23 @@ public:
     static AnimatorSystem& For(World& w) {
         if (AnimatorSystem* s = Find(w)) return *s;
         auto& all = All();
-        for (auto& e : all)
-            if (e.world == &w) e.system->hookId = 0;  // that world is gone, and its hook with it
         std::erase_if(all, [&w](const Entry& e) { return e.world == &w; });
         all.push_back({&w, w.serial(), std::make_unique<AnimatorSystem>(w)});
         return *all.back().system;
     }
-    static void ReleaseIfIdle(World& w) {
-        AnimatorSystem* s = Find(w);
-        if (!s || s->live > 0 || s->running) return;
-        std::erase_if(All(), [s](const Entry& e) { return e.system.get() == s; });
-    }
-
+    // Systems outlive their worlds (a World has no teardown callback); nothing here touches owner
+    // after that.
     explicit AnimatorSystem(World& w) : owner(&w) {}
-    ~AnimatorSystem() {
-        if (hookId) owner->RemovePhaseHook(hookId);
-    }
 
     void Add(Animator& a) {
         if (a.systemSlot >= 0) return;
         a.systemSlot = static_cast<int>(list.size());
         list.push_back(&a);
-        ++live;
-        if (!hookId) hookId = owner->AddPhaseHook(Phase::Animation, [this] { Run(); });
+        // (Re)made with the first animator: World::Clear drops every hook once all are gone.
+        if (live++ == 0) {
+            if (hookId) owner->RemovePhaseHook(hookId);
+            hookId = owner->AddPhaseHook(Phase::Animation, [this] { Run(); });
+        }
     }
     void Remove(Animator& a) {
         if (a.systemSlot < 0) return;
@@ -68,7 +62,6 @@ private:
     }
 
     void Run() {
-        running = true;
         // By index: events may enable or disable animators meanwhile.
         for (size_t i = 0; i < list.size(); ++i) {
             Animator* a = list[i];
@@ -76,7 +69,6 @@ private:
             const float dt = a->updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime : Time::deltaTime;
             a->Advance(dt * a->speed);
         }
-        running = false;
         if (dirty) {
             size_t w = 0;
             for (Animator* a : list) {
@@ -87,7 +79,6 @@ private:
             list.resize(w);
             dirty = false;
         }
-        if (live == 0) ReleaseIfIdle(*owner);  // destroys this; nothing may follow
     }
 
     World* owner;
@@ -95,7 +86,6 @@ private:
     std::vector<Animator*> list;
     int live = 0;
     bool dirty = false;
-    bool running = false;
 };
 
 // ---- Animator ----
@@ -122,7 +112,6 @@ void Animator::OnEnable() { AnimatorSystem::For(world()).Add(*this); }
 
 void Animator::OnDisable() {
     if (AnimatorSystem* s = AnimatorSystem::Find(world())) s->Remove(*this);
-    AnimatorSystem::ReleaseIfIdle(world());
     if (!keepAnimatorStateOnDisable) {
         ResetState();
         ResetParameters();

@@ -33,7 +33,6 @@ void Collider::OnEnable() { PhysicsScene::For(world()).Add(*this); }
 
 void Collider::OnDisable() {
     if (PhysicsScene* s = PhysicsScene::Find(world())) s->Remove(*this);
-    PhysicsScene::ReleaseIfIdle(world());
 }
 
 physics::WorldShape Collider::WorldShape() const {

@@ -24,9 +24,8 @@ std::vector<Entry>& Scenes() {
 
 PhysicsScene::PhysicsScene(World& world) : owner(&world) { Layers::EnsureLoaded(); }
 
-PhysicsScene::~PhysicsScene() {
-    if (hookId) owner->RemovePhaseHook(hookId);
-}
+// Scenes outlive their worlds (a World has no teardown callback), so this must not touch owner.
+PhysicsScene::~PhysicsScene() = default;
 
 PhysicsScene* PhysicsScene::Find(const World& world) {
     for (auto& e : Scenes())
@@ -38,17 +37,9 @@ PhysicsScene& PhysicsScene::For(World& world) {
     if (PhysicsScene* s = Find(world)) return *s;
     // A dead world's scene at the same address is stale; its hook died with that world.
     auto& all = Scenes();
-    for (auto& e : all)
-        if (e.world == &world) e.scene->hookId = 0;
     std::erase_if(all, [&world](const Entry& e) { return e.world == &world; });
     all.push_back({&world, world.serial(), std::make_unique<PhysicsScene>(world)});
     return *all.back().scene;
-}
-
-void PhysicsScene::ReleaseIfIdle(World& world) {
-    PhysicsScene* s = Find(world);
-    if (!s || s->liveCount > 0 || s->simulating) return;
-    std::erase_if(Scenes(), [s](const Entry& e) { return e.scene.get() == s; });
 }
 
 void PhysicsScene::Add(Collider& c) {
@@ -69,8 +60,12 @@ void PhysicsScene::Add(Collider& c) {
     p.shapeVersion = 0;
     if (!p.inOrder) pendingAdd.push_back(slot);
     c.proxy = slot;
-    ++liveCount;
-    if (!hookId) hookId = owner->AddPhaseHook(Phase::Physics, [this] { Simulate(); });
+    // The hook is (re)made when the first collider arrives: World::Clear drops every hook, and
+    // it only runs once every collider is gone.
+    if (liveCount++ == 0) {
+        if (hookId) owner->RemovePhaseHook(hookId);
+        hookId = owner->AddPhaseHook(Phase::Physics, [this] { Simulate(); });
+    }
 }
 
 void PhysicsScene::Remove(Collider& c) {
@@ -201,7 +196,6 @@ void PhysicsScene::Simulate() {
     for (size_t i = 0; i < events.size(); ++i) Dispatch(events[i]);
     events.clear();
     simulating = false;
-    if (liveCount == 0) ReleaseIfIdle(*owner);  // destroys this scene; nothing may follow
 }
 
 void PhysicsScene::Dispatch(const PendingEvent& e) {

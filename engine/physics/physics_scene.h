@@ -18,7 +18,7 @@ class World;
 
 class PhysicsScene {
 public:
-    // The scene of world, made on first use.
+    // The scene of world, made on first use; it stays for the world's life.
     static PhysicsScene& For(World& world);
     // The scene of world if it has one.
     static PhysicsScene* Find(const World& world);
@@ -40,7 +40,6 @@ private:
     friend class Collider;
     void Add(Collider& c);
     void Remove(Collider& c);
-    static void ReleaseIfIdle(World& world);
 
     struct Proxy {
         Collider* collider = nullptr;  // null: free slot

@@ -406,6 +406,17 @@ TEST_F(AnimatorTest, AnimatorFromATemplate) {
     EXPECT_NEAR(g->transform().Find("Body")->localPosition().z, 2.5f, 1e-3f);
 }
 
+TEST_F(AnimatorTest, AnimatorsRunAgainAfterTheWorldIsCleared) {
+    auto* controller = Assets::Load<AnimatorController>("animations/example_car.json");
+    MakeCar(controller);
+    Step(1, DT);
+    world->Clear();  // drops every object and every phase hook
+    MakeCar(controller);
+    animator->SetTrigger("Depart");
+    Step(31, DT);
+    EXPECT_NEAR(body->transform().localPosition().z, 2.5f, 1e-3f);
+}
+
 TEST_F(AnimatorTest, BonesAreFoundByNameAnywhereInTheModel) {
     MakeCar(nullptr);
     GameObject* foot = GameObject::Create("LeftFoot", &flag->transform());

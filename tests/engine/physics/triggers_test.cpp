@@ -332,20 +332,17 @@ TEST_F(TriggerTest, BadCapsuleDirectionIsLoggedAndUsesY) {
     EXPECT_EQ(k->direction(), 1);
 }
 
-TEST_F(TriggerTest, SceneGoesAwayWithItsLastCollider) {
+TEST_F(TriggerTest, TriggersWorkAgainAfterTheWorldIsCleared) {
     BoxCollider* z = Zone();
-    ASSERT_NE(PhysicsScene::Find(*world), nullptr);
-    z->SetEnabled(false);
-    EXPECT_EQ(PhysicsScene::Find(*world), nullptr);
+    z->SetEnabled(false);  // no collider left
     z->SetEnabled(true);
     Player("P", {0, 0, 0});
     Fixed();
     EXPECT_EQ(events.size(), 2u);
-    world->Clear();
-    EXPECT_EQ(PhysicsScene::Find(*world), nullptr);
+    world->Clear();  // drops every object and every phase hook
     Zone("Again");
     Player("P", {0, 0, 0});
-    Fixed();  // the hook came back with the new colliders
+    Fixed();
     EXPECT_EQ(events.size(), 4u);
 }
 
