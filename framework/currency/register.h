@@ -1,0 +1,7 @@
+#pragma once
+
+namespace Orvanta {
+// Registers the currency components and the currency database with the asset loader.
+// Harmless to call again.
+void RegisterCurrencyTypes();
+}  // namespace Orvanta
