@@ -7,6 +7,11 @@
 //   params.x = 2  radial fill over the quad's uv square: params.y = amount 0..1,
 //                 params.z = start angle (radians, 0 = up), params.w = +1 clockwise / -1 counter
 // Works without GL (headless): quads are recorded and dropped by Clear().
+// Sizes are drawable pixels (Screen::width × Screen::height; multiply layout by Screen::uiScale).
+// Camera screen points have their origin at the bottom-left: y here = Screen::height - y there.
+// Usage: Renderer::AddOverlayDrawer(order, fn) — fn(batch) runs inside each frame's
+// RenderOverlay, after every camera, lowest order first; a RawImage passes
+// RenderTexture::colorTexture().get() as the texture (its v runs bottom-up: uv (0,1,1,0)).
 
 #include "engine/render/font.h"
 #include "engine/render/texture.h"

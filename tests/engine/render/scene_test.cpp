@@ -148,6 +148,24 @@ TEST_F(SceneRender, RenderTextureCameraAndInactiveObjects) {
     EXPECT_EQ(px[1], 0);
     const uint8_t* centre = &px[(32 * 64 + 32) * 4];
     EXPECT_GT(centre[1], centre[0] + 50) << "the green box in the middle";
+
+    // Shown through the 2D layer the way a RawImage does, the picture stands upright: a box
+    // raised above the preview's centre appears in the upper half of the window.
+    box->transform().SetPosition({0, 1.2f, 0});
+    int drawer = renderer.AddOverlayDrawer(0, [&](Batch2D& b) {
+        b.Rect({0, 0, float(W), float(H)}, {1, 1, 1, 1}, preview->targetTexture->colorTexture().get(), {0, 1, 1, 0});
+    });
+    renderer.RenderScene();
+    renderer.RemoveOverlayDrawer(drawer);
+    std::vector<uint8_t> shot;
+    int w, h;
+    ASSERT_TRUE(renderer.ReadPixels(shot, w, h));
+    auto green = [&](int y) {
+        const uint8_t* p = &shot[(size_t(y) * W + W / 2) * 4];
+        return p[1] > 80 && p[0] < 60 && p[2] < 60;   // unlit green, not the magenta background
+    };
+    EXPECT_TRUE(green(H / 4));
+    EXPECT_FALSE(green(H * 3 / 4));
 }
 
 }  // namespace
