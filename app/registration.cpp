@@ -1,18 +1,34 @@
 #include "app/registration.h"
 
+#include "engine/anim/register.h"
 #include "engine/nav/nav_registration.h"
 #include "engine/particles/register.h"
+#include "engine/physics/register.h"
 #include "engine/render/scene_renderer.h"
+#include "engine/ui/register.h"
 #include "framework/init/modules.h"
+#include "framework/init/tween_init_module.h"
+#include "framework/pool/register.h"
+#include "framework/tween/register.h"
+#include "framework/ui/register.h"
+#include "game/cargo/register.h"
 #include "game/upgrades/upgrades_controller.h"
 
 namespace portivo {
 
 void RegisterAllTypes() {
+    engine::RegisterPhysicsTypes();
+    engine::RegisterAnimTypes();
     engine::RegisterRenderComponents();
     engine::RegisterNavigationComponents();
     engine::RegisterParticleTypes();
+    engine::RegisterUITypes();
     Orvanta::RegisterInitTypes();
+    Orvanta::RegisterTweenInitModule();
+    Orvanta::RegisterTweenTypes();
+    Orvanta::RegisterPoolTypes();
+    Orvanta::RegisterUITypes();
+    Orvanta::Portivo::RegisterCargoTypes();
     Orvanta::Portivo::RegisterUpgradeTypes();
 }
 
