@@ -86,8 +86,7 @@ public:
     void SetDestinationStorage(StorageBehavior* destination);
 
     static void Reflect(engine::TypeBuilder<PlayerStorageExtractorBehavior>& t) {
-        t.Field("destinationStorage", &PlayerStorageExtractorBehavior::destinationStorage)
-            .Field("isActive", &PlayerStorageExtractorBehavior::isActive);
+        t.Field("destinationStorage", &PlayerStorageExtractorBehavior::destinationStorage);
     }
 };
 
