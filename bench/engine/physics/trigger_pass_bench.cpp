@@ -11,12 +11,32 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
+
+// Counts heap allocations, to show that a steady pass allocates nothing.
+namespace {
+std::atomic<long> allocations{0};
+}
+void* operator new(std::size_t n) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace engine;
 
 namespace {
+
+void CountAllocations(benchmark::State& state, long before) {
+    state.counters["allocs_per_pass"] =
+        benchmark::Counter(static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
+}
 
 struct Harbour {
     std::unique_ptr<World> world = std::make_unique<World>();
@@ -61,8 +81,10 @@ struct Harbour {
 void BM_TriggerPassStill(benchmark::State& state) {
     LogCapture quiet;
     Harbour h(static_cast<int>(state.range(0)));
-    h.scene->Simulate();
+    for (int i = 0; i < 3; ++i) h.scene->Simulate();  // the pair lists reach their size
+    const long before = allocations.load();
     for (auto _ : state) h.scene->Simulate();
+    CountAllocations(state, before);
     state.counters["pairs"] = h.scene->PairCount();
 }
 BENCHMARK(BM_TriggerPassStill)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
@@ -70,14 +92,16 @@ BENCHMARK(BM_TriggerPassStill)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::
 void BM_TriggerPassWalking(benchmark::State& state) {
     LogCapture quiet;
     Harbour h(static_cast<int>(state.range(0)));
-    h.scene->Simulate();
+    for (int i = 0; i < 3; ++i) h.scene->Simulate();
     float t = 0.0f;
+    const long before = allocations.load();
     for (auto _ : state) {
         t += 0.02f;
         const Vector3 step(std::sin(t) * 0.1f, 0, std::cos(t) * 0.1f);
         for (Transform* w : h.walkers) w->SetPosition(w->position() + step);
         h.scene->Simulate();
     }
+    CountAllocations(state, before);
     state.counters["pairs"] = h.scene->PairCount();
     state.counters["walkers"] = static_cast<double>(h.walkers.size());
 }

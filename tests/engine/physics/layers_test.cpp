@@ -6,6 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 using namespace engine;
 
@@ -19,7 +22,11 @@ protected:
         std::filesystem::remove(path);
     }
     void Write(const std::string& text) { std::ofstream(path) << text; }
-    std::string path = (std::filesystem::temp_directory_path() / "portivo_layers_test.json").string();
+    // One file per test and process: ctest runs the cases side by side.
+    std::string path = (std::filesystem::temp_directory_path() /
+                        ("portivo_layers_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                         "_" + std::to_string(::getpid()) + ".json"))
+                           .string();
 };
 
 TEST_F(LayersTest, ShippedFileNamesTheGameLayers) {
