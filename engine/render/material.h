@@ -14,6 +14,8 @@ enum class ShadingMode : uint8_t {
     Unlit,    // colour × texture, fog
     Sprite,   // unlit, alpha blended, double sided
     Text,     // signed-distance glyphs from a font atlas, alpha blended
+    Particle, // camera-facing billboards (Renderer::SubmitParticle), alpha blended
+    ParticleAdditive,
 };
 
 struct Material {

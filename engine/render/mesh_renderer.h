@@ -19,7 +19,7 @@ struct EnumTraits<PrimitiveType> {
 };
 template <>
 struct EnumTraits<ShadingMode> {
-    static constexpr std::string_view names[] = {"Lit", "Unlit", "Sprite", "Text"};
+    static constexpr std::string_view names[] = {"Lit", "Unlit", "Sprite", "Text", "Particle", "ParticleAdditive"};
 };
 
 class MeshRenderer : public Component {

@@ -27,6 +27,11 @@ layout(location = 7) in vec4 iM3;
 layout(location = 8) in vec4 iColor;
 uniform mat4 uViewProj;
 uniform vec3 uCameraPos;
+#ifdef PARTICLE
+uniform vec3 uCamRight;
+uniform vec3 uCamUp;
+flat out float vShape;
+#endif
 #ifdef LIT
 uniform mat4 uLightViewProj;
 uniform float uNormalOffset;
@@ -37,8 +42,16 @@ out vec2 vUV;
 out vec4 vColor;
 out float vFogDist;
 void main() {
+#ifdef PARTICLE
+    // Instance: iM0 = (size, rotation radians, shape), iM3 = world position.
+    float cs = cos(iM0.y), sn = sin(iM0.y);
+    vec2 r = vec2(aPos.x * cs - aPos.y * sn, aPos.x * sn + aPos.y * cs) * iM0.x;
+    vec4 wp = vec4(iM3.xyz + uCamRight * r.x + uCamUp * r.y, 1.0);
+    vShape = iM0.z;
+#else
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 wp = m * vec4(aPos, 1.0);
+#endif
 #ifdef LIT
     // Inverse transpose of a rotation-scale matrix without the inverse: M * S^-2.
     vec3 s = vec3(dot(iM0.xyz, iM0.xyz), dot(iM1.xyz, iM1.xyz), dot(iM2.xyz, iM2.xyz));
@@ -70,12 +83,20 @@ uniform float uShadowOn;
 in vec3 vNormal;
 in vec4 vShadow;
 #endif
+#ifdef PARTICLE
+flat in float vShape;
+#endif
 in vec2 vUV;
 in vec4 vColor;
 in float vFogDist;
 out vec4 fragColor;
 void main() {
-#ifdef TEXT
+#if defined(PARTICLE)
+    float d = length(vUV * 2.0 - 1.0);
+    float a = vShape < 0.5 ? 1.0 - smoothstep(0.0, 1.0, d)
+            : vShape < 1.5 ? 1.0 - smoothstep(1.0 - max(fwidth(d) * 1.5, 0.01), 1.0, d) : 1.0;
+    vec4 c = vec4(vColor.rgb, vColor.a * a);
+#elif defined(TEXT)
     float d = texture(uTex, vUV).r;
     float w = max(fwidth(d) * 0.75, 0.001);
     vec4 c = vec4(vColor.rgb, vColor.a * smoothstep(0.5 - w, 0.5 + w, d));
@@ -264,6 +285,7 @@ bool Renderer::Init(int mapSize) {
     }
 
     // 64 × 64 cells: enough for smooth waves on a harbour-sized surface.
+    particleQuad = std::make_shared<Mesh>(primitives::Quad());
     waterMesh = std::make_shared<Mesh>(primitives::Plane(64));
     MeshData d = waterMesh->data();
     for (Vertex& v : d.vertices) v.position *= 0.1f;   // the plane is 10 m; water wants the unit square
@@ -282,7 +304,7 @@ bool Renderer::Init(int mapSize) {
 void Renderer::Shutdown() {
     if (instance == this) instance = nullptr;
     if (!ready && !lit.id) return;
-    for (Program* p : {&lit, &litTextured, &unlit, &unlitTextured, &sprite, &text, &depth, &water}) {
+    for (Program* p : {&lit, &litTextured, &unlit, &unlitTextured, &sprite, &text, &particle, &depth, &water}) {
         if (p->id) glDeleteProgram(p->id);
         *p = Program{};
     }
@@ -294,6 +316,7 @@ void Renderer::Shutdown() {
     instanceBuffer = shadowTexture = shadowFbo = stillTexture = stillFbo = sampledShadow = 0;
     instanceCapacity = 0;
     waterMesh.reset();
+    particleQuad.reset();
     batch2d.ReleaseGL();
     // Everything uploaded belongs to this context: forget it so a later context re-uploads.
     Mesh::ReleaseAllGL();
@@ -315,6 +338,7 @@ bool Renderer::BuildPrograms() {
         {&unlitTextured, "unlit textured", Source("", MESH_VS), Source("#define TEXTURED 1\n", MESH_FS)},
         {&sprite, "sprite", Source("", MESH_VS), Source("#define BLENDED 1\n#define TEXTURED 1\n", MESH_FS)},
         {&text, "text", Source("", MESH_VS), Source("#define BLENDED 1\n#define TEXT 1\n", MESH_FS)},
+        {&particle, "particle", Source("#define PARTICLE 1\n", MESH_VS), Source("#define BLENDED 1\n#define PARTICLE 1\n", MESH_FS)},
         {&depth, "shadow", Source("", DEPTH_VS), Source("", DEPTH_FS)},
         {&water, "water", Source("", WATER_VS), Source("", WATER_FS)},
     };
@@ -348,6 +372,8 @@ void Renderer::LocateUniforms(Program& p) {
     p.foam = u("uFoam");
     p.wave = u("uWave");
     p.model = u("uModel");
+    p.camRight = u("uCamRight");
+    p.camUp = u("uCamUp");
     glUseProgram(p.id);
     if (p.tex >= 0) glUniform1i(p.tex, 0);
     if (p.shadowMap >= 0) glUniform1i(p.shadowMap, 1);
@@ -370,7 +396,7 @@ void Renderer::Submit(Mesh* mesh, const Material& m, const glm::mat4& model, int
 void Renderer::Submit(Mesh* mesh, Texture* texture, ShadingMode shading, bool transparent, const glm::mat4& model,
                       const glm::vec4& color, int layer, bool castShadows, bool moving) {
     if (!mesh || mesh->indexCount() == 0) return;
-    if (shading == ShadingMode::Sprite || shading == ShadingMode::Text) {
+    if (shading != ShadingMode::Lit && shading != ShadingMode::Unlit) {
         transparent = true;
         castShadows = false;
     }
@@ -378,6 +404,16 @@ void Renderer::Submit(Mesh* mesh, Texture* texture, ShadingMode shading, bool tr
     float radius = mesh->boundsRadius() * MaxScale(model);
     items.push_back(Item{mesh, texture, model, color, glm::vec4(centre, radius), 1u << (layer & 31), shading,
                          transparent || color.a < 0.999f, castShadows, moving});
+}
+
+void Renderer::SubmitParticle(const glm::vec3& position, float size, float rotationDegrees, const glm::vec4& color,
+                              int shape, bool additive, int layer) {
+    if (size <= 0.0f || color.a <= 0.0f) return;
+    glm::mat4 m(0.0f);
+    m[0] = glm::vec4(size, glm::radians(rotationDegrees), float(std::clamp(shape, 0, 2)), 0.0f);
+    m[3] = glm::vec4(position, 1.0f);
+    items.push_back(Item{particleQuad.get(), nullptr, m, color, glm::vec4(position, size * 0.71f), 1u << (layer & 31),
+                         additive ? ShadingMode::ParticleAdditive : ShadingMode::Particle, true, false, false});
 }
 
 void Renderer::SubmitWater(const glm::mat4& model, const WaterParams& params, int layer) {
@@ -449,6 +485,8 @@ void Renderer::DrawRuns(std::vector<uint32_t>& order, Pass pass) {
                 case ShadingMode::Unlit: p = a.texture ? &unlitTextured : &unlit; break;
                 case ShadingMode::Sprite: p = &sprite; break;
                 case ShadingMode::Text: p = &text; break;
+                case ShadingMode::Particle:
+                case ShadingMode::ParticleAdditive: p = &particle; break;
             }
         }
         if (p->id != currentProgram) {
@@ -460,6 +498,10 @@ void Renderer::DrawRuns(std::vector<uint32_t>& order, Pass pass) {
             Texture* t = a.texture ? a.texture : Texture::White().get();
             unsigned id = t->Bind();
             glBindTexture(GL_TEXTURE_2D, id ? id : Texture::White()->Bind());
+        }
+        if (pass == Pass::Transparent) {
+            if (a.shading == ShadingMode::ParticleAdditive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+            else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         }
         BindInstances(a.mesh, run.start);
         glDrawElementsInstanced(GL_TRIANGLES, a.mesh->indexCount(), GL_UNSIGNED_INT, nullptr, GLsizei(run.end - run.start));
@@ -597,6 +639,8 @@ void Renderer::SetCommonUniforms(const Program& p, const ViewParams& v, const gl
     if (p.sky >= 0) glUniform3fv(p.sky, 1, glm::value_ptr(l.ambientSky));
     if (p.ground >= 0) glUniform3fv(p.ground, 1, glm::value_ptr(l.ambientGround));
     if (p.time >= 0) glUniform1f(p.time, timeNow);
+    if (p.camRight >= 0) glUniform3f(p.camRight, v.view[0][0], v.view[1][0], v.view[2][0]);
+    if (p.camUp >= 0) glUniform3f(p.camUp, v.view[0][1], v.view[1][1], v.view[2][1]);
 }
 
 void Renderer::RenderView(const ViewParams& v) {
@@ -666,7 +710,8 @@ void Renderer::RenderView(const ViewParams& v) {
         glClear(clear);
         glDisable(GL_SCISSOR_TEST);
     }
-    for (Program* p : {&lit, &litTextured, &unlit, &unlitTextured, &sprite, &text, &water}) SetCommonUniforms(*p, v, viewProj);
+    for (Program* p : {&lit, &litTextured, &unlit, &unlitTextured, &sprite, &text, &particle, &water})
+        SetCommonUniforms(*p, v, viewProj);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowValid ? sampledShadow : stillTexture);
     glActiveTexture(GL_TEXTURE0);

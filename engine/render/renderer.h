@@ -98,6 +98,10 @@ public:
     // Colour override for shared materials (the instance colour multiplies the mesh colours).
     void Submit(Mesh* mesh, Texture* texture, ShadingMode shading, bool transparent, const glm::mat4& model,
                 const glm::vec4& color, int layer, bool castShadows, bool moving = false);
+    // One camera-facing particle: SIZE metres wide, turned ROTATION degrees about the view axis.
+    // SHAPE 0 soft round, 1 disc, 2 square. Drawn back to front with the other blended things.
+    void SubmitParticle(const glm::vec3& position, float size, float rotationDegrees, const glm::vec4& color,
+                        int shape, bool additive, int layer = 0);
     // A water surface: the unit square [-0.5, 0.5]² in XZ under MODEL, waves animated by time.
     void SubmitWater(const glm::mat4& model, const WaterParams& params, int layer = 4);
 
@@ -152,7 +156,7 @@ private:
         unsigned id = 0;
         int viewProj = -1, lightViewProj = -1, cameraPos = -1, lightDir = -1, lightColor = -1, sky = -1, ground = -1,
             shadowStrength = -1, shadowOn = -1, fogColor = -1, fog = -1, tex = -1, shadowMap = -1, normalOffset = -1,
-            time = -1, shallow = -1, deep = -1, foam = -1, wave = -1, model = -1;
+            time = -1, shallow = -1, deep = -1, foam = -1, wave = -1, model = -1, camRight = -1, camUp = -1;
     };
 
     bool BuildPrograms();
@@ -174,7 +178,8 @@ private:
     unsigned instanceBuffer = 0;
     size_t instanceCapacity = 0;
 
-    Program lit, litTextured, unlit, unlitTextured, sprite, text, depth, water;
+    Program lit, litTextured, unlit, unlitTextured, sprite, text, particle, depth, water;
+    std::shared_ptr<Mesh> particleQuad;
     struct Run {
         uint32_t start, end;
         float maxRadius;

@@ -2,6 +2,8 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/particles/particle_system.h"
 #include "engine/platform/window.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
@@ -233,6 +235,15 @@ void SceneRenderer::Render(Renderer& r, float time) {
         if (!mesh) continue;
         r.Submit(mesh, tm->atlas(), ShadingMode::Text, true, tm->transform().localToWorldMatrix(), tm->color,
                  tm->gameObject().layer, false);
+    }
+    World* world = World::CurrentOrNull();
+    for (ParticleSystem* ps : ParticleSystem::LiveSystems()) {
+        if (&ps->world() != world) continue;
+        bool additive = ps->settings.blend == ParticleBlend::Additive;
+        int shape = int(ps->settings.sprite);
+        int layer = ps->gameObject().layer;
+        for (const ParticleBillboard& b : ps->particles())
+            r.SubmitParticle(b.position, b.size, b.rotation, b.color, shape, additive, layer);
     }
     for (WaterSurface* w : RenderList<WaterSurface>::Items()) {
         WaterParams p;

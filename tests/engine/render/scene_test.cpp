@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/platform/window.h"
+#include "engine/particles/particle_system.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
@@ -197,6 +198,47 @@ TEST_F(SceneRender, StaticBatchLooksTheSame) {
     for (size_t i = 0; i < before.size(); i += 4)
         differing += std::abs(before[i] - after[i]) + std::abs(before[i + 1] - after[i + 1]) > 24;
     EXPECT_LT(differing, int(before.size() / 4 / 200)) << "more than 0.5% of the pixels changed";
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Particle systems simulate on their own; the scene renderer draws their billboards facing
+// the camera, whichever way the camera looks.
+TEST_F(SceneRender, ParticlesFaceTheCamera) {
+    GameObject* cam = GameObject::Create("Camera");
+    Camera* c = cam->AddComponent<Camera>();
+    c->backgroundColor = {0, 0, 0, 1};
+    c->fog = false;
+    GameObject* fx = GameObject::Create("Splash");
+    auto* ps = fx->AddComponent<ParticleSystem>();
+    ParticleSettings s;
+    s.looping = false;
+    s.rateOverTime = 0;
+    s.startSpeed = 0;
+    s.startSize = 1.5f;
+    s.startLifetime = 10;
+    s.shape = ParticleShape::Point;
+    s.sprite = ParticleSprite::Disc;
+    s.startColor = ColorRange(Color(1, 0.2f, 0.1f, 1));
+    ps->SetSettings(s);
+    ps->Emit(1);
+    ps->Simulate(0.01f);
+    ASSERT_EQ(ps->particleCount(), 1);
+    for (Vector3 eye : {Vector3(0, 0, -4), Vector3(4, 0, 0), Vector3(0, 4, -0.01f)}) {
+        cam->transform().SetPosition(eye);
+        cam->transform().LookAt({0, 0, 0});
+        renderer.RenderScene();
+        std::vector<uint8_t> px;
+        int w, h;
+        ASSERT_TRUE(renderer.ReadPixels(px, w, h));
+        const uint8_t* centre = &px[(size_t(h / 2) * w + w / 2) * 4];
+        EXPECT_GT(centre[0], 200) << "eye " << eye.x << "," << eye.y << "," << eye.z;
+        EXPECT_EQ(px[0], 0) << "the corner stays background";
+    }
 }
 
 }  // namespace
