@@ -1,0 +1,137 @@
+#include "game/economy/upgrade_purchase_zone_behavior.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/render/sprite_renderer.h"
+#include "framework/save/string_hash.h"
+#include "framework/tween/tween_extensions.h"
+#include "game/economy/economy_player.h"
+#include "game/upgrades/upgrades_controller.h"
+
+#include <glm/geometric.hpp>
+
+namespace Orvanta::Portivo {
+
+void UpgradePurchaseZoneBehavior::Reflect(engine::TypeBuilder<UpgradePurchaseZoneBehavior>& t) {
+    t.Inherit<PurchaseZoneBehavior>()
+        .Field("type", &UpgradePurchaseZoneBehavior::type)
+        .Field("previewSpriteRenderer", &UpgradePurchaseZoneBehavior::previewSpriteRenderer)
+        .Field("autoRespawnOn", &UpgradePurchaseZoneBehavior::autoRespawnOn);
+}
+
+std::string UpgradePurchaseZoneBehavior::SaveKey(UpgradeType upgradeType) {
+    return "Upgrade Purchase Point:" + std::string(UpgradeTypeName(upgradeType));
+}
+
+bool UpgradePurchaseZoneBehavior::IsFinished() const { return !upgrade || nextLevel >= upgrade->UpgradesCount(); }
+
+void UpgradePurchaseZoneBehavior::Init(UpgradeType upgradeType) {
+    type = upgradeType;
+    Init();
+}
+
+void UpgradePurchaseZoneBehavior::Init() {
+    upgrade = UpgradesController::GetUpgradeByType(type);  // logs when there is none
+    if (!upgrade) {
+        Hide(true);
+        return;
+    }
+    nextLevel = upgrade->UpgradeLevel() + 1;
+    if (nextLevel >= upgrade->UpgradesCount()) {
+        Hide(true);
+        return;
+    }
+    SetPreview(nextLevel);
+    HidePreviewNow();
+    cost = upgrade->GetUpgradeCost(nextLevel);
+    PurchaseZoneBehavior::Init(StringHash(SaveKey(type)));
+    // Zones are reused from level to level: one subscription, so one payment buys one stage.
+    if (!isSubscribed) {
+        OnBought += engine::Bind(this, &UpgradePurchaseZoneBehavior::OnUpgradeBought);
+        isSubscribed = true;
+    }
+}
+
+void UpgradePurchaseZoneBehavior::OnUpgradeBought() {
+    if (!upgrade) return;
+    upgrade->UpgradeStage();
+    nextLevel = upgrade->UpgradeLevel() + 1;
+    SetPreview(nextLevel);
+    HidePreviewNow();
+    // Decided before hiding: a zone without a hide animation ends its hide right away.
+    if (nextLevel >= upgrade->UpgradesCount()) {
+        OnBought -= engine::Bind(this, &UpgradePurchaseZoneBehavior::OnUpgradeBought);
+        isSubscribed = false;
+        shouldRespawn = false;
+    } else {
+        shouldRespawn = autoRespawnOn;
+    }
+    Hide(false);
+}
+
+void UpgradePurchaseZoneBehavior::OnHideAnimEnded() {
+    cost = upgrade ? upgrade->GetUpgradeCost(nextLevel) : -1;
+    DeactivatePreview();
+    if (cost != -1) {
+        save->Reset();
+        RedrawAmount();
+    }
+    IEconomyPlayer* p = Player();
+    if (!p) p = IEconomyPlayer::Live();
+    if (p) p->ExitBuyingPoint(*this);
+    if (shouldRespawn) {
+        shouldRespawn = false;
+        OnRespawned.Invoke();
+        Show(false);
+    } else if (cost == -1) {
+        gameObject().SetActive(false);
+        SetTriggerEnabled(false);
+    }
+}
+
+void UpgradePurchaseZoneBehavior::Info() const {
+    engine::Log::InfoF("Cost: {}", cost);
+    engine::Log::InfoF("AmountLeft: {}", AmountLeft());
+    engine::Log::InfoF("AmountSpent: {}", AmountSpent());
+}
+
+// ---- preview ----
+
+void UpgradePurchaseZoneBehavior::SetPreview(int level) {
+    std::string picture = upgrade ? upgrade->GetPreviewImage(level) : std::string();
+    isPreviewExists = !picture.empty();
+    if (previewSpriteRenderer && isPreviewExists) previewSpriteRenderer->SetSpritePath(picture);
+}
+
+void UpgradePurchaseZoneBehavior::DeactivatePreview() {
+    if (previewSpriteRenderer) previewSpriteRenderer->gameObject().SetActive(false);
+}
+
+void UpgradePurchaseZoneBehavior::HidePreviewNow() {
+    previewTweenCase.Kill();
+    isPreviewActivate = false;
+    DeactivatePreview();
+}
+
+void UpgradePurchaseZoneBehavior::Update() {
+    if (!isPreviewExists || !previewSpriteRenderer) return;
+    engine::Transform* playerT = IEconomyPlayer::LiveTransform();
+    if (!playerT) return;
+    float d = glm::distance(playerT->position(), transform().position());
+    engine::Transform& preview = previewSpriteRenderer->transform();
+    if (d > PREVIEW_HIDE_DISTANCE && isPreviewActivate) {
+        isPreviewActivate = false;
+        previewTweenCase.Kill();
+        previewTweenCase = DOScale(preview, 0.0f, PREVIEW_SCALE_TIME)
+                               .SetEasing(Ease::Type::BackIn)
+                               .OnComplete(engine::Bind(this, &UpgradePurchaseZoneBehavior::DeactivatePreview));
+    } else if (d < PREVIEW_SHOW_DISTANCE && !isPreviewActivate) {
+        isPreviewActivate = true;
+        previewTweenCase.Kill();
+        preview.gameObject().SetActive(true);
+        preview.SetLocalScale(0.0f);
+        previewTweenCase = DOScale(preview, 1.0f, PREVIEW_SCALE_TIME).SetEasing(Ease::Type::BackOut);
+    }
+}
+
+}  // namespace Orvanta::Portivo
