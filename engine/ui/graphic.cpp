@@ -16,7 +16,20 @@ Canvas* Graphic::canvas() const { return gameObject().GetComponentInParent<Canva
 
 bool Graphic::IsRaycastLocationValid(Vector2 screenPoint, const Camera* cam) const {
     RectTransform* rt = rectTransform();
-    return rt && RectTransformUtility::RectangleContainsScreenPoint(*rt, screenPoint, cam);
+    if (!rt) return false;
+    if (!cam) {
+        // Screen space: reject by the corners' bounds before inverting the matrix.
+        UIRect r = rt->rect();
+        const Matrix4& m = transform().localToWorldMatrix();
+        Vector2 lo(1e30f), hi(-1e30f);
+        for (int i = 0; i < 4; ++i) {
+            Vector4 w = m * Vector4(i & 1 ? r.x + r.width : r.x, i & 2 ? r.y + r.height : r.y, 0.0f, 1.0f);
+            lo = glm::min(lo, Vector2(w));
+            hi = glm::max(hi, Vector2(w));
+        }
+        if (screenPoint.x < lo.x || screenPoint.y < lo.y || screenPoint.x > hi.x || screenPoint.y > hi.y) return false;
+    }
+    return RectTransformUtility::RectangleContainsScreenPoint(*rt, screenPoint, cam);
 }
 
 namespace {

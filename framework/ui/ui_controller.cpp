@@ -68,7 +68,10 @@ void UIController::Start() {
         page->Init();
         if (engine::Canvas* c = page->canvas()) c->SetEnabled(false);
     }
-    ShowPage(defaultPage, false);
+    if (defaultPage)
+        ShowPage(defaultPage, false);
+    else if (!pages.empty())
+        engine::Log::Warning("[UI Controller]: No page classes are bound; no page is shown");
 }
 
 void UIController::OnDestroy() {
