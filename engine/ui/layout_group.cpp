@@ -17,10 +17,21 @@ void RectOffset::Reflect(TypeBuilder<RectOffset>& t) {
     t.Field("left", &RectOffset::left).Field("right", &RectOffset::right).Field("top", &RectOffset::top).Field("bottom", &RectOffset::bottom);
 }
 
+void LayoutElement::Reflect(TypeBuilder<LayoutElement>& t) {
+    t.Field("ignoreLayout", &LayoutElement::ignoreLayout)
+        .Field("preferredWidth", &LayoutElement::preferredWidth)
+        .Field("preferredHeight", &LayoutElement::preferredHeight);
+}
+
 Vector2 LayoutGroup::PreferredSize(RectTransform& child) {
+    Vector2 size = child.size();
     if (Text* text = child.gameObject().GetComponent<Text>(); text && text->enabled())
-        return Vector2(text->preferredWidth(), text->preferredHeight());
-    return child.size();
+        size = Vector2(text->preferredWidth(), text->preferredHeight());
+    if (const LayoutElement* e = child.gameObject().GetComponent<LayoutElement>(); e && e->enabled()) {
+        if (e->preferredWidth >= 0) size.x = e->preferredWidth;
+        if (e->preferredHeight >= 0) size.y = e->preferredHeight;
+    }
+    return size;
 }
 
 namespace {
@@ -89,6 +100,61 @@ void HorizontalLayoutGroup::Arrange() {
         float left = reverseArrangement ? cursor - w : cursor;
         Place(c, r, Vector2(left, y), Vector2(w, h));
         cursor = reverseArrangement ? left - spacing : cursor + w + spacing;
+    });
+}
+
+// ---- vertical ----
+
+void VerticalLayoutGroup::Reflect(TypeBuilder<VerticalLayoutGroup>& t) {
+    t.Field("padding", &VerticalLayoutGroup::padding)
+        .Field("childAlignment", &VerticalLayoutGroup::childAlignment)
+        .Field("spacing", &VerticalLayoutGroup::spacing)
+        .Field("childControlWidth", &VerticalLayoutGroup::childControlWidth)
+        .Field("childControlHeight", &VerticalLayoutGroup::childControlHeight)
+        .Field("childForceExpandHeight", &VerticalLayoutGroup::childForceExpandHeight)
+        .Field("reverseArrangement", &VerticalLayoutGroup::reverseArrangement);
+}
+
+float VerticalLayoutGroup::PreferredHeight() const {
+    float total = padding.top + padding.bottom;
+    int n = 0;
+    ForEachChild([&](RectTransform& c) {
+        total += childControlHeight ? PreferredSize(c).y : c.size().y;
+        ++n;
+    });
+    return total + spacing * float(std::max(0, n - 1));
+}
+
+void VerticalLayoutGroup::Arrange() {
+    RectTransform* self = gameObject().GetComponent<RectTransform>();
+    if (!self) return;
+    UIRect r = self->rect();
+    float innerW = r.width - padding.left - padding.right;
+    float innerH = r.height - padding.top - padding.bottom;
+    int n = 0;
+    float total = 0;
+    ForEachChild([&](RectTransform& c) {
+        total += childControlHeight ? PreferredSize(c).y : c.size().y;
+        ++n;
+    });
+    if (n == 0) return;
+    total += spacing * float(n - 1);
+    float extra = 0;
+    if (childControlHeight && childForceExpandHeight && total < innerH) {
+        extra = (innerH - total) / float(n);
+        total = innerH;
+    }
+    Vector2 align = AlignmentOf(childAlignment);
+    float top = r.y + r.height - padding.top - (innerH - total) * (1.0f - align.y);
+    float left = r.x + padding.left;
+    float cursor = reverseArrangement ? top - total : top;
+    ForEachChild([&](RectTransform& c) {
+        float h = (childControlHeight ? PreferredSize(c).y : c.size().y) + extra;
+        float w = childControlWidth ? innerW : c.size().x;
+        float x = left + (innerW - w) * align.x;
+        float y = reverseArrangement ? cursor + h : cursor;
+        Place(c, r, Vector2(x, y), Vector2(w, h));
+        cursor = reverseArrangement ? y + spacing : cursor - h - spacing;
     });
 }
 

@@ -23,6 +23,15 @@ struct RectOffset {
     static void Reflect(TypeBuilder<RectOffset>& t);
 };
 
+// Per-child settings for layout groups: preferred sizes (negative = not set) and opting out.
+class LayoutElement : public Component {
+public:
+    bool ignoreLayout = false;
+    float preferredWidth = -1.0f;
+    float preferredHeight = -1.0f;
+    static void Reflect(TypeBuilder<LayoutElement>& t);
+};
+
 class LayoutGroup : public Component {
 public:
     RectOffset padding;
@@ -32,8 +41,8 @@ public:
     // Children that take part: active, with a RectTransform. Calls F(RectTransform&) in order.
     template <class F>
     void ForEachChild(F&& f) const;
-    // A child's preferred size: its text's preferred width and height when it has a text,
-    // else its current size.
+    // A child's preferred size: its LayoutElement's values where set, else its text's preferred
+    // width and height when it has a text, else its current size.
     static Vector2 PreferredSize(RectTransform& child);
 };
 
@@ -49,6 +58,20 @@ public:
     // Total width the children need (padding included): what a fitter would size the group to.
     float PreferredWidth() const;
     static void Reflect(TypeBuilder<HorizontalLayoutGroup>& t);
+};
+
+// Children top to bottom.
+class VerticalLayoutGroup : public LayoutGroup {
+public:
+    float spacing = 0;
+    bool childControlWidth = false;      // width = the group's inner width
+    bool childControlHeight = false;     // height = preferred height
+    bool childForceExpandHeight = false; // spare height shared out (when heights are controlled)
+    bool reverseArrangement = false;
+
+    void Arrange() override;
+    float PreferredHeight() const;
+    static void Reflect(TypeBuilder<VerticalLayoutGroup>& t);
 };
 
 enum class GridConstraint { Flexible, FixedColumnCount, FixedRowCount };
@@ -76,6 +99,7 @@ void LayoutGroup::ForEachChild(F&& f) const {
     for (Transform* c : transform().Children()) {
         GameObject& g = c->gameObject();
         if (!g.activeSelf()) continue;
+        if (const LayoutElement* e = g.GetComponent<LayoutElement>(); e && e->enabled() && e->ignoreLayout) continue;
         if (RectTransform* r = g.GetComponent<RectTransform>()) f(*r);
     }
 }

@@ -22,7 +22,9 @@ void RegisterUITypes() {
     ComponentRegistry::Register<Button>("Button");
     ComponentRegistry::Register<Slider>("Slider");
     ComponentRegistry::Register<HorizontalLayoutGroup>("HorizontalLayoutGroup");
+    ComponentRegistry::Register<VerticalLayoutGroup>("VerticalLayoutGroup");
     ComponentRegistry::Register<GridLayoutGroup>("GridLayoutGroup");
+    ComponentRegistry::Register<LayoutElement>("LayoutElement");
     ComponentRegistry::Register<EventSystem>("EventSystem");
 }
 

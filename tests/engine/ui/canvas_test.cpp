@@ -157,6 +157,37 @@ TEST_F(UITest, HorizontalLayoutPlacesChildrenLeftToRightWithSpacing) {
     EXPECT_NEAR(left(c).x, 630.0f, EPS);
 }
 
+TEST_F(UITest, VerticalLayoutHonoursLayoutElements) {
+    auto* column = Box("panels", {0, 0}, {200, 400}, nullptr, false);
+    auto* group = column->gameObject().AddComponent<VerticalLayoutGroup>();
+    group->spacing = 5;
+    group->childControlHeight = true;
+    group->childControlWidth = true;
+    auto* money = Box("money", {0, 0}, {10, 10}, &column->gameObject());
+    auto* e = money->gameObject().AddComponent<LayoutElement>();
+    e->preferredHeight = 115;
+    auto* skip = Box("floating", {0, 0}, {10, 10}, &column->gameObject());
+    skip->gameObject().AddComponent<LayoutElement>()->ignoreLayout = true;
+    auto* gems = Box("gems", {0, 0}, {10, 10}, &column->gameObject());
+    gems->gameObject().AddComponent<LayoutElement>()->preferredHeight = 50;
+    canvas->UpdateLayout();
+    // Column spans y 50..450, x 400..600.
+    Vector3 m[4], g[4];
+    money->GetWorldCorners(m);
+    gems->GetWorldCorners(g);
+    EXPECT_NEAR(m[1].y, 450.0f, EPS);
+    EXPECT_NEAR(m[0].y, 335.0f, EPS);
+    EXPECT_NEAR(g[1].y, 330.0f, EPS);   // the ignored child takes no room
+    EXPECT_NEAR(g[2].x - g[1].x, 200.0f, EPS);
+    EXPECT_NEAR(group->PreferredHeight(), 115 + 5 + 50, EPS);
+    EXPECT_EQ(skip->size(), Vector2(10, 10));
+
+    e->preferredHeight = 0;   // a panel shrinking away
+    canvas->UpdateLayout();
+    gems->GetWorldCorners(g);
+    EXPECT_NEAR(g[1].y, 445.0f, EPS);
+}
+
 TEST_F(UITest, GridLayoutWrapsCellsIntoRows) {
     auto* grid = Box("grid", {0, 0}, {250, 400}, nullptr, false);
     auto* g = grid->gameObject().AddComponent<GridLayoutGroup>();
