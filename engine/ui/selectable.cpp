@@ -1,5 +1,6 @@
 #include "engine/ui/selectable.h"
 
+#include "engine/core/log.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform_utility.h"
 
@@ -56,11 +57,23 @@ void Selectable::OnPointerUp(PointerEventData&) {
 
 // ---- Button ----
 
-void Button::Reflect(TypeBuilder<Button>& t) { t.Inherit<Selectable>(); }
+void Button::Reflect(TypeBuilder<Button>& t) { t.Inherit<Selectable>().Field("onClick", &Button::persistentCalls); }
 
-void Button::OnPointerClick(PointerEventData&) {
+void Button::Awake() {
+    Selectable::Awake();
+    for (const PersistentCall& c : persistentCalls)
+        if (!UIActions::IsRegistered(c.method))
+            Log::ErrorF("Button {}: no UI action named \"{}\"", gameObject().name, c.method);
+}
+
+void Button::OnPointerClick(PointerEventData&) { Press(); }
+
+void Button::Press() {
     if (!isActiveAndEnabled() || !IsInteractable()) return;
-    onClick.Invoke();
+    Ref<Button> self(this);
+    for (size_t i = 0; i < persistentCalls.size() && self; ++i)
+        if (GameObject* target = persistentCalls[i].target.Get()) UIActions::Invoke(*target, persistentCalls[i].method);
+    if (self) onClick.Invoke();
 }
 
 // ---- Slider ----

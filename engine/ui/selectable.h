@@ -7,6 +7,9 @@
 #include "engine/core/event.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/ui_actions.h"
+
+#include <vector>
 
 namespace engine {
 
@@ -43,9 +46,14 @@ private:
 
 class Button : public Selectable, public IPointerClickHandler {
 public:
+    // Code subscribers; the scene's bound calls (field "onClick") run before them.
     Event<> onClick;
+    std::vector<PersistentCall> persistentCalls;
 
     void OnPointerClick(PointerEventData& eventData) override;
+    // What a click does, without the pointer (keyboard shortcuts, tests).
+    void Press();
+    void Awake() override;
     static void Reflect(TypeBuilder<Button>& t);
 };
 

@@ -6,6 +6,7 @@
 #include "engine/ui/register.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_actions.h"
 #include "tests/engine/ui/ui_fixture.h"
 
 namespace engine {
@@ -78,6 +79,45 @@ TEST_F(UITest, CanvasTreeLoadsFromSceneData) {
     world->Find("Money")->GetComponent<RectTransform>()->GetWorldCorners(a);
     buy->GetComponent<RectTransform>()->GetWorldCorners(b);
     EXPECT_NEAR(b[0].x - a[2].x, 8.0f, 1e-3f);   // 4 units of spacing at scale 2
+}
+
+struct TestShop : Component {
+    int bought = 0;
+    void Buy() { ++bought; }
+};
+
+TEST_F(UITest, ButtonsCallMethodsTheSceneBindsByName) {
+    RegisterUITypes();
+    ComponentRegistry::Register<TestShop>("TestShop");
+    UIActions::Register<TestShop>("Buy", &TestShop::Buy);
+    Json node = Json::parse(R"({
+      "name": "Page",
+      "components": [{"type": "Canvas"}],
+      "children": [
+        {"name": "Shop", "components": [{"type": "TestShop"}]},
+        {"name": "BuyButton", "components": [
+           {"type": "RectTransform", "fields": {"sizeDelta": [100, 100]}}, {"type": "Image"},
+           {"type": "Button", "fields": {"onClick": [{"target": "Shop", "method": "Buy"}, {"target": "Shop", "method": "Sell"}]}}]}
+      ]
+    })");
+    LogCapture log;
+    GameObject* page = InstantiateNode(node, nullptr, "test_page.json");
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "no UI action named \"Sell\"")) << "a broken binding is reported at load";
+    auto* shop = world->Find("Shop")->GetComponent<TestShop>();
+    int codeClicks = 0;
+    world->Find("BuyButton")->GetComponent<Button>()->onClick += [&] { ++codeClicks; };
+
+    // A real tap: the page canvas is its own root here, centred on the screen.
+    Input::PointerDown(0, {500, 250});
+    Input::PointerUp(0, {500, 250});
+    Step();
+    EXPECT_EQ(shop->bought, 1);
+    EXPECT_EQ(codeClicks, 1);
+    shop->SetEnabled(false);   // a disabled component is not called
+    world->Find("BuyButton")->GetComponent<Button>()->Press();
+    EXPECT_EQ(shop->bought, 1);
+    EXPECT_EQ(codeClicks, 2);
 }
 
 }  // namespace
