@@ -100,7 +100,10 @@ void Canvas::GetRootCanvases(std::vector<Canvas*>& out) {
     out.clear();
     for (Canvas* c : EnabledCanvases())
         if (c->isRootCanvas() && c->gameObject().activeInHierarchy()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // Insertion sort: stable, in place (std::stable_sort would allocate every frame), and the
+    // list is a handful of canvases.
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && out[j - 1]->sortingOrder > out[j]->sortingOrder; --j) std::swap(out[j - 1], out[j]);
 }
 
 // ---- scaler ----

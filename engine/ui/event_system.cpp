@@ -143,7 +143,7 @@ void EventSystem::Move(Pointer& p, Vector2 pos) {
     PointerEventData& d = p.data;
     d.delta = pos - d.position;
     d.position = pos;
-    d.pointerCurrentRaycast = Raycast(pos);
+    // What lies under a moving pointer only matters on release: no raycast per move.
     GameObject* drag = d.pointerDrag.Get();
     if (drag && !d.dragging && glm::length(pos - d.pressPosition) >= pixelDragThreshold) {
         Execute<IBeginDragHandler>(drag, [&](IBeginDragHandler& h) { h.OnBeginDrag(d); });

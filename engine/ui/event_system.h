@@ -43,7 +43,7 @@ struct PointerEventData {
     Ref<GameObject> pointerDrag;   // receives drag events
     bool dragging = false;
     bool eligibleForClick = false;
-    RaycastResult pointerCurrentRaycast;
+    RaycastResult pointerCurrentRaycast;   // at the press and at the release
     RaycastResult pointerPressRaycast;
     // The camera of the pressed canvas: null on screen space.
     const Camera* pressEventCamera() const { return pointerPressRaycast.camera; }

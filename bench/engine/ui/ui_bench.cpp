@@ -1,6 +1,7 @@
 // Per-frame costs of a HUD-sized canvas headless: 8 rows of 20 icons with labels (about 330
-// UI objects, 48 texts) under layout groups. Layout pass, one raycast, and the drawing pass into
-// a 2D batch (no GL).
+// UI objects, 48 texts) under layout groups. Layout pass, one raycast, the drawing pass into a
+// 2D batch (no GL), and one input frame of a finger dragging; allocs_per_iter shows that none
+// of them allocates once warm.
 //   build-release/bench/engine/ui/engine_ui_bench
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -8,6 +9,7 @@
 #include "engine/platform/window.h"
 #include "engine/render/batch2d.h"
 #include "engine/ui/canvas.h"
+#include "engine/input/input.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/text.h"
@@ -15,7 +17,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
+
+// Heap allocations so far (alloc_counter.cpp replaces operator new).
+long AllocationCount();
 
 namespace engine {
 namespace {
@@ -62,29 +71,59 @@ Hud& TheHud() {
     return *hud;
 }
 
+void Count(benchmark::State& state, long before) {
+    state.counters["allocs_per_iter"] =
+        benchmark::Counter(double(AllocationCount() - before) / double(std::max<int64_t>(1, state.iterations())));
+}
+
 void BM_LayoutPass(benchmark::State& state) {
-    Hud& h = TheHud();
+    TheHud();
+    Canvas::ForceUpdateCanvases();
+    long before = AllocationCount();
     for (auto _ : state) Canvas::ForceUpdateCanvases();
-    (void)h;
+    Count(state, before);
 }
 BENCHMARK(BM_LayoutPass);
 
 void BM_Raycast(benchmark::State& state) {
     Hud& h = TheHud();
+    long before = AllocationCount();
     for (auto _ : state) benchmark::DoNotOptimize(h.events->Raycast({540, 1900}));
+    Count(state, before);
 }
 BENCHMARK(BM_Raycast);
 
 void BM_DrawPass(benchmark::State& state) {
     TheHud();
     Batch2D batch;
+    DrawCanvases(batch, 1080, 1920);
+    int quads = batch.quadCount();
+    batch.Clear();
+    long before = AllocationCount();
     for (auto _ : state) {
         DrawCanvases(batch, 1080, 1920);
-        state.counters["quads"] = batch.quadCount();
         batch.Clear();
     }
+    Count(state, before);
+    state.counters["quads"] = quads;
 }
 BENCHMARK(BM_DrawPass);
+
+// Down, three moves and up of one finger, routed as the input phase does each frame.
+void BM_InputFrame(benchmark::State& state) {
+    Hud& h = TheHud();
+    auto frame = [&] {
+        Input::PointerDown(0, {100, 1880});
+        for (int i = 1; i <= 3; ++i) Input::PointerMove(0, {100.0f + 30.0f * float(i), 1880});
+        Input::PointerUp(0, {190, 1880});
+        h.events->Process();
+    };
+    frame();
+    long before = AllocationCount();
+    for (auto _ : state) frame();
+    Count(state, before);
+}
+BENCHMARK(BM_InputFrame);
 
 }  // namespace
 }  // namespace engine
