@@ -1,7 +1,9 @@
 # Shared build helpers.
 
-# -Wno-restrict: GCC 12 reports impossible overlaps inside std::string at -O2 (GCC bug 105329).
-set(PORTIVO_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wno-missing-field-initializers -Wno-restrict)
+# GCC 12 false positives at -O2 and above: -Wrestrict inside std::string (GCC bug 105329), and
+# -Wmismatched-new-delete for the counting operator new/delete that allocation tests install.
+set(PORTIVO_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wno-missing-field-initializers -Wno-restrict
+    -Wno-mismatched-new-delete)
 
 function(portivo_target_options target)
   target_compile_options(${target} PRIVATE ${PORTIVO_WARNINGS})
