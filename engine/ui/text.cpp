@@ -81,6 +81,7 @@ void Text::Reflect(TypeBuilder<Text>& t) {
 void Text::Awake() {
     dirty = true;
     parsed = false;
+    Parse();   // loads (and bakes) the faces now, while the scene loads, not in a frame
 }
 
 void Text::SetText(std::string_view value) {
