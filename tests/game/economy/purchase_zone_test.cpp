@@ -1,0 +1,319 @@
+#include "game/economy/purchase_zone_behavior.h"
+#include "game/economy/upgrade_purchase_zone_behavior.h"
+
+#include "economy_fixture.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/render/text_mesh.h"
+#include "framework/save/string_hash.h"
+#include "game/upgrades/upgrades_controller.h"
+
+#include <string>
+#include <vector>
+
+namespace economy_test {
+namespace {
+
+class PurchaseZoneTest : public EconomyTest {
+protected:
+    void SetUp() override {
+        EconomyTest::SetUp();
+        RegisterUpgradeTypes();
+        Stages(ship, UpgradeType::PierBoat1_1, {0, 150, 900});
+        ship.upgrades[2].previewSprite = "sprites/ship3.png";
+        Stages(progress, UpgradeType::GameProgress, {0, 100});
+        Stages(workers, UpgradeType::PierWorkers1_1, {0, 1000, 2000});
+        database.upgrades = {&ship, &progress, &workers};
+        StartUpgrades();
+    }
+    static void Stages(SimpleUpgrade& u, UpgradeType type, std::vector<int> prices) {
+        u.upgradeType = type;
+        u.upgrades.clear();
+        for (int p : prices) {
+            u.upgrades.emplace_back();
+            u.upgrades.back().price = p;
+        }
+    }
+    void StartUpgrades() {
+        auto* c = engine::GameObject::Create("Upgrades")->AddComponent<UpgradesController>();
+        c->upgradesDatabase = &database;
+        c->Initialise();
+    }
+    UpgradePurchaseZoneBehavior* MakeZone(UpgradeType type, engine::Vector3 at = {0, 0, 0}, bool init = true) {
+        engine::GameObject* g = engine::GameObject::Create(std::string("Zone ") + std::string(UpgradeTypeName(type)));
+        g->layer = engine::Layers::NameToLayer("Zone");
+        g->transform().SetPosition(at);
+        auto* box = g->AddComponent<engine::BoxCollider>();
+        box->isTrigger = true;
+        box->SetSize({2, 2, 2});
+        auto* zone = g->AddComponent<UpgradePurchaseZoneBehavior>();
+        zone->trigger = box;
+        zone->amountText = engine::GameObject::Create("Amount", &g->transform())->AddComponent<engine::TextMesh>();
+        zone->notEnoughText = engine::GameObject::Create("Not Enough", &g->transform())->AddComponent<engine::TextMesh>();
+        zone->notEnoughText->color.a = 0.0f;
+        zone->fadeImage = engine::GameObject::Create("Highlight", &g->transform())->AddComponent<engine::SpriteRenderer>();
+        zone->previewSpriteRenderer = engine::GameObject::Create("Preview", &g->transform())->AddComponent<engine::SpriteRenderer>();
+        zone->Show(true);
+        if (init) zone->Init(type);
+        return zone;
+    }
+    static std::string Text(const PurchaseZoneBehavior& z) { return z.amountText->text; }
+
+    SimpleUpgrade ship, progress, workers;
+    UpgradesDatabase database;
+};
+
+TEST(PlayerBuyingAmount, IsAHundredthOfTwoHundredOfTheFullPrice) {
+    struct Case {
+        int cost, held, amount;
+    };
+    const Case cases[] = {
+        {150, 1000, 1}, {1000, 1000, 5}, {200, 1000, 1}, {201, 1000, 2}, {40000, 1000000, 200},
+        {0, 10, 1},     // free zones still take one
+        {1000, 3, 3},   // never more than is held
+    };
+    for (const Case& c : cases) EXPECT_EQ(PlayerBuying::PaymentAmount(c.cost, c.held), c.amount) << c.cost << "/" << c.held;
+}
+
+TEST_F(PurchaseZoneTest, StandingStillPaysEveryFrameAndSavesThePayment) {
+    SetMoney(1000);
+    UpgradePurchaseZoneBehavior* zone = MakeZone(UpgradeType::PierBoat1_1);
+    EXPECT_EQ(zone->Cost(), 150);
+    EXPECT_EQ(Text(*zone), "150");
+    TestPlayer* player = MakePlayer({0, 0, 0});
+    Frames(1);
+    int spent = zone->AmountSpent();
+    EXPECT_GE(spent, 1);
+    EXPECT_TRUE(zone->IsSpending());
+    Frames(10);
+    EXPECT_EQ(zone->AmountSpent(), spent + 10);  // ceil(150 / 200) = 1 per frame
+    EXPECT_EQ(Money(), 1000 - zone->AmountSpent());
+    EXPECT_EQ(Text(*zone), std::to_string(150 - zone->AmountSpent()));
+    EXPECT_EQ(player->paymentSteps, zone->AmountSpent());  // one icon per payment step
+    auto* record = SaveController::GetSaveObject<BuyingPointSave>("Upgrade Purchase Point:PierBoat1_1");
+    EXPECT_EQ(record, zone->GetSave());
+    EXPECT_EQ(record->value, zone->AmountSpent());
+
+    // Leaving stops it at once.
+    Move(player, {10, 0, 0});
+    Frames(1);
+    int left = zone->AmountSpent();
+    EXPECT_FALSE(zone->IsSpending());
+    EXPECT_FALSE(zone->IsBuyingPointActivated());
+    EXPECT_EQ(zone->fadeImage->transform().localScale(), engine::Vector3(0.0f));
+    Frames(5);
+    EXPECT_EQ(zone->AmountSpent(), left);
+}
+
+TEST_F(PurchaseZoneTest, ARunningPlayerIsNotChargedUntilItStops) {
+    SetMoney(1000);
+    UpgradePurchaseZoneBehavior* zone = MakeZone(UpgradeType::PierWorkers1_1);
+    TestPlayer* player = MakePlayer({8, 0, 0});
+    player->running = true;
+    Frames(1);
+    Move(player, {0, 0, 0});
+    Frames(10);
+    EXPECT_EQ(zone->AmountSpent(), 0);
+    EXPECT_EQ(player->buying.BuyingPoints().size(), 1u);
+    player->running = false;
+    Frames(1);
+    EXPECT_EQ(zone->AmountSpent(), 5);  // ceil(1000 / 200)
+    // Once activated it keeps taking money while the player walks inside it.
+    player->running = true;
+    Frames(2);
+    EXPECT_EQ(zone->AmountSpent(), 15);
+}
+
+// 150, of which 60 are paid before a restart: 90 are left afterwards.
+TEST_F(PurchaseZoneTest, PartialPaymentSurvivesASaveAndReload) {
+    SetMoney(60);
+    UpgradePurchaseZoneBehavior* zone = MakeZone(UpgradeType::PierBoat1_1);
+    MakePlayer({0, 0, 0});
+    Frames(70);
+    EXPECT_EQ(zone->AmountSpent(), 60);
+    EXPECT_EQ(Money(), 0);
+
+    SaveAndRestart();
+    StartUpgrades();
+    UpgradePurchaseZoneBehavior* again = MakeZone(UpgradeType::PierBoat1_1, {30, 0, 0});
+    EXPECT_EQ(again->AmountLeft(), 90);
+    EXPECT_EQ(Text(*again), "90");
+    EXPECT_FALSE(again->IsBought());
+}
+
+TEST_F(PurchaseZoneTest, PayingTheRestBuysOneStageAndTheZoneComesBackWithTheNextPrice) {
+    SaveController::GetSaveObject<BuyingPointSave>("Upgrade Purchase Point:PierBoat1_1")->value = 149;
+    UpgradePurchaseZoneBehavior* zone = MakeZone(UpgradeType::PierBoat1_1, {0, 0, 0}, false);
+    std::vector<std::string> order;
+    int levelSeenFirst = -1;
+    // Subscribed before the zone's own handler (as the seaport does): sees the old level.
+    zone->OnBought += [&] {
+        order.push_back("bought");
+        levelSeenFirst = ship.UpgradeLevel();
+    };
+    zone->Init(UpgradeType::PierBoat1_1);
+    zone->Init();  // set up again (zones are reused): still one purchase per payment
+    EXPECT_EQ(Text(*zone), "1");
+    ship.OnUpgraded += [&] { order.push_back("upgraded"); };
+    zone->OnRespawned += [&] { order.push_back("respawned"); };
+
+    SetMoney(5);
+    TestPlayer* player = MakePlayer({0, 0, 0});
+    Frames(1);
+    EXPECT_EQ(order, (std::vector<std::string>{"bought", "upgraded", "respawned"}));
+    EXPECT_EQ(levelSeenFirst, 0);
+    EXPECT_EQ(ship.UpgradeLevel(), 1);
+    EXPECT_EQ(Money(), 4);
+    // Back for stage 2, its record reset.
+    EXPECT_TRUE(zone->gameObject().activeSelf());
+    EXPECT_EQ(zone->Cost(), 900);
+    EXPECT_EQ(zone->AmountSpent(), 0);
+    EXPECT_FALSE(zone->IsBought());
+    EXPECT_EQ(Text(*zone), "900");
+    EXPECT_FALSE(zone->IsFinished());
+    EXPECT_TRUE(player->buying.BuyingPoints().empty());  // the player has to step in again
+    Frames(5);
+    EXPECT_EQ(zone->AmountSpent(), 0);
+    EXPECT_EQ(order.size(), 3u);
+}
+
+TEST_F(PurchaseZoneTest, TheLastStageHidesTheZoneForGood) {
+    SetMoney(500);
+    UpgradePurchaseZoneBehavior* zone = MakeZone(UpgradeType::GameProgress);
+    int bought = 0, respawned = 0;
+    zone->OnBought += [&] { ++bought; };
+    zone->OnRespawned += [&] { ++respawned; };
+    MakePlayer({0, 0, 0});
+    Frames(150);
+    EXPECT_EQ(bought, 1);
+    EXPECT_EQ(respawned, 0);
+    EXPECT_EQ(progress.UpgradeLevel(), 1);
+    EXPECT_TRUE(zone->IsFinished());
+    EXPECT_FALSE(zone->gameObject().activeSelf());
+    EXPECT_FALSE(zone->trigger->enabled());
+    EXPECT_EQ(Money(), 400);
+    Frames(20);
+    EXPECT_FALSE(zone->gameObject().activeSelf());
+    EXPECT_EQ(Money(), 400);
+
+    // A zone set up for a finished upgrade hides at once.
+    UpgradePurchaseZoneBehavior* other = MakeZone(UpgradeType::GameProgress, {20, 0, 0});
+    EXPECT_FALSE(other->gameObject().activeSelf());
+}
+
+TEST_F(PurchaseZoneTest, RunningOutOfMoneyShowsTheNotEnoughLabel) {
+    SetMoney(30);
+    UpgradePurchaseZoneBehavior* zone = MakeZone(UpgradeType::PierBoat1_1);
+    MakePlayer({0, 0, 0});
+    int frames = 0;
+    while (Money() > 0 && frames++ < 100) Frames(1);
+    ASSERT_EQ(Money(), 0);
+    Frames(1);  // no money: spending stops, the label fades in
+    EXPECT_FALSE(zone->IsSpending());
+    Seconds(0.1f);
+    EXPECT_GT(zone->NotEnoughAlpha(), 0.0f);
+    EXPECT_LT(zone->NotEnoughAlpha(), 1.0f);
+    Seconds(0.4f);
+    EXPECT_FLOAT_EQ(zone->NotEnoughAlpha(), 1.0f);
+    Seconds(0.8f);  // 1.3 s: still held
+    EXPECT_FLOAT_EQ(zone->NotEnoughAlpha(), 1.0f);
+    Seconds(0.4f);  // 1.7 s: faded out
+    EXPECT_FLOAT_EQ(zone->NotEnoughAlpha(), 0.0f);
+    EXPECT_EQ(zone->AmountSpent(), 30);
+}
+
+TEST_F(PurchaseZoneTest, ZonesEnteredTogetherArePaidInOrderOfEntry) {
+    UpgradePurchaseZoneBehavior* a = MakeZone(UpgradeType::PierBoat1_1);     // 1 a frame
+    UpgradePurchaseZoneBehavior* b = MakeZone(UpgradeType::PierWorkers1_1);   // 5 a frame
+    PlayerBuying buying;
+    buying.EnterBuyingPoint(*b);
+    buying.EnterBuyingPoint(*a);
+    SetMoney(12);
+    buying.Update(false);
+    EXPECT_EQ(b->AmountSpent(), 5);
+    EXPECT_EQ(a->AmountSpent(), 1);
+    buying.Update(false);
+    EXPECT_EQ(b->AmountSpent(), 10);
+    EXPECT_EQ(a->AmountSpent(), 2);
+    EXPECT_EQ(Money(), 0);
+    EXPECT_TRUE(b->IsSpending());
+    buying.Update(false);  // nothing left: both stop
+    EXPECT_FALSE(a->IsSpending());
+    EXPECT_FALSE(b->IsSpending());
+    EXPECT_EQ(b->AmountSpent(), 10);
+
+    // Less than a frame's share: all of it goes into the first zone, and the walk stops.
+    SetMoney(3);
+    buying.Update(false);
+    EXPECT_EQ(b->AmountSpent(), 13);
+    EXPECT_EQ(a->AmountSpent(), 2);
+    EXPECT_EQ(Money(), 0);
+}
+
+TEST_F(PurchaseZoneTest, CollidersWithoutThePlayerAreIgnored) {
+    SetMoney(100);
+    UpgradePurchaseZoneBehavior* zone = MakeZone(UpgradeType::PierBoat1_1);
+    MakePlayer({0, 0, 0}, false);
+    Frames(5);
+    EXPECT_EQ(zone->AmountSpent(), 0);
+    EXPECT_EQ(zone->Player(), nullptr);
+}
+
+TEST_F(PurchaseZoneTest, PracticeZoneStartsEmptyAtItsOwnPrice) {
+    SaveController::GetSaveObject<BuyingPointSave>("Tutorial dummy purchase zone")->value = 40;
+    engine::GameObject* g = engine::GameObject::Create("Practice");
+    auto* zone = g->AddComponent<PurchaseZoneBehavior>();
+    zone->amountText = g->AddComponent<engine::TextMesh>();
+    zone->InitEmpty(StringHash("Tutorial dummy purchase zone"), 100);
+    EXPECT_EQ(zone->AmountSpent(), 0);
+    EXPECT_EQ(zone->Cost(), 100);
+    EXPECT_EQ(Text(*zone), "100");
+    zone->InitEmpty(StringHash("Tutorial dummy purchase zone"), -1);  // keeps the price
+    EXPECT_EQ(zone->Cost(), 100);
+    // A plain zone hides for good at the end of its hide.
+    zone->Hide(false);
+    EXPECT_FALSE(g->activeSelf());
+}
+
+TEST_F(PurchaseZoneTest, PreviewShowsNearAndHidesFar) {
+    ship.SetUpgradeLevel(1);  // stage 2 on sale, which has a preview
+    UpgradePurchaseZoneBehavior* zone = MakeZone(UpgradeType::PierBoat1_1);
+    engine::GameObject& preview = zone->previewSpriteRenderer->gameObject();
+    TestPlayer* player = MakePlayer({40, 0, 0});
+    Frames(2);
+    EXPECT_FALSE(preview.activeSelf());
+    Move(player, {14.9f, 0, 0});
+    Frames(1);
+    EXPECT_TRUE(preview.activeSelf());
+    Seconds(0.5f);
+    EXPECT_NEAR(preview.transform().localScale().x, 1.0f, 1e-4f);
+    Move(player, {15.05f, 0, 0});  // inside the gap: no change
+    Frames(3);
+    EXPECT_TRUE(zone->IsPreviewActive());
+    Move(player, {15.2f, 0, 0});
+    Frames(1);
+    EXPECT_FALSE(zone->IsPreviewActive());
+    Seconds(0.5f);
+    EXPECT_FALSE(preview.activeSelf());
+    EXPECT_EQ(zone->previewSpriteRenderer->sprite, "sprites/ship3.png");
+}
+
+TEST_F(PurchaseZoneTest, ShippedTemplateLoads) {
+    engine::LogCapture log;
+    engine::GameObject* g = engine::Instantiate(engine::Assets::LoadTemplate("templates/economy/purchase_zone.json"));
+    ASSERT_NE(g, nullptr);
+    auto* zone = g->GetComponent<UpgradePurchaseZoneBehavior>();
+    ASSERT_NE(zone, nullptr);
+    EXPECT_NE(zone->amountText, nullptr);
+    EXPECT_NE(zone->trigger, nullptr);
+    EXPECT_NE(zone->notEnoughText, nullptr);
+    EXPECT_NE(zone->previewSpriteRenderer, nullptr);
+    EXPECT_FALSE(zone->shouldDisableOnHide);
+    EXPECT_TRUE(zone->AutoRespawnOn());
+    zone->Init(UpgradeType::PierCar1_1);  // not registered: logged, hidden
+    EXPECT_TRUE(log.Contains("[Perks]: Upgrade with type PierCar1_1 isn't registered!"));
+    EXPECT_FALSE(g->activeSelf());
+    EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), 1);
+}
+
+}  // namespace
+}  // namespace economy_test
