@@ -1,0 +1,21 @@
+#include "game/flow/register.h"
+
+#include "engine/anim/animation_events.h"
+#include "engine/assets/reflection.h"
+#include "game/flow/game_controller.h"
+#include "game/flow/level_controller.h"
+#include "game/flow/next_level_zone.h"
+#include "game/flow/seaport_behavior.h"
+
+namespace Orvanta::Portivo {
+
+void RegisterFlowTypes() {
+    using engine::ComponentRegistry;
+    ComponentRegistry::Register<GameController>("GameController");
+    ComponentRegistry::Register<LevelController>("LevelController");
+    ComponentRegistry::Register<SeaportBehavior>("SeaportBehavior");
+    ComponentRegistry::Register<NextLevelZone>("NextLevelZone");
+    engine::AnimationEvents::Register<NextLevelZone>("OnHideAnimEnded", &NextLevelZone::OnHideAnimEnded);
+}
+
+}  // namespace Orvanta::Portivo
