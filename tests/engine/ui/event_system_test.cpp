@@ -3,6 +3,7 @@
 #include "engine/ui/selectable.h"
 #include "tests/engine/ui/ui_fixture.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,33 @@ TEST_F(EventRouting, TwoFingersAreTrackedApart) {
     Input::ReleaseAll();   // focus lost: a cancel releases without a click
     Step();
     EXPECT_EQ(log, (std::vector<std::string>{"left:up"}));
+}
+
+TEST_F(EventRouting, SliderFollowsThePointerWhenInteractable) {
+    auto* bar = Box("bar", {0, 0}, {200, 20});
+    auto* fill = Box("fill", {0, 0}, {0, 0}, &bar->gameObject());
+    auto* slider = bar->gameObject().AddComponent<Slider>();
+    slider->fillRect = fill;
+    slider->maxValue = 10;
+    slider->wholeNumbers = true;
+    float reported = -1;
+    slider->onValueChanged += [&](float v) { reported = v; };
+    // The bar spans x 400..600.
+    Input::PointerDown(0, {430, 250});
+    Step();
+    EXPECT_EQ(slider->value(), 2.0f);   // 1.5 rounds to a whole 2
+    EXPECT_EQ(reported, 2.0f);
+    Input::PointerMove(0, {900, 250});   // dragged past the end: clamped
+    Step();
+    EXPECT_EQ(slider->value(), 10.0f);
+    EXPECT_NEAR(fill->anchorMax().x, 1.0f, 1e-6f);
+    Input::PointerUp(0, {900, 250});
+    Step();
+    slider->SetInteractable(false);
+    Tap({410, 250});
+    EXPECT_EQ(slider->value(), 10.0f);
+    slider->SetValue(std::nanf(""));   // bad values fall back to the minimum
+    EXPECT_EQ(slider->value(), 0.0f);
 }
 
 TEST_F(EventRouting, HandlerThatDestroysItsObjectEndsTheDispatchSafely) {
