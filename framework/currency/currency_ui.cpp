@@ -1,6 +1,7 @@
 #include "framework/currency/currency_ui.h"
 
 #include "engine/core/game_object.h"
+#include "engine/render/texture.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
@@ -28,7 +29,10 @@ void CurrencyUI::Initialise(Currency* c) {
     currency = c;
     if (canvasGroup) canvasGroup->alpha = 0.0f;
     preferredHeight = UIHelper::PANEL_HEIGHT;
-    if (icon && currency) icon->sprite = currency->Icon();
+    if (icon && currency && !currency->Icon().empty() && icon->sprite != currency->Icon()) {
+        icon->sprite = currency->Icon();
+        icon->SetTexture(engine::LoadTexture(icon->sprite));  // a missing file is logged, drawn plain
+    }
     Redraw();
 }
 

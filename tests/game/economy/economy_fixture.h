@@ -2,6 +2,7 @@
 // A headless world with the tween runner, a fresh save, the shipped currency database and
 // a stand-in for the player character (the real one joins later).
 
+#include "engine/anim/register.h"
 #include "engine/assets/assets.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/collider.h"
@@ -58,6 +59,7 @@ protected:
         engine::Assets::Unload();
         engine::Layers::Reset();
         engine::RegisterPhysicsTypes();
+        engine::RegisterAnimTypes();
         engine::RegisterRenderComponents();
         RegisterCurrencyTypes();
         RegisterEconomyTypes();

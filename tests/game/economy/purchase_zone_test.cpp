@@ -2,6 +2,7 @@
 #include "game/economy/upgrade_purchase_zone_behavior.h"
 
 #include "economy_fixture.h"
+#include "engine/anim/animator.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/text_mesh.h"
 #include "framework/save/string_hash.h"
@@ -309,10 +310,58 @@ TEST_F(PurchaseZoneTest, ShippedTemplateLoads) {
     EXPECT_NE(zone->previewSpriteRenderer, nullptr);
     EXPECT_FALSE(zone->shouldDisableOnHide);
     EXPECT_TRUE(zone->AutoRespawnOn());
+    EXPECT_EQ(zone->animator, g->GetComponent<engine::Animator>());
     zone->Init(UpgradeType::PierCar1_1);  // not registered: logged, hidden
     EXPECT_TRUE(log.Contains("[Perks]: Upgrade with type PierCar1_1 isn't registered!"));
     EXPECT_FALSE(g->activeSelf());
     EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), 1);
+}
+
+// The authored zone pops out through its animation; the clip's end event finishes the hide.
+TEST_F(PurchaseZoneTest, AuthoredZoneEndsItsLastHideThroughTheClipEvent) {
+    engine::LogCapture log;
+    engine::GameObject* g = engine::Instantiate(engine::Assets::LoadTemplate("templates/economy/purchase_zone.json"));
+    ASSERT_NE(g, nullptr);
+    auto* zone = g->GetComponent<UpgradePurchaseZoneBehavior>();
+    engine::Transform* visual = g->transform().Find("Visual");
+    ASSERT_TRUE(zone && visual);
+    zone->Init(UpgradeType::GameProgress);  // one stage left, costing 100
+    zone->Show(false);
+    Seconds(0.6f);
+    EXPECT_NEAR(visual->localScale().x, 1.0f, 1e-3f);
+
+    SetMoney(1000);
+    TestPlayer* player = MakePlayer({0, 0, 0});
+    Frames(2);
+    EXPECT_EQ(zone->animator->GetCurrentStateName(), "Spending");
+    Frames(100);
+    EXPECT_EQ(progress.UpgradeLevel(), 1);
+    EXPECT_TRUE(g->activeSelf());  // still playing its hide
+    Seconds(0.5f);
+    EXPECT_FALSE(g->activeSelf());  // the last stage: gone for good
+    EXPECT_TRUE(player->buying.BuyingPoints().empty());
+    EXPECT_EQ(Money(), 900);
+    EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), 0);
+    EXPECT_EQ(log.CountLevel(engine::LogLevel::Warning), 0);
+}
+
+TEST_F(PurchaseZoneTest, AuthoredZoneRespawnsAfterItsHideAnimation) {
+    engine::GameObject* g = engine::Instantiate(engine::Assets::LoadTemplate("templates/economy/purchase_zone.json"));
+    auto* zone = g->GetComponent<UpgradePurchaseZoneBehavior>();
+    zone->Init(UpgradeType::PierBoat1_1);
+    int respawned = 0;
+    zone->OnRespawned += [&] { ++respawned; };
+    SetMoney(150);
+    MakePlayer({0, 0, 0});
+    Frames(152);
+    EXPECT_EQ(ship.UpgradeLevel(), 1);
+    EXPECT_EQ(respawned, 0);
+    Seconds(0.4f);
+    EXPECT_EQ(respawned, 1);
+    EXPECT_TRUE(g->activeSelf());
+    EXPECT_EQ(zone->Cost(), 900);
+    Seconds(0.6f);
+    EXPECT_NEAR(g->transform().Find("Visual")->localScale().x, 1.0f, 1e-3f);
 }
 
 }  // namespace
