@@ -600,14 +600,32 @@ void Renderer::RenderShadowMap(const ViewParams& v) {
     if (movingOrder.empty()) {
         sampledShadow = stillTexture;
     } else {
-        if (stillChanged || moveHash != movingHash || sampledShadow != shadowTexture) {
-            // Still casters copied in, moving ones drawn over them.
+        // Where the moving casters land in the map (texels): only that, and where they were last
+        // frame, is copied back from the still map, so a walking player costs a small patch.
+        glm::ivec4 rect(shadowSize, shadowSize, 0, 0);
+        for (uint32_t i : movingOrder) {
+            glm::vec4 p = lightViewProj * glm::vec4(glm::vec3(items[i].sphere), 1.0f);
+            float cx = (p.x * 0.5f + 0.5f) * float(shadowSize), cy = (p.y * 0.5f + 0.5f) * float(shadowSize);
+            float r = items[i].sphere.w / texel + 2.0f;
+            rect = glm::ivec4(std::min(rect.x, int(std::floor(cx - r))), std::min(rect.y, int(std::floor(cy - r))),
+                              std::max(rect.z, int(std::ceil(cx + r))), std::max(rect.w, int(std::ceil(cy + r))));
+        }
+        rect = glm::clamp(rect, glm::ivec4(0), glm::ivec4(shadowSize));
+        bool whole = stillChanged || sampledShadow != shadowTexture;
+        if (whole || moveHash != movingHash) {
+            glm::ivec4 copy = whole ? glm::ivec4(0, 0, shadowSize, shadowSize)
+                                    : glm::ivec4(glm::min(glm::ivec2(rect), glm::ivec2(movingRect)),
+                                                 glm::max(glm::ivec2(rect.z, rect.w), glm::ivec2(movingRect.z, movingRect.w)));
             glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
-            glBlitFramebuffer(0, 0, shadowSize, shadowSize, 0, 0, shadowSize, shadowSize, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+            if (copy.z > copy.x && copy.w > copy.y)
+                glBlitFramebuffer(copy.x, copy.y, copy.z, copy.w, copy.x, copy.y, copy.z, copy.w, GL_DEPTH_BUFFER_BIT,
+                                  GL_NEAREST);
             begin(shadowFbo, false);
             DrawRuns(movingOrder, Pass::Depth);
+            frameStats.shadowCopiedTexels = (copy.z - copy.x) * (copy.w - copy.y);
         }
+        movingRect = rect;
         sampledShadow = shadowTexture;
     }
     movingHash = moveHash;

@@ -70,6 +70,7 @@ struct RenderStats {
     int shadowDrawCalls = 0;
     int culled = 0;
     bool shadowCached = false;   // the still casters' map was reused (none changed, same fit)
+    int shadowCopiedTexels = 0;  // still map copied under the moving casters this frame
 };
 
 class Renderer {
@@ -198,6 +199,7 @@ private:
     bool shadowValid = false;
     bool shadowCacheValid = false;
     uint64_t shadowHash = 0, movingHash = 0;
+    glm::ivec4 movingRect{0};   // texels the moving casters covered last frame (x0, y0, x1, y1)
 
     Batch2D batch2d;
     struct Drawer {

@@ -16,11 +16,19 @@
 #include <cstdlib>
 #include <new>
 
+// Sanitizer builds bring their own allocator; counting through it is left to the plain builds.
+#if defined(__SANITIZE_ADDRESS__)
+#define PORTIVO_COUNT_ALLOCATIONS 0
+#else
+#define PORTIVO_COUNT_ALLOCATIONS 1
+#endif
+
 namespace {
 std::atomic<bool> counting{false};
 std::atomic<int> allocations{0};
 }  // namespace
 
+#if PORTIVO_COUNT_ALLOCATIONS
 void* operator new(std::size_t n) {
     if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n ? n : 1)) return p;
@@ -28,11 +36,13 @@ void* operator new(std::size_t n) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace engine {
 namespace {
 
 TEST(RenderAllocations, SteadyFramesAllocateNothing) {
+    if (!PORTIVO_COUNT_ALLOCATIONS) GTEST_SKIP() << "the sanitizer's allocator is in charge";
     World world;
     World::SetCurrent(&world);
     Window window;

@@ -161,6 +161,14 @@ TEST_F(OffscreenRender, ShadowsFollowMovingCastersOverTheCachedMap) {
     EXPECT_GT(groundLuma({4, 0, 0}), openLuma - 10) << "the old spot is lit again";
     EXPECT_LT(groundLuma({4, 0, 3}), openLuma - 40) << "the shadow went with the mover";
 
+    frame({4, 6, -2}, true);   // walking on: only the patch around old and new places is restored
+    EXPECT_TRUE(renderer.stats().shadowCached);
+    EXPECT_GT(renderer.stats().shadowCopiedTexels, 0);
+    EXPECT_LT(renderer.stats().shadowCopiedTexels, renderer.shadowMapSize() * renderer.shadowMapSize() / 10);
+    EXPECT_GT(groundLuma({4, 0, 3}), openLuma - 10) << "last frame's spot is lit again";
+    EXPECT_LT(groundLuma({4, 0, -2}), openLuma - 40);
+    EXPECT_LT(groundLuma({-4, 0, 0}), openLuma - 40) << "the still box's shadow is untouched";
+
     frame({4, 6, 3}, false);   // it stopped and joins the still casters: the map is redrawn
     EXPECT_FALSE(renderer.stats().shadowCached);
     EXPECT_LT(groundLuma({4, 0, 3}), openLuma - 40);
