@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include "engine/audio/audio.h"
 #include "engine/audio/sound.h"
 #include "engine/core/log.h"
@@ -42,7 +43,8 @@ using engine::LogLevel;
 const std::string SOUNDS = std::string(PORTIVO_ASSETS_DIR) + "/sounds/";
 
 fs::path TempDir(const std::string& name) {
-    fs::path p = fs::path(PORTIVO_BINARY_DIR) / "test-tmp" / name;
+    // Per process: ctest runs the cases side by side.
+    fs::path p = fs::path(PORTIVO_BINARY_DIR) / "test-tmp" / (name + "-" + std::to_string(::getpid()));
     fs::remove_all(p);
     fs::create_directories(p);
     return p;

@@ -1,6 +1,7 @@
 // The WAVs in assets/sounds/ are generated; running the generator again must give the same bytes,
 // or the committed files and their recipe have drifted apart.
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,7 +23,7 @@ TEST(GeneratedSounds, MatchWhatTheGeneratorMakes) {
 #ifndef PORTIVO_SOUNDGEN
     GTEST_SKIP() << "the sound generator is not part of this build";
 #else
-    fs::path out = fs::path(PORTIVO_BINARY_DIR) / "test-tmp" / "soundgen";
+    fs::path out = fs::path(PORTIVO_BINARY_DIR) / "test-tmp" / ("soundgen-" + std::to_string(::getpid()));
     fs::remove_all(out);
     std::string command = std::string("\"") + PORTIVO_SOUNDGEN + "\" \"" + out.string() + "\" > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);

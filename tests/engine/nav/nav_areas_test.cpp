@@ -1,5 +1,6 @@
 // The area table and its file.
 
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,7 +19,7 @@ protected:
     void TearDown() override { NavAreas::ResetToBuiltIn(); }
 
     std::string Write(const std::string& text) {
-        const auto dir = std::filesystem::temp_directory_path() / "portivo_nav_areas_test";
+        const auto dir = std::filesystem::temp_directory_path() / ("portivo_nav_areas_test-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         const auto path = dir / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".json");
         std::ofstream(path) << text;

@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include "engine/assets/assets.h"
 #include "engine/particles/particle_system.h"
 #include "engine/particles/register.h"
@@ -35,7 +36,7 @@ protected:
     }
     // A throw-away assets folder holding particles/NAME.json.
     std::string WritePreset(const std::string& name, const std::string& text) {
-        fs::path dir = fs::path(PORTIVO_BINARY_DIR) / "test-tmp" / "particle_assets";
+        fs::path dir = fs::path(PORTIVO_BINARY_DIR) / "test-tmp" / ("particle_assets-" + std::to_string(::getpid()));
         fs::create_directories(dir / "particles");
         std::ofstream(dir / "particles" / (name + ".json")) << text;
         engine::Application::SetAssetsPathOverride(dir.string() + "/");
