@@ -38,6 +38,7 @@ const char* VSyncName(VSyncMode m) {
 int Screen::width = 1280;
 int Screen::height = 720;
 float Screen::uiScale = 1.0f;
+float Screen::pixelRatio = 1.0f;
 
 bool ParseWindowFlag(const std::vector<std::string>& args, size_t& i, WindowOptions& o, std::string& error) {
     const std::string& a = args[i];
@@ -119,6 +120,7 @@ bool Window::Create(const WindowOptions& opts) {
         Screen::width = drawableW;
         Screen::height = drawableH;
         Screen::uiScale = uiScale();
+        Screen::pixelRatio = 1.0f;
         return true;
     }
     Application::isHeadless = false;
@@ -235,6 +237,7 @@ void Window::UpdateSizes() {
     Screen::width = drawableW;
     Screen::height = drawableH;
     Screen::uiScale = uiScale();
+    Screen::pixelRatio = pixelRatio();
 }
 
 void Window::PollEvents() {

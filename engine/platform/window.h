@@ -21,7 +21,8 @@ enum class WindowMode { Windowed, Offscreen, Headless };
 struct Screen {
     static int width;
     static int height;
-    static float uiScale;   // HiDPI pixel ratio × the user's setting
+    static float uiScale;      // HiDPI pixel ratio × the user's setting
+    static float pixelRatio;   // drawable pixels per window point: SDL mouse and touch come in points
 };
 enum class VSyncMode { Off, On, Adaptive };
 
