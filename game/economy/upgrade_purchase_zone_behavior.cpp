@@ -45,6 +45,12 @@ void UpgradePurchaseZoneBehavior::Init() {
     HidePreviewNow();
     cost = upgrade->GetUpgradeCost(nextLevel);
     PurchaseZoneBehavior::Init(StringHash(SaveKey(type)));
+    // A record still marked bought was saved during the hide that follows a purchase: that
+    // stage is owned already (the level rises in the same call), so its payment is spent.
+    if (IsBought()) {
+        save->Reset();
+        RedrawAmount();
+    }
     // Zones are reused from level to level: one subscription, so one payment buys one stage.
     if (!isSubscribed) {
         OnBought += engine::Bind(this, &UpgradePurchaseZoneBehavior::OnUpgradeBought);

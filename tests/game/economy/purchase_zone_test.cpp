@@ -141,6 +141,25 @@ TEST_F(PurchaseZoneTest, PartialPaymentSurvivesASaveAndReload) {
     EXPECT_FALSE(again->IsBought());
 }
 
+// Saved while the zone was hiding after a purchase: the level has risen, the record still says
+// bought with the old price paid. The zone starts the next stage from nothing.
+TEST_F(PurchaseZoneTest, ARecordSavedDuringThePurchaseHideStartsTheNextStageClean) {
+    auto* record = SaveController::GetSaveObject<BuyingPointSave>("Upgrade Purchase Point:PierBoat1_1");
+    record->value = 150;
+    record->isBought = true;
+    ship.SetUpgradeLevel(1);
+    UpgradePurchaseZoneBehavior* zone = MakeZone(UpgradeType::PierBoat1_1);
+    EXPECT_EQ(zone->Cost(), 900);
+    EXPECT_EQ(zone->AmountLeft(), 900);
+    EXPECT_FALSE(zone->IsBought());
+    SetMoney(10);
+    TestPlayer* player = MakePlayer({0, 0, 0});
+    Frames(3);
+    EXPECT_EQ(zone->AmountSpent(), 10);
+    EXPECT_EQ(ship.UpgradeLevel(), 1);
+    EXPECT_EQ(player->buying.BuyingPoints().size(), 1u);
+}
+
 TEST_F(PurchaseZoneTest, PayingTheRestBuysOneStageAndTheZoneComesBackWithTheNextPrice) {
     SaveController::GetSaveObject<BuyingPointSave>("Upgrade Purchase Point:PierBoat1_1")->value = 149;
     UpgradePurchaseZoneBehavior* zone = MakeZone(UpgradeType::PierBoat1_1, {0, 0, 0}, false);
