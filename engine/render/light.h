@@ -8,10 +8,12 @@
 
 namespace engine {
 
-enum class LightShadows { None, Hard };
+// Soft is accepted from scene data and drawn as Hard: the map is sampled with bilinear
+// filtering already, and wider filters cost a software rasteriser too much.
+enum class LightShadows { None, Hard, Soft };
 template <>
 struct EnumTraits<LightShadows> {
-    static constexpr std::string_view names[] = {"None", "Hard"};
+    static constexpr std::string_view names[] = {"None", "Hard", "Soft"};
 };
 
 class Light : public Component {
