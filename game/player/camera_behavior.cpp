@@ -79,6 +79,7 @@ void CameraBehavior::Awake() {
     realOffset = offsert;
     if (!temporaryTarget) temporaryTarget = &engine::GameObject::Create("Camera Show Target")->transform();
     temporaryObject = &temporaryTarget->gameObject();
+    IPierCamera::SetLive(&pierCamera);
 }
 
 void CameraBehavior::Start() { SetTarget(PlayerBehavior::PlayerTransform()); }
@@ -87,6 +88,7 @@ void CameraBehavior::OnDestroy() {
     showCase.Kill();
     presetCase.Kill();
     if (instance.Get() == this) instance.Reset();
+    if (IPierCamera::Live() == &pierCamera) IPierCamera::SetLive(nullptr);
 }
 
 void CameraBehavior::SetTarget(engine::Transform* t) {

@@ -15,7 +15,9 @@
 #include "engine/core/object.h"
 #include "framework/core/duo_types.h"
 #include "framework/tween/tween_case.h"
+#include "game/pier/pier_services.h"
 
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -71,6 +73,22 @@ public:
     static void Reflect(engine::TypeBuilder<CameraBehavior>& t);
 
 private:
+    // The piers reach the shows through their camera seam; the live camera registers this.
+    class PierCameraLink : public IPierCamera {
+    public:
+        void ShowPosition(engine::Vector3 position, float stopDelay, SimpleHandler middleCallback,
+                          SimpleHandler endCallback) override {
+            CameraBehavior::ShowPosition(position, stopDelay, std::move(middleCallback), std::move(endCallback));
+        }
+        void ShowTwoPositions(engine::Vector3 position1, float stopDelay1, engine::Vector3 position2, float stopDelay2,
+                              SimpleHandler positionCallback1, SimpleHandler positionCallback2,
+                              SimpleHandler endCallback) override {
+            CameraBehavior::ShowTwoPositions(position1, stopDelay1, position2, stopDelay2, std::move(positionCallback1),
+                                             std::move(positionCallback2), std::move(endCallback));
+        }
+        bool IsAvailable() const override { return CameraBehavior::IsAvailable(); }
+    };
+
     // Steps 1 to 4 of a show: joystick hidden, the travelling target put where the camera looks
     // and followed. Returns the trip's duration to position.
     float BeginShow(const engine::Vector3& position);
@@ -90,6 +108,7 @@ private:
     TweenHandle presetCase;
     TweenHandle showCase;
     int presetId = 0;
+    PierCameraLink pierCamera;
 };
 
 }  // namespace Orvanta::Portivo

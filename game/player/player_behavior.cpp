@@ -33,12 +33,6 @@ engine::Ref<PlayerBehavior> PlayerBehavior::playerBehavior;
 
 namespace {
 
-int Money() {
-    // Without a currency service the character simply has nothing to pay with.
-    if (!CurrenciesController::Instance()) return 0;
-    return CurrenciesController::Get(CurrencyType::Money);
-}
-
 }  // namespace
 
 void PlayerBehavior::Reflect(engine::TypeBuilder<PlayerBehavior>& t) {
@@ -102,6 +96,7 @@ bool PlayerBehavior::Store(ResourceBehavior* resource) {
 
 void PlayerBehavior::Awake() {
     playerBehavior = this;
+    IEconomyPlayer::SetLive(this);
     if (!agent) agent = gameObject().GetComponent<engine::NavMeshAgent>();
     if (agent) {
         maxSpeed = agent->speed;
@@ -117,7 +112,6 @@ void PlayerBehavior::Awake() {
         currencyParticleSystem = spawner;
         currencyParticleOwner = dynamic_cast<engine::Component*>(spawner);
     }
-    buyingPoints.reserve(8);
 }
 
 void PlayerBehavior::Start() {
@@ -135,6 +129,7 @@ void PlayerBehavior::OnDestroy() {
     jetpackCase.Kill();
     if (storage && PlayerCargo::Storage() == storage) PlayerCargo::SetStorage(nullptr);
     if (playerBehavior.Get() == this) playerBehavior.Reset();
+    if (IEconomyPlayer::Live() == this) IEconomyPlayer::SetLive(nullptr);
 }
 
 void PlayerBehavior::Initialise() {
@@ -288,69 +283,29 @@ void PlayerBehavior::FlyingUpdate() {
     }
 }
 
-int PlayerBehavior::IndexOf(const IBuyingPoint* point) const {
-    for (size_t i = 0; i < buyingPoints.size(); ++i)
-        if (buyingPoints[i].point == point) return static_cast<int>(i);
-    return -1;
+void PlayerBehavior::EnterBuyingPoint(BuyingPoint& point) {
+    // A trigger re-enabled while the character stands in it reports a second entry.
+    for (const auto& listed : buying.BuyingPoints())
+        if (listed.Get() == &point) return;
+    buying.EnterBuyingPoint(point);
 }
 
-void PlayerBehavior::EnterBuyingPoint(IBuyingPoint& point) {
-    if (IndexOf(&point) >= 0) return;
-    buyingPoints.push_back({dynamic_cast<engine::Component*>(&point), &point});
-}
-
-void PlayerBehavior::ExitBuyingPoint(IBuyingPoint& point) {
-    const int i = IndexOf(&point);
-    if (i >= 0) buyingPoints.erase(buyingPoints.begin() + i);
-    point.SetIsSpending(false);
-}
+void PlayerBehavior::ExitBuyingPoint(BuyingPoint& point) { buying.ExitBuyingPoint(point); }
 
 void PlayerBehavior::BuyingUpdate() {
-    // Zones destroyed while the character stood in them are forgotten.
-    std::erase_if(buyingPoints, [](const BuyingPointEntry& e) { return e.Get() == nullptr; });
-
-    int money = Money();
-    if (money <= 0) {
-        for (const BuyingPointEntry& e : buyingPoints) e.point->SetIsSpending(false);
+    if (!CurrenciesController::Instance()) {
+        // No currency service: nothing to pay with.
+        for (const auto& listed : buying.BuyingPoints())
+            if (BuyingPoint* point = listed.Get()) point->SetIsSpending(false);
         return;
     }
-    // Standing still inside a zone activates it; it then keeps taking money while the
-    // character walks inside it.
-    if (!isRunning)
-        for (const BuyingPointEntry& e : buyingPoints) e.point->ActivateBuyingPoint();
+    buying.Update(isRunning, paymentStep);
+}
 
-    size_t i = 0;
-    while (i < buyingPoints.size()) {
-        IBuyingPoint* point = buyingPoints[i].Get();
-        engine::Component* owner = buyingPoints[i].owner.Get();
-        if (!point || !point->IsBuyingPointActivated()) {
-            ++i;
-            continue;
-        }
-        point->SetIsSpending(true);
-        // A zone fills in about 200 frames whatever its price.
-        const int cost = point->Cost();
-        int amount = cost > 0 ? (cost + FRAMES_TO_FILL_ZONE - 1) / FRAMES_TO_FILL_ZONE : 1;
-        amount = std::min(std::max(amount, 1), money);
-
-        if (currencyParticleSystem && currencyParticleOwner)
-            currencyParticleSystem->SpawnParticle(CurrencyType::Money, transform().position() + Vector3(0.0f, 2.0f, 0.0f),
-                                                  owner->transform());
-        point->Spend(amount);
-        CurrenciesController::Substract(CurrencyType::Money, amount, true);
-
-        // The purchase handlers inside Spend may already have taken the zone off the list.
-        const int at = IndexOf(point);
-        if (point->IsBought()) {
-            if (at >= 0) buyingPoints.erase(buyingPoints.begin() + at);
-            point->SetIsSpending(false);
-            if (at >= 0) i = static_cast<size_t>(at);
-        } else if (at >= 0) {
-            i = static_cast<size_t>(at) + 1;
-        }
-        money = Money();
-        if (money <= 0) break;
-    }
+void PlayerBehavior::SpawnMoneyIcon(BuyingPoint& point) {
+    if (currencyParticleSystem && currencyParticleOwner)
+        currencyParticleSystem->SpawnParticle(CurrencyType::Money, transform().position() + Vector3(0.0f, 2.0f, 0.0f),
+                                              point.transform());
 }
 
 void PlayerBehavior::LateUpdate() {

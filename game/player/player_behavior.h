@@ -14,6 +14,8 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "framework/tween/tween_case.h"
+#include "game/economy/economy_player.h"
+#include "game/economy/player_buying.h"
 #include "game/player/player_seams.h"
 
 #include <vector>
@@ -36,7 +38,7 @@ class PlayerGraphics;
 class PlayerStorageBehavior;
 class ResourceBehavior;
 
-class PlayerBehavior : public engine::Component {
+class PlayerBehavior : public engine::Component, public IEconomyPlayer {
 public:
     // Animator parameter hashes; the character drives the last three.
     static const int RUN_HASH;
@@ -51,7 +53,6 @@ public:
     static constexpr int JETPACK_AREA_MASK = 16;  // navigation area 4
     static constexpr float WATER_DEPTH = 4.8f;    // the water particle sits this far below
     static constexpr float JETPACK_SCALE_TIME = 0.3f;
-    static constexpr int FRAMES_TO_FILL_ZONE = 200;
     static constexpr const char* STEP_POOL_NAME = "Step";
 
     // ---- authored ----
@@ -81,7 +82,7 @@ public:
 
     // ---- instance ----
     Orvanta::Portivo::PlayerGraphics* GetPlayerGraphics() const { return playerGraphics; }
-    bool IsRunning() const { return isRunning; }
+    bool IsRunning() const override { return isRunning; }
     bool IsFlying() const { return isFlying; }
     bool IsCarrying() const { return isCarrying; }
     float Speed() const { return speed; }
@@ -100,9 +101,9 @@ public:
 
     // Purchase zones call these from their triggers. A zone is listed once however often it
     // reports an entry; leaving also stops its spending.
-    void EnterBuyingPoint(IBuyingPoint& point);
-    void ExitBuyingPoint(IBuyingPoint& point);
-    int BuyingPointCount() const { return static_cast<int>(buyingPoints.size()); }
+    void EnterBuyingPoint(BuyingPoint& point) override;
+    void ExitBuyingPoint(BuyingPoint& point) override;
+    int BuyingPointCount() const { return static_cast<int>(buying.BuyingPoints().size()); }
 
     // Animation events of the run: one step marker per foot contact.
     void LeftFootParticle();
@@ -119,12 +120,6 @@ public:
     static void Reflect(engine::TypeBuilder<PlayerBehavior>& t);
 
 private:
-    struct BuyingPointEntry {
-        engine::Ref<engine::Component> owner;  // reads null once the zone is destroyed
-        IBuyingPoint* point = nullptr;
-        IBuyingPoint* Get() const { return owner ? point : nullptr; }
-    };
-
     void RunningUpdate();
     void FlyingUpdate();
     void BuyingUpdate();
@@ -132,7 +127,8 @@ private:
     // movement keys it is reading.
     engine::Vector3 FormatInput(bool& held) const;
     FloatingJoystick* CurrentJoystick() const;
-    int IndexOf(const IBuyingPoint* point) const;
+    // One money icon from above the character into the zone being paid.
+    void SpawnMoneyIcon(BuyingPoint& point);
     void PlaceStep(engine::Transform* footNode);
     void SubscribeSkins();
     void UnsubscribeSkins();
@@ -146,7 +142,8 @@ private:
     float acceleration = 0.0f;
     ICurrencyParticleSpawner* currencyParticleSystem = nullptr;
     engine::Ref<engine::Component> currencyParticleOwner;
-    std::vector<BuyingPointEntry> buyingPoints;
+    PlayerBuying buying;   // the zones stood in, in order of entry
+    engine::Delegate<BuyingPoint&> paymentStep = [this](BuyingPoint& point) { SpawnMoneyIcon(point); };
     engine::Ref<engine::Animator> animator;
     engine::Transform* leftFootNode = nullptr;
     engine::Transform* rightFootNode = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
-// What the character and the camera need from modules that build on them or are still being
-// written: purchase zones, the flying money icons, the store's hat skins and the shader globals.
+// What the character needs from modules that build on it or are still being written: the
+// flying money icons, the store's hat skins and the shader globals.
 // Each is a small interface the owning module implements (or a static slot it fills), so the
 // player works — and is tested — without them.
 
@@ -16,21 +16,6 @@ class Pool;
 }
 
 namespace Orvanta::Portivo {
-
-// A purchase zone as the buying update sees it. The zone is a component implementing this, so
-// the character can tell when it has been destroyed.
-class IBuyingPoint {
-public:
-    virtual ~IBuyingPoint() = default;
-    virtual int Cost() const = 0;                  // full price
-    virtual bool IsBought() const = 0;
-    virtual bool IsBuyingPointActivated() const = 0;
-    virtual void ActivateBuyingPoint() = 0;
-    virtual bool IsSpending() const = 0;
-    virtual void SetIsSpending(bool value) = 0;
-    // Adds amount to what has been paid; reaching the cost reports the purchase (synchronously).
-    virtual void Spend(int amount) = 0;
-};
 
 // The money icons that fly from the character into a zone it pays. A component on the character
 // (or below it) implementing this is picked up when the character is created.

@@ -1,6 +1,9 @@
 // The character driven frame by frame through the joystick's input (pointer events and keys):
 // walking on the surface, flying over the jetpack area, paying into zones, skins and accessors.
 #include "engine/core/math.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/layers.h"
+#include "game/economy/purchase_zone_behavior.h"
 #include "framework/pool/pool.h"
 #include "game/cargo/cargo_visitor.h"
 #include "game/player/player_graphics.h"
@@ -318,7 +321,7 @@ TEST_F(BuyingTest, ABoughtZoneLeavesTheListEvenWhenItsHandlerAlreadyRemovedIt) {
 TEST_F(BuyingTest, WithoutMoneyNoZoneIsPaidAndEveryZoneStopsSpending) {
     UseMoney(0);
     FakeZone* zone = Zone(100);
-    zone->activated = true;
+    zone->ActivateBuyingPoint();
     zone->spending = true;
     player->EnterBuyingPoint(*zone);
     Step();
@@ -336,6 +339,46 @@ TEST_F(BuyingTest, AZoneDestroyedWhileListedIsForgotten) {
     Step(2);
     EXPECT_EQ(player->BuyingPointCount(), 0);
     EXPECT_EQ(Money(), 95);
+}
+
+TEST_F(BuyingTest, ARealPurchaseZoneIsPaidOnlyOnceTheCharacterStopsInsideIt) {
+    UseMoney(1000);
+    playerObject->layer = engine::Layers::NameToLayer("Player");
+    auto* body = playerObject->AddComponent<engine::CapsuleCollider>();
+    body->SetRadius(0.4f);
+    body->SetHeight(1.8f);
+    GameObject* g = GameObject::Create("Zone");
+    g->layer = engine::Layers::NameToLayer("Zone");
+    g->transform().SetPosition({6, 0, 0});
+    auto* box = g->AddComponent<engine::BoxCollider>();
+    box->isTrigger = true;
+    box->SetSize({3, 2, 3});
+    auto* zone = g->AddComponent<Orvanta::Portivo::PurchaseZoneBehavior>();
+    zone->trigger = box;
+    zone->cost = 400;   // 2 a frame
+
+    Hold({RIM, 0});
+    int frames = 0;
+    while (PlayerPos().x < 5.5f && frames++ < 300) Step();
+    EXPECT_EQ(player->BuyingPointCount(), 1);   // inside, running
+    EXPECT_EQ(zone->AmountSpent(), 0);
+    Release();
+    Step();
+    EXPECT_EQ(zone->AmountSpent(), 2);
+    EXPECT_TRUE(zone->IsSpending());
+    Step(9);
+    EXPECT_EQ(zone->AmountSpent(), 20);
+    EXPECT_EQ(Money(), 980);
+    // Walking out stops the payment at once.
+    Hold({-RIM, 0});
+    frames = 0;
+    while (player->BuyingPointCount() > 0 && frames++ < 300) Step();
+    EXPECT_EQ(player->BuyingPointCount(), 0);
+    EXPECT_FALSE(zone->IsSpending());
+    const int spent = zone->AmountSpent();
+    Step(10);
+    EXPECT_EQ(zone->AmountSpent(), spent);
+    EXPECT_EQ(Money(), 1000 - spent);
 }
 
 // ---- skins, agent, accessors ----

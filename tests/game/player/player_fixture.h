@@ -17,12 +17,15 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "framework/currency/currencies_controller.h"
+#include "framework/currency/register.h"
 #include "framework/save/save_controller.h"
 #include "framework/tween/tween.h"
 #include "framework/ui/ui_controller.h"
 #include "game/cargo/player_storage_behavior.h"
 #include "game/cargo/register.h"
 #include "game/cargo/resource_pile_data.h"
+#include "game/economy/buying_point.h"
+#include "game/economy/economy_player.h"
 #include "game/player/floating_joystick.h"
 #include "game/player/player_behavior.h"
 #include "game/player/player_seams.h"
@@ -39,33 +42,31 @@ using engine::Vector2;
 using engine::Vector3;
 using Orvanta::Portivo::PlayerBehavior;
 
-// A purchase zone as the buying update sees it, counting what it is told.
-class FakeZone : public engine::Component, public Orvanta::Portivo::IBuyingPoint {
+// A purchase zone without looks: the real payment logic, with each payment noted.
+class FakeZone : public Orvanta::Portivo::BuyingPoint {
 public:
-    int cost = 100;
-    int paid = 0;
-    bool bought = false;
-    bool activated = false;
     bool spending = false;
     int purchases = 0;
     std::vector<int> payments;
     std::function<void()> onBought;
 
-    int Cost() const override { return cost; }
-    bool IsBought() const override { return bought; }
-    bool IsBuyingPointActivated() const override { return activated; }
-    void ActivateBuyingPoint() override { activated = true; }
-    bool IsSpending() const override { return spending; }
-    void SetIsSpending(bool value) override { spending = value; }
-    void Spend(int amount) override {
-        paid += amount;
-        payments.push_back(amount);
-        if (paid >= cost) {
-            bought = true;
+    void Awake() override {
+        OnBought += [this] {
             ++purchases;
             if (onBought) onBought();
-        }
+        };
     }
+    bool IsSpending() const override { return spending; }
+    void SetIsSpending(bool value) override { spending = value; }
+    void OnAmountSpentChanged() override {
+        payments.push_back(AmountSpent() - noted);
+        noted = AmountSpent();
+    }
+    void Show(bool) override {}
+    void Hide(bool) override {}
+
+private:
+    int noted = 0;
 };
 
 class PlayerWorld : public testing_support::WorldTest {
@@ -80,6 +81,7 @@ protected:
         Input::Reset();
         engine::nav::NavAreas::ResetToBuiltIn();
         Orvanta::Portivo::RegisterCargoTypes();
+        Orvanta::RegisterCurrencyTypes();
         savedW = engine::Screen::width;
         savedH = engine::Screen::height;
         engine::Screen::width = 2160;
@@ -100,6 +102,7 @@ protected:
         Input::Reset();
         Orvanta::Portivo::PlayerSkinStore::OnProductSelected.Clear();
         Orvanta::Portivo::PlayerSkinStore::SetSelectedHatSource(nullptr);
+        Orvanta::SaveController::Reset();
         engine::Screen::width = savedW;
         engine::Screen::height = savedH;
         capture.reset();
@@ -163,11 +166,12 @@ protected:
 
     void UseMoney(int amount) {
         Orvanta::SaveController::InitClear();
-        database = std::make_unique<Orvanta::CurrenciesDatabase>();
-        database->currencies.resize(1);
-        auto* controller = GameObject::Create("Currencies")->AddComponent<Orvanta::CurrenciesController>();
-        controller->currenciesDatabase = database.get();
-        controller->Initialise(nullptr);
+        if (!currencies) {
+            currencies = GameObject::Create("Currencies")->AddComponent<Orvanta::CurrenciesController>();
+            currencies->currenciesDatabase =
+                engine::Assets::Load<Orvanta::CurrenciesDatabase>("data/economy/currencies_database.json");
+        }
+        currencies->Initialise(nullptr);
         Orvanta::CurrenciesController::Set(Orvanta::CurrencyType::Money, amount, false);
     }
     static int Money() { return Orvanta::CurrenciesController::Get(Orvanta::CurrencyType::Money); }
@@ -191,7 +195,7 @@ protected:
     Vector3 PlayerPos() const { return playerObject->transform().position(); }
 
     std::unique_ptr<engine::LogCapture> capture;
-    std::unique_ptr<Orvanta::CurrenciesDatabase> database;
+    Orvanta::CurrenciesController* currencies = nullptr;
     Orvanta::Portivo::FloatingJoystick* stick = nullptr;
     GameObject* cameraObject = nullptr;
     engine::NavMeshSurface* surface = nullptr;
