@@ -60,7 +60,7 @@ void GameController::Awake() {
 
     if (IGameStore* store = FindSeam<IGameStore>(storeController)) store->Init();
 
-    if (ILevelPlayer* p = FindSeam<ILevelPlayer>(player)) p->Initialise();
+    if (ILevelPlayer* p = playerRef.Get(player)) p->Initialise();
     else engine::Log::Error("[GameController]: The player is not set!");
 
     gameProgressUpgrade = UpgradesController::GetUpgrade<SimpleUpgrade>(progressUpgradeType);

@@ -12,6 +12,7 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
+#include "game/flow/flow_links.h"
 #include "game/upgrades/upgrade_type.h"
 
 #include <functional>
@@ -80,6 +81,7 @@ private:
 
     static engine::Ref<GameController> instance;
     SimpleUpgrade* gameProgressUpgrade = nullptr;
+    LevelPlayerRef playerRef;
     bool sdkSubscribed = false;
 };
 

@@ -5,6 +5,7 @@
 #include "engine/nav/nav_mesh_surface.h"
 #include "framework/tween/tween.h"
 #include "game/flow/flow_seams.h"
+#include "game/economy/upgrade_purchase_zone_behavior.h"
 #include "game/flow/seaport_behavior.h"
 #include "game/tutorial/tutorial_controller.h"
 #include "game/upgrades/upgrade_type.h"
@@ -23,10 +24,25 @@ void LevelController::Reflect(engine::TypeBuilder<LevelController>& t) {
 engine::Ref<LevelController> LevelController::instance;
 int LevelController::navmeshUpdates = 0;
 
-void LevelController::Awake() { instance = this; }
+void LevelController::Awake() {
+    instance = this;
+    IPierLevel::SetLive(&pierLevel);
+}
 
 void LevelController::OnDestroy() {
+    if (IPierLevel::Live() == &pierLevel) IPierLevel::SetLive(nullptr);
     if (instance.Get() == this) instance = nullptr;
+}
+
+int LevelController::PierLevel::GetResourceCost(ResourceType type) {
+    SeaportBehavior* s = Seaport();
+    return s ? s->GetResourceCost(type) : 1;
+}
+
+engine::Vector3 LevelController::PierLevel::PurchaseZonePosition() {
+    SeaportBehavior* s = Seaport();
+    UpgradePurchaseZoneBehavior* zone = s ? s->PurchasePoint() : nullptr;
+    return zone ? zone->transform().position() : engine::Vector3(0.0f);
 }
 
 engine::NavMeshSurface* LevelController::Surface() {
@@ -45,7 +61,7 @@ bool LevelController::IsTutorialFinished() {
     return !live || !live->tutorialController || live->tutorialController->IsFinished();
 }
 
-ILevelPlayer* LevelController::Player() const { return FindSeam<ILevelPlayer>(player); }
+ILevelPlayer* LevelController::Player() { return playerRef.Get(player); }
 
 void LevelController::UpdateNavmesh(SimpleHandler callback) {
     engine::NavMeshSurface* target = Surface();

@@ -9,6 +9,8 @@
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 #include "framework/core/simple_callback.h"
+#include "game/flow/flow_links.h"
+#include "game/pier/pier_services.h"
 
 namespace engine {
 class NavMeshSurface;
@@ -20,6 +22,8 @@ class SeaportBehavior;
 class TutorialController;
 class ILevelPlayer;
 
+// While it lives it is also the level service that piers, ships and cars call (cargo prices,
+// rebuilds, tutorial state, the pier zone's position).
 class LevelController : public engine::Component {
 public:
     TutorialController* tutorialController = nullptr;
@@ -48,8 +52,9 @@ public:
     void ClearLevel();
     void Initialize() {}
 
-    // The player seam found on `player`, or null.
-    ILevelPlayer* Player() const;
+    // The player found on `player`, or null.
+    ILevelPlayer* Player();
+
 
     void Awake() override;
     void OnDestroy() override;
@@ -59,6 +64,17 @@ public:
 private:
     static engine::Routine UpdateNavmeshRoutine(engine::Ref<engine::NavMeshSurface> target, SimpleHandler callback);
 
+    // What the piers see of the level.
+    class PierLevel final : public IPierLevel {
+    public:
+        int GetResourceCost(ResourceType type) override;
+        void UpdateNavmesh(SimpleHandler callback) override { LevelController::UpdateNavmesh(std::move(callback)); }
+        bool IsTutorialFinished() override { return LevelController::IsTutorialFinished(); }
+        engine::Vector3 PurchaseZonePosition() override;
+    };
+
+    PierLevel pierLevel;
+    LevelPlayerRef playerRef;
     static engine::Ref<LevelController> instance;
     static int navmeshUpdates;
 };

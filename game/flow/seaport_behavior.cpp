@@ -6,7 +6,7 @@
 #include "framework/tween/tween.h"
 #include "game/economy/money_stack_data.h"
 #include "game/economy/upgrade_purchase_zone_behavior.h"
-#include "game/flow/flow_seams.h"
+#include "game/flow/flow_links.h"
 #include "game/flow/level_controller.h"
 #include "game/flow/next_level_zone.h"
 #include "game/upgrades/upgrades_controller.h"
@@ -22,21 +22,6 @@ void SeaportBehavior::Reflect(engine::TypeBuilder<SeaportBehavior>& t) {
         .Field("moneyData", &SeaportBehavior::moneyData)
         .Field("nextLevelZone", &SeaportBehavior::nextLevelZone);
 }
-
-namespace {
-
-ISeaportPier* PierOn(engine::GameObject& object, engine::Component*& owner) {
-    for (const auto& c : object.components()) {
-        if (auto* pier = dynamic_cast<ISeaportPier*>(c.get())) {
-            owner = c.get();
-            return pier;
-        }
-    }
-    owner = nullptr;
-    return nullptr;
-}
-
-}  // namespace
 
 void SeaportBehavior::Awake() {
     pierPool = PoolManager::GetPoolByName(PIER_POOL_NAME);
@@ -93,8 +78,9 @@ void SeaportBehavior::Init(int number, UpgradeType type) {
             engine::Log::ErrorF("[Seaport]: The pool '{}' has no free pier for pier {}!", PIER_POOL_NAME, i + 1);
             return;
         }
+        PierEntry entry;
         engine::Component* owner = nullptr;
-        ISeaportPier* pier = PierOn(*object, owner);
+        ISeaportPier* pier = ResolvePier(*object, owner, entry.link);
         if (!pier) {
             engine::Log::ErrorF("[Seaport]: The pooled object '{}' is not a pier!", object->name);
             object->SetActive(false);
@@ -106,7 +92,9 @@ void SeaportBehavior::Init(int number, UpgradeType type) {
         if (!data) engine::Log::ErrorF("[Seaport]: There is no money stack layout for pier {}!", i + 1);
         pier->SetMoneyData(data);
         object->transform().SetPosition({0.0f, 0.0f, PIER_SPACING * static_cast<float>(i)});
-        piers.push_back({owner, pier});
+        entry.owner = owner;
+        entry.pier = pier;
+        piers.push_back(std::move(entry));
         if (i == level + 1) MoveZoneTo(i);
     }
 
@@ -142,6 +130,13 @@ int SeaportBehavior::GetResourceCost(ResourceType type) const {
 ISeaportPier* SeaportBehavior::GetPier(int id) const {
     if (id < 0 || id >= PiersCount()) return nullptr;
     return piers[static_cast<size_t>(id)].Get();
+}
+
+PierBehavior* SeaportBehavior::GetPierBehavior(int id) const {
+    if (id < 0 || id >= PiersCount()) return nullptr;
+    const PierEntry& entry = piers[static_cast<size_t>(id)];
+    auto* link = dynamic_cast<PierBehaviorLink*>(entry.link.get());
+    return link && entry.owner ? &link->Pier() : nullptr;
 }
 
 int SeaportBehavior::GetTheMostExpenciveUpgradePrice() const {

@@ -25,6 +25,7 @@ namespace Orvanta::Portivo {
 
 class ISeaportPier;
 class LevelProgressUpgrade;
+class PierBehavior;
 class MoneyStackData;
 class NextLevelZone;
 class UpgradePurchaseZoneBehavior;
@@ -59,6 +60,8 @@ public:
     int GetResourceCost(ResourceType type) const;
     // The pier at index id, or null.
     ISeaportPier* GetPier(int id) const;
+    // The real pier at index id (what the tutorials drive), or null.
+    PierBehavior* GetPierBehavior(int id) const;
     int PiersCount() const { return static_cast<int>(piers.size()); }
     // The dearest next upgrade stage among the opened piers; 0 when none counts.
     int GetTheMostExpenciveUpgradePrice() const;
@@ -81,6 +84,7 @@ private:
     struct PierEntry {
         engine::Ref<engine::Component> owner;  // reads null once the pier is destroyed
         ISeaportPier* pier = nullptr;
+        std::unique_ptr<ISeaportPier> link;  // wraps a PierBehavior
         ISeaportPier* Get() const { return owner ? pier : nullptr; }
     };
 
