@@ -34,7 +34,8 @@ void PlayerBuying::Update(bool isRunning, const engine::Delegate<BuyingPoint&>& 
     // Zones destroyed meanwhile drop out.
     std::erase_if(buyingPoints, [](const engine::Ref<BuyingPoint>& p) { return !p; });
 
-    if (Money() <= 0) {
+    // Without a currency service (or without money) nothing is charged.
+    if (!CurrenciesController::Instance() || Money() <= 0) {
         for (auto& p : buyingPoints)
             if (BuyingPoint* point = p.Get()) point->SetIsSpending(false);
         return;

@@ -4,6 +4,9 @@
 
 #include "economy_fixture.h"
 #include "engine/render/text_mesh.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/register.h"
+#include "framework/currency/currencies_ui_controller.h"
 #include "framework/save/string_hash.h"
 #include "game/upgrades/upgrades_controller.h"
 
@@ -62,6 +65,16 @@ TEST_F(FrameAllocationTest, StandingInAStackAndPayingAZoneAllocatesNothing) {
     zone->trigger = zbox;
     zone->amountText = z->AddComponent<engine::TextMesh>();
     zone->Init(UpgradeType::PierBoat1_1);
+
+    // The money panel redraws on every change.
+    engine::RegisterUITypes();
+    engine::GameObject* panels = engine::GameObject::Create("Panels");
+    panels->AddComponent<engine::RectTransform>();
+    auto* ui = engine::GameObject::Create("Currencies UI")->AddComponent<CurrenciesUIController>();
+    ui->panelObject = engine::Assets::LoadTemplate("templates/economy/currency_panel.json");
+    ui->parentTrasnform = &panels->transform();
+    currencies->Initialise(ui);
+    ASSERT_NE(ui->GetPanel(Currency::Type::Money), nullptr);
 
     SetMoney(1000000);
     MakePlayer({0, 0, 0});
