@@ -7,6 +7,7 @@
 #include "engine/assets/assets.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/nav/nav_mesh_agent.h"
 #include "engine/nav/nav_mesh_surface.h"
 #include "engine/platform/application.h"
 #include "framework/currency/currencies_controller.h"
@@ -24,6 +25,7 @@
 #include "game/flow/publisher_sdk.h"
 #include "game/flow/register.h"
 #include "game/flow/seaport_behavior.h"
+#include "game/player/player_behavior.h"
 #include "game/tutorial/tutorial_controller.h"
 #include "game/upgrades/upgrades_controller.h"
 #include "tests/support/world_fixture.h"
@@ -229,7 +231,7 @@ protected:
         return g->AddComponent<T>();
     }
 
-    void BuildScene(bool cleanStart = true, bool withHud = true) {
+    void BuildScene(bool cleanStart = true, bool withHud = true, bool realPlayer = false) {
         engine::GameObject::Create("Tween")->AddComponent<Tween>()->Init(50, 10, 10, false);
         engine::GameObject::Create("Pools")->AddComponent<PoolManager>();
         pierPool = PoolManager::AddPool(PoolSettings("Pier", &pierTemplate, 5, true));
@@ -255,8 +257,17 @@ protected:
         surface = engine::GameObject::Create("Navigation")->AddComponent<engine::NavMeshSurface>();
         tutorial = engine::GameObject::Create("Tutorial")->AddComponent<TutorialController>();
 
-        player = Dormant<TestPlayer>("Player");
-        player->journal = &journal;
+        engine::GameObject* playerObject = nullptr;
+        if (realPlayer) {
+            realPlayerBehavior = Dormant<PlayerBehavior>("Player");
+            playerObject = &realPlayerBehavior->gameObject();
+            playerAgent = playerObject->AddComponent<engine::NavMeshAgent>();
+            realPlayerBehavior->agent = playerAgent;
+        } else {
+            player = Dormant<TestPlayer>("Player");
+            player->journal = &journal;
+            playerObject = &player->gameObject();
+        }
         store = Dormant<TestStore>("Store");
         store->journal = &journal;
         if (withHud) hud = engine::GameObject::Create("HUD")->AddComponent<TestHud>();
@@ -264,7 +275,7 @@ protected:
         level = Dormant<LevelController>("Level");
         level->tutorialController = tutorial;
         level->surface = surface;
-        level->player = &player->gameObject();
+        level->player = playerObject;
         level->seaport = seaport;
 
         game = Dormant<GameController>("Game");
@@ -272,7 +283,7 @@ protected:
         game->upgradesController = upgrades;
         game->storeController = &store->gameObject();
         game->levelController = level;
-        game->player = &player->gameObject();
+        game->player = playerObject;
         game->cleanStart = cleanStart;
 
         // Scene order: the game controller last, as the top-level object that starts the rest.
@@ -322,6 +333,8 @@ protected:
     engine::NavMeshSurface* surface = nullptr;
     TutorialController* tutorial = nullptr;
     TestPlayer* player = nullptr;
+    PlayerBehavior* realPlayerBehavior = nullptr;
+    engine::NavMeshAgent* playerAgent = nullptr;
     TestStore* store = nullptr;
     TestHud* hud = nullptr;
     LevelController* level = nullptr;

@@ -64,6 +64,19 @@ TEST_F(FlowTest, FirstLevelIsLaidOutAlongTheQuay) {
     EXPECT_FALSE(nextZone->IsShown());
 }
 
+TEST_F(FlowTest, TheRealPlayerIsPlacedAndItsAgentComesBack) {
+    WriteSavedLevels({{UpgradeType::SeaportProgress1, 1}});
+    BuildScene(false, true, /*realPlayer=*/true);
+    Frames();
+    EXPECT_TRUE(Near(realPlayerBehavior->transform().position(), {5.0f, 0.0f, 50.0f}));
+    EXPECT_FALSE(playerAgent->enabled());  // off until the surface is rebuilt
+    for (int i = 0; i < 2000 && !playerAgent->enabled(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        Frames();
+    }
+    EXPECT_TRUE(playerAgent->enabled());
+}
+
 TEST_F(FlowTest, PlayerSpawnsBesideTheLastOpenedPier) {
     WriteSavedLevels({{UpgradeType::SeaportProgress1, 2}});
     BuildScene(false);
