@@ -8,10 +8,12 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/input/sdl_input.h"
 #include "engine/platform/application.h"
 #include "engine/platform/window.h"
 #include "engine/render/renderer.h"
 #include "engine/render/scene_renderer.h"
+#include "engine/ui/ui_draw.h"
 
 #include <nlohmann/json.hpp>
 
@@ -70,6 +72,11 @@ int RunGame(const AppOptions& o) {
         std::fprintf(stderr, "portivo: the renderer could not start\n");
         return 1;
     }
+    if (rendering) engine::InstallCanvasDrawing();
+    if (window.sdlWindow()) engine::SetDisplayDpiFromSdl(window.sdlWindow());
+    window.onEvent = [&window](const SDL_Event& e) {
+        engine::FeedSdlEvent(e, {window.width(), window.height(), window.drawableWidth(), window.drawableHeight()});
+    };
     engine::ScreenSettings::currentRefreshRate = window.displayRefreshRate();
     engine::Audio::Init(engine::Application::isHeadless);
 

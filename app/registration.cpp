@@ -12,6 +12,7 @@
 #include "framework/tween/register.h"
 #include "framework/ui/register.h"
 #include "game/cargo/register.h"
+#include "game/player/register.h"
 #include "game/upgrades/upgrades_controller.h"
 
 namespace portivo {
@@ -29,6 +30,7 @@ void RegisterAllTypes() {
     Orvanta::RegisterPoolTypes();
     Orvanta::RegisterUITypes();
     Orvanta::Portivo::RegisterCargoTypes();
+    Orvanta::Portivo::RegisterPlayerTypes();
     Orvanta::Portivo::RegisterUpgradeTypes();
 }
 
