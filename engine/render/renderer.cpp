@@ -209,7 +209,7 @@ void main() {
     vec2 p = vWorld.xz;
     float r = sin(p.x * 0.9 + sin(p.y * 0.55 + uTime * 0.7) * 1.8 + uTime * 0.6) *
               sin(p.y * 0.8 - uTime * 0.5 + sin(p.x * 0.45 - uTime * 0.3) * 1.6);
-    float foam = smoothstep(0.8, 0.92, r) * 0.35;
+    float foam = smoothstep(0.86, 0.95, r) * 0.22;
     c = mix(c, uFoam.rgb, foam * sh);
     vec3 h = normalize(v - uLightDir);
     c += uLightColor * pow(max(dot(n, h), 0.0), 90.0) * 0.5 * sh;
