@@ -455,6 +455,8 @@ std::map<std::string, std::shared_ptr<Mesh>> sharedAssets;
 }  // namespace
 
 std::shared_ptr<Mesh> PrimitiveMesh(PrimitiveType t) {
+    // Data may hold any number for the enum: anything unknown is a box.
+    if (int(t) < 0 || int(t) > int(PrimitiveType::Quad)) t = PrimitiveType::Box;
     auto& slot = sharedPrimitives[int(t)];
     if (!slot) slot = std::make_shared<Mesh>(primitives::Make(t));
     return slot;

@@ -396,6 +396,7 @@ void Renderer::Submit(Mesh* mesh, const Material& m, const glm::mat4& model, int
 void Renderer::Submit(Mesh* mesh, Texture* texture, ShadingMode shading, bool transparent, const glm::mat4& model,
                       const glm::vec4& color, int layer, bool castShadows, bool moving) {
     if (!mesh || mesh->indexCount() == 0) return;
+    if (uint8_t(shading) > uint8_t(ShadingMode::ParticleAdditive)) shading = ShadingMode::Lit;   // bad data
     if (shading != ShadingMode::Lit && shading != ShadingMode::Unlit) {
         transparent = true;
         castShadows = false;

@@ -122,7 +122,8 @@ Mesh* TextMesh::BuildMesh() {
     }
     float lineH = fontRef->LineHeight(px) * lineSpacing;
     float totalH = lineH * float(lines.size() - 1) + fontRef->Ascent(px) - fontRef->Descent(px);
-    int col = int(anchor) % 3, row = int(anchor) / 3;
+    int a = std::clamp(int(anchor), 0, int(TextAnchor::LowerRight));
+    int col = a % 3, row = a / 3;
     float top = row == 0 ? 0.0f : row == 1 ? totalH * 0.5f : totalH;   // baked pixels, y down from the anchor
 
     MeshData data;
