@@ -6,12 +6,14 @@
 #include "engine/physics/register.h"
 #include "engine/render/scene_renderer.h"
 #include "engine/ui/register.h"
+#include "framework/currency/register.h"
 #include "framework/init/modules.h"
 #include "framework/init/tween_init_module.h"
 #include "framework/pool/register.h"
 #include "framework/tween/register.h"
 #include "framework/ui/register.h"
 #include "game/cargo/register.h"
+#include "game/economy/register.h"
 #include "game/player/register.h"
 #include "game/upgrades/upgrades_controller.h"
 
@@ -29,7 +31,9 @@ void RegisterAllTypes() {
     Orvanta::RegisterTweenTypes();
     Orvanta::RegisterPoolTypes();
     Orvanta::RegisterUITypes();
+    Orvanta::RegisterCurrencyTypes();
     Orvanta::Portivo::RegisterCargoTypes();
+    Orvanta::Portivo::RegisterEconomyTypes();
     Orvanta::Portivo::RegisterPlayerTypes();
     Orvanta::Portivo::RegisterUpgradeTypes();
 }
