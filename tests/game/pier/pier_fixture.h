@@ -5,6 +5,9 @@
 #include "engine/anim/register.h"
 #include "engine/assets/assets.h"
 #include "engine/core/log.h"
+#include "engine/nav/nav_mesh.h"
+#include "engine/nav/nav_mesh_obstacle.h"
+#include "engine/nav/nav_mesh_surface.h"
 #include "engine/nav/nav_registration.h"
 #include "engine/particles/register.h"
 #include "engine/physics/collider.h"
@@ -68,7 +71,8 @@ public:
         ++rebuilds;
         callback();
     }
-    bool IsTutorialFinished() override { return true; }
+    bool tutorialFinished = true;
+    bool IsTutorialFinished() override { return tutorialFinished; }
     Vector3 PurchaseZonePosition() override { return Vector3(6, 0, 50); }
 };
 

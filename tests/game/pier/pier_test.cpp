@@ -1,3 +1,5 @@
+#include <chrono>
+#include <thread>
 #include "tests/game/pier/pier_fixture.h"
 
 #include <algorithm>
@@ -92,7 +94,11 @@ TEST_F(PierTest, EmptiedShipLeavesOnlyWhenTheDeckIsClearAndComesBackRefilled) {
     Step(2);
     EXPECT_EQ(watch->departed, 1);
     EXPECT_FALSE(ship->IsAvailable());
-    EXPECT_FALSE(pier->bridges[0]->gameObject().activeSelf() && pier->bridges[0]->moveCase.isActive() == false);
+    // Stepping in and out of a ship on its way out does not send it away again.
+    auto* box = player->GetComponent<engine::BoxCollider>();
+    ship->OnTriggerEnter(*box);
+    ship->OnTriggerExit(*box);
+    EXPECT_EQ(watch->departed, 1);
 
     ASSERT_TRUE(StepUntil([&] { return watch->arrived == 2; }, 2 * SAIL + 1.5f));
     EXPECT_EQ(watch->departed, 1);
@@ -399,6 +405,100 @@ TEST_F(PierTest, ClearRemovesShipAndTruck) {
     Step(1);
     EXPECT_FALSE(ship);
     EXPECT_FALSE(car);
+}
+
+
+// ---- what the pier is made of ----
+
+TEST_F(PierTest, TemplatesLoadCleanlyAndTheirDecksAreWalkable) {
+    engine::LogCapture log;
+    // No level registered: the stand-in rebuilds the scene's surface and the ship waits for it.
+    IPierLevel::SetLive(nullptr);
+    auto* surface = Build<engine::NavMeshSurface>("Surface", [](engine::NavMeshSurface&) {});
+    PierBehavior* pier = MakePier(true);
+    ASSERT_NE(pier, nullptr);
+    CountingObject* watch = Watch(*pier->Ship());
+    // The rebuild runs on a worker thread in real time while frames are stepped far faster, so
+    // give it real time whenever it is building.
+    bool ok = StepUntil([&] {
+        if (surface->isBuilding()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return watch->arrived == 1;
+    }, 60.0f);
+    EXPECT_GE(engine::Time::time, SAIL + 0.5f) << "the arrival waits for the rebuild";
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(surface->hasData());
+    EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), 0);
+    EXPECT_EQ(log.CountLevel(engine::LogLevel::Warning), 0);
+    for (const auto& line : log.Lines())
+        if (line.level >= engine::LogLevel::Warning) ADD_FAILURE() << line.text;
+
+    struct Probe {
+        const char* what;
+        Vector3 at;
+        bool walkable;
+    };
+    const Vector3 dock = pier->ShipDockPosition();
+    for (const Probe& p : {Probe{"quay", Vector3(16, 0, 8), true}, Probe{"deck, first part", Vector3(-9, 0, -2), true},
+                           Probe{"deck, third part", Vector3(-45, 0, 2), true},
+                           Probe{"ship deck", dock + Vector3(-6, 0, -3), true},
+                           Probe{"fifth part, not built for this ship", Vector3(-81, 0, 0), false},
+                           Probe{"open water", Vector3(-30, 0, -15), false}}) {
+        engine::NavMeshHit hit;
+        EXPECT_EQ(engine::NavMesh::SamplePosition(p.at, hit, 0.6f, engine::NavMesh::AllAreas), p.walkable) << p.what;
+    }
+}
+
+class FakeChest : public engine::Component, public ITreasureChest {
+public:
+    int inits = 0, activations = 0, disables = 0;
+    void Init() override { ++inits; }
+    void Activate() override { ++activations; }
+    void Disable() override {
+        ++disables;
+        transform().SetParent(nullptr);
+        gameObject().SetActive(false);
+    }
+    static void Reflect(engine::TypeBuilder<FakeChest>&) {}
+};
+
+TEST_F(PierTest, ShipsCarryAChestByChanceOnceTheTutorialIsDone) {
+    engine::ComponentRegistry::Register<FakeChest>("FakeChest");
+    engine::Template chest;
+    chest.path = "memory/chest.json";
+    chest.root = {{"name", "Chest"}, {"components", {{{"type", "FakeChest"}}}}};
+    ASSERT_NE(PoolManager::AddPool(PoolSettings("Treasure Chest", &chest, 2, true)), nullptr);
+
+    struct Case {
+        float chance;
+        bool tutorialDone;
+        bool chest;
+    };
+    for (const Case& c : {Case{0.0f, true, false}, Case{1.0f, false, false}, Case{1.0f, true, true}}) {
+        SCOPED_TRACE(testing::Message() << "chance " << c.chance << ", tutorial done " << c.tutorialDone);
+        stage.treasureSettings.treasureSpawnChance = c.chance;
+        level.tutorialFinished = c.tutorialDone;
+        // A fresh save: each case's ship starts at sea with nothing on record.
+        SaveController::InitClear();
+        upgradesController->Initialise();
+        PierBehavior* pier = MakePier(true);
+        ShipBehavior* ship = pier->Ship();
+        auto* onBoard = dynamic_cast<FakeChest*>(ship->treasureRef.Get());
+        EXPECT_EQ(onBoard != nullptr, c.chest);
+        if (onBoard) {
+            EXPECT_EQ(onBoard->inits, 1);
+            ShipPileComplex* complex = ship->PileComplexes()[static_cast<size_t>(ship->treasurePileIndex)];
+            EXPECT_EQ(onBoard->transform().parent(), &complex->transform().Find("Mount")->gameObject().transform());
+            CountingObject* watch = Watch(*ship);
+            ASSERT_TRUE(StepUntil([&] { return watch->arrived == 1; }, SAIL + 1.0f));
+            auto* pile = dynamic_cast<ResourcePileBehavior*>(complex->Storage());
+            while (!pile->IsEmpty()) pile->WithdrawFromTop()->gameObject().SetActive(false);
+            EXPECT_EQ(onBoard->activations, 1) << "reachable once its pile is empty";
+            EXPECT_FALSE(complex->navMeshObstacle->enabled());
+        }
+        pier->Clear();
+        engine::DestroyImmediate(&pier->gameObject());
+        Step(1);
+    }
 }
 
 }  // namespace
