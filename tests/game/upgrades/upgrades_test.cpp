@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 using namespace Orvanta;
 using namespace Orvanta::Portivo;
@@ -125,6 +126,42 @@ TEST(UpgradeTypeNames, RoundTripAndRejectNearMisses) {
     EXPECT_EQ(UpgradeTypeName(UpgradeType::PierCar2_1), "PierCar2_1");
     EXPECT_FALSE(UpgradeTypeFromName("SeaportProgress3").has_value());
     EXPECT_FALSE(UpgradeTypeFromName("seaportprogress1").has_value());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UpgradesContent, TheShippedDatabaseHasEveryUpgradeTypeAndLoadsCleanly) {
+    engine::Application::SetAssetsPathOverride(PORTIVO_ASSETS_DIR);
+    engine::Assets::Unload();
+    RegisterUpgradeTypes();
+    engine::LogCapture log;
+    auto* db = engine::Assets::Load<UpgradesDatabase>("data/upgrades/upgrades_database.json");
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), 0);
+    std::set<UpgradeType> seen;
+    for (BaseUpgrade* u : db->upgrades) {
+        ASSERT_NE(u, nullptr);
+        EXPECT_TRUE(seen.insert(u->upgradeType).second) << UpgradeTypeName(u->upgradeType);
+        EXPECT_GE(u->UpgradesCount(), 1) << UpgradeTypeName(u->upgradeType);
+        EXPECT_EQ(u->GetUpgradeCost(0), 0) << "the first stage is owned from the start";
+        for (int s = 1; s < u->UpgradesCount(); ++s) EXPECT_GT(u->GetUpgradeCost(s), u->GetUpgradeCost(s - 1));
+        if (auto* car = dynamic_cast<CarUpgrade*>(u)) {
+            for (const auto& stage : car->upgrades) EXPECT_NE(stage.carTemplate, nullptr);
+        }
+        if (auto* ship = dynamic_cast<ShipUpgrade*>(u)) {
+            for (const auto& stage : ship->upgrades) EXPECT_NE(stage.shipTemplate, nullptr);
+        }
+    }
+    for (const auto& [name, value] : engine::EnumTraits<UpgradeType>::values)
+        EXPECT_TRUE(seen.count(static_cast<UpgradeType>(value))) << name;
+    // A level has as many piers as its progress stages, each with its three pier upgrades.
+    auto* level1 = dynamic_cast<LevelProgressUpgrade*>(db->upgrades[1]);
+    ASSERT_NE(level1, nullptr);
+    EXPECT_EQ(level1->UpgradesCount(), 5);
+    engine::Assets::Unload();
+    engine::Application::SetAssetsPathOverride("");
 }
 
 }  // namespace
