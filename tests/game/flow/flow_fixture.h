@@ -30,6 +30,7 @@
 #include "game/upgrades/upgrades_controller.h"
 #include "tests/support/world_fixture.h"
 
+#include <glm/gtc/epsilon.hpp>
 #include <unistd.h>
 
 #include <chrono>
@@ -44,6 +45,8 @@ namespace flow_test {
 
 using namespace Orvanta;
 using namespace Orvanta::Portivo;
+
+inline bool Near(engine::Vector3 a, engine::Vector3 b) { return glm::all(glm::epsilonEqual(a, b, 1e-4f)); }
 
 // Stands in for a pier: records what the seaport asks of it and prices cargo from its stage.
 struct TestPier : engine::Component, ISeaportPier {
@@ -234,7 +237,7 @@ protected:
     void BuildScene(bool cleanStart = true, bool withHud = true, bool realPlayer = false) {
         engine::GameObject::Create("Tween")->AddComponent<Tween>()->Init(50, 10, 10, false);
         engine::GameObject::Create("Pools")->AddComponent<PoolManager>();
-        pierPool = PoolManager::AddPool(PoolSettings("Pier", &pierTemplate, 5, true));
+        pierPool = PoolManager::AddPool(PoolSettings("Pier", pierSource, 5, true));
 
         currencies = Dormant<CurrenciesController>("Currencies");
         currencies->currenciesDatabase = engine::Assets::Load<CurrenciesDatabase>("data/economy/currencies_database.json");
@@ -320,6 +323,7 @@ protected:
     UpgradesDatabase database;
     std::vector<MoneyStackData*> moneyData;
     engine::Template pierTemplate;
+    const engine::Template* pierSource = &pierTemplate;  // what the "Pier" pool copies
     std::vector<engine::GameObject*> dormant;
     std::vector<std::string> journal;
 

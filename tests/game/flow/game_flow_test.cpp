@@ -1,11 +1,10 @@
 #include "tests/game/flow/flow_fixture.h"
 
-#include <glm/gtc/epsilon.hpp>
+
 
 namespace flow_test {
 namespace {
 
-bool Near(engine::Vector3 a, engine::Vector3 b) { return glm::all(glm::epsilonEqual(a, b, 1e-4f)); }
 
 // ---- start-up ----
 
