@@ -36,6 +36,7 @@ void CarBehavior::Initialize(PierBehavior& owner, const std::vector<ResourceType
     pier = &owner;
     if (!subscribed) {
         subscribed = true;
+        subscribedPile = pile;
         if (pile) pile->OnFilled += engine::Bind(this, &CarBehavior::OnFilled);
         if (ResourceExtractorBehavior* zone = extractor.Get())
             zone->OnResourceExtracted += engine::Bind(this, &CarBehavior::OnResourceExtracted);
@@ -135,7 +136,7 @@ void CarBehavior::Clear() {
 void CarBehavior::Unsubscribe() {
     if (!subscribed) return;
     subscribed = false;
-    if (pile && pile->IsAlive()) pile->OnFilled -= engine::Bind(this, &CarBehavior::OnFilled);
+    if (ResourcePileBehavior* bed = subscribedPile.Get()) bed->OnFilled -= engine::Bind(this, &CarBehavior::OnFilled);
     if (ResourceExtractorBehavior* zone = extractor.Get())
         zone->OnResourceExtracted -= engine::Bind(this, &CarBehavior::OnResourceExtracted);
 }

@@ -11,6 +11,7 @@
 #include "framework/core/simple_callback.h"
 #include "framework/save/resource_type.h"
 #include "framework/tween/tween_case.h"
+#include "game/cargo/resource_pile_behavior.h"
 #include "game/economy/money_stack_behaviour.h"
 
 #include <string>
@@ -96,6 +97,7 @@ private:
 
     bool isAvailable = false;
     bool subscribed = false;
+    engine::Ref<ResourcePileBehavior> subscribedPile;  // the bed may go first when the truck is torn down
     engine::Vector3 arrivePosition{0.0f};
 };
 

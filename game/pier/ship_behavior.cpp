@@ -45,12 +45,8 @@ void ShipBehavior::Awake() {
     treasureChestPool = PoolManager::GetPoolByName(TREASURE_POOL);
 }
 
-void ShipBehavior::OnDestroy() {
-    movementCase.Kill();
-    for (ShipPileComplex* complex : pileComplexes)
-        if (complex && complex->storage && complex->storage->IsAlive())
-            complex->storage->OnEmptied -= engine::Bind(this, &ShipBehavior::OnPileEmptied);
-}
+// The piles die with the ship, and their events skip a destroyed ship anyway.
+void ShipBehavior::OnDestroy() { movementCase.Kill(); }
 
 bool ShipBehavior::IsEmpty() const {
     for (const ShipPileComplex* complex : pileComplexes)

@@ -120,6 +120,23 @@ TEST_F(PierTest, ShipSailsTheDistanceAtTwentyUnitsASecond) {
     EXPECT_TRUE(Near(ship->transform().position(), pier->ShipDockPosition()));
 }
 
+TEST_F(PierTest, ARemovedWorkerNoLongerKeepsTheShipDocked) {
+    PierBehavior* pier = MakePier(true);
+    ShipBehavior* ship = pier->Ship();
+    CountingObject* watch = Watch(*ship);
+    ASSERT_TRUE(StepUntil([&] { return watch->arrived == 1; }, SAIL + 1.0f));
+    GameObject* worker = GameObject::Create("Worker");
+    worker->layer = engine::Layers::NameToLayer("Worker");
+    auto* box = worker->AddComponent<engine::BoxCollider>();
+    ship->OnTriggerEnter(*box);
+    Unload(*ship, ShipCapacity(*ship));
+    Step(10);
+    EXPECT_EQ(watch->departed, 0);
+    ship->RemoveWorker(worker);  // e.g. it was retired for a vehicle
+    EXPECT_EQ(watch->departed, 1);
+    EXPECT_TRUE(ship->insideList.empty());
+}
+
 // ---- truck ----
 
 TEST_F(PierTest, TruckPaysEveryItemAtItsPriceLeavesFullAndComesBackEmpty) {
