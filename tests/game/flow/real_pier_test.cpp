@@ -110,5 +110,38 @@ TEST_F(RealPierFlow, RealPiersAreLaidOutOpenedAndPricedThroughTheLevel) {
     EXPECT_EQ(second->Car(), nullptr);
 }
 
+// The shipped upgrades: level 1's five piers are bought, then the next harbour; level 2 is built
+// in place, and with no level 3 nothing more is offered.
+class ShippedContentFlow : public RealPierFlow {
+protected:
+    void SetUp() override {
+        RealPierFlow::SetUp();
+        auto* shipped = engine::Assets::Load<UpgradesDatabase>("data/upgrades/upgrades_database.json");
+        ASSERT_NE(shipped, nullptr);
+        database.upgrades = shipped->upgrades;
+    }
+};
+
+TEST_F(ShippedContentFlow, TheHarbourPlaysThroughBothLevels) {
+    BuildScene();
+    Frames();
+    ASSERT_EQ(seaport->PiersCount(), 5);
+    for (int bought = 1; bought < 5; ++bought) {
+        EXPECT_FALSE(nextZone->IsShown()) << bought;
+        PayInFull(pierZone);
+        Frames(5);
+        EXPECT_TRUE(seaport->GetPierBehavior(bought)->IsActive()) << bought;
+    }
+    ASSERT_TRUE(nextZone->IsShown());
+    PayInFull(nextZonePurchase);
+    Seconds(1.6f);
+    EXPECT_EQ(seaport->LevelNumber(), 2);
+    ASSERT_EQ(seaport->PiersCount(), 1);
+    EXPECT_TRUE(seaport->GetPierBehavior(0)->IsActive());
+    EXPECT_NE(seaport->GetPierBehavior(0)->Ship(), nullptr);
+    EXPECT_FALSE(nextZone->IsShown());
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "There is no such Upgrade"));
+}
+
 }  // namespace
 }  // namespace flow_test
