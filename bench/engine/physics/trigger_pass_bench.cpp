@@ -1,6 +1,7 @@
 // One trigger pass over a harbour-sized scene: zones and extractors standing still, characters
 // (capsules) and loose items (spheres) spread over 260 x 80 m, some of them walking.
 
+#include "tests/support/alloc_counter.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
@@ -17,17 +18,6 @@
 #include <new>
 #include <vector>
 
-// Counts heap allocations, to show that a steady pass allocates nothing.
-namespace {
-std::atomic<long> allocations{0};
-}
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace engine;
 
@@ -35,7 +25,7 @@ namespace {
 
 void CountAllocations(benchmark::State& state, long before) {
     state.counters["allocs_per_pass"] =
-        benchmark::Counter(static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
+        benchmark::Counter(static_cast<double>(testing_support::AllocationCount() - before) / static_cast<double>(state.iterations()));
 }
 
 struct Harbour {
@@ -82,7 +72,7 @@ void BM_TriggerPassStill(benchmark::State& state) {
     LogCapture quiet;
     Harbour h(static_cast<int>(state.range(0)));
     for (int i = 0; i < 3; ++i) h.scene->Simulate();  // the pair lists reach their size
-    const long before = allocations.load();
+    const long before = testing_support::AllocationCount();
     for (auto _ : state) h.scene->Simulate();
     CountAllocations(state, before);
     state.counters["pairs"] = h.scene->PairCount();
@@ -94,7 +84,7 @@ void BM_TriggerPassWalking(benchmark::State& state) {
     Harbour h(static_cast<int>(state.range(0)));
     for (int i = 0; i < 3; ++i) h.scene->Simulate();
     float t = 0.0f;
-    const long before = allocations.load();
+    const long before = testing_support::AllocationCount();
     for (auto _ : state) {
         t += 0.02f;
         const Vector3 step(std::sin(t) * 0.1f, 0, std::cos(t) * 0.1f);

@@ -1,5 +1,6 @@
 // One pass of a tween channel with 2,000 active tweens, and the cost of starting and ending one.
 
+#include "tests/support/alloc_counter.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -15,17 +16,6 @@
 #include <new>
 #include <vector>
 
-// Counts heap allocations, to show that a pass allocates nothing.
-namespace {
-std::atomic<long> allocations{0};
-}
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace Orvanta;
 
@@ -33,7 +23,7 @@ namespace {
 
 void CountAllocations(benchmark::State& state, long before) {
     state.counters["allocs_per_iter"] =
-        benchmark::Counter(static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
+        benchmark::Counter(static_cast<double>(testing_support::AllocationCount() - before) / static_cast<double>(state.iterations()));
 }
 
 constexpr int TWEENS = 2000;
@@ -82,7 +72,7 @@ void BM_ChannelPass_DOMove(benchmark::State& state) {
     auto channel = static_cast<TweenType>(state.range(0));
     Scene s;
     s.FillMoves(channel);
-    long before = allocations.load();
+    long before = testing_support::AllocationCount();
     for (auto _ : state) RunPass(s.runner, channel);
     CountAllocations(state, before);
     state.SetItemsProcessed(state.iterations() * TWEENS);
@@ -93,7 +83,7 @@ void BM_ChannelPass_DoFloat(benchmark::State& state) {
     auto channel = static_cast<TweenType>(state.range(0));
     Scene s;
     s.FillFloats(channel);
-    long before = allocations.load();
+    long before = testing_support::AllocationCount();
     for (auto _ : state) RunPass(s.runner, channel);
     CountAllocations(state, before);
     state.SetItemsProcessed(state.iterations() * TWEENS);
@@ -123,7 +113,7 @@ void BM_StartKillPass(benchmark::State& state) {
     // Warm the kind's free list so the loop reuses one object.
     DOScale(t, 2.0f, 1.0f).Kill();
     s.runner->Update();
-    long before = allocations.load();
+    long before = testing_support::AllocationCount();
     for (auto _ : state) {
         TweenHandle h = DOScale(t, 2.0f, 1.0f);
         h.Kill();

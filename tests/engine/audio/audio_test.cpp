@@ -1,3 +1,4 @@
+#include "tests/support/alloc_counter.h"
 #include <unistd.h>
 #include "engine/audio/audio.h"
 #include "engine/audio/sound.h"
@@ -13,25 +14,6 @@
 #include <new>
 #include <string>
 
-// Counts heap allocations so the headless path can be checked to make none.
-namespace {
-std::atomic<long> allocations{0};
-}
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -134,7 +116,7 @@ TEST_F(AudioTest, HeadlessDoesNothingAndAllocatesNothing) {
     LogCapture log;
     EXPECT_FALSE(Audio::Init(true));
     EXPECT_TRUE(Audio::IsInitialised());
-    long before = allocations.load();
+    long before = testing_support::AllocationCount();
     auto voice = Audio::Play("coin");
     Audio::Play("no such sound");
     Audio::PlayMusic("purchase");
@@ -142,7 +124,7 @@ TEST_F(AudioTest, HeadlessDoesNothingAndAllocatesNothing) {
     Audio::SetMasterVolume(0.5f);
     Audio::StopMusic();
     Audio::StopAll();
-    long after = allocations.load();
+    long after = testing_support::AllocationCount();
     EXPECT_EQ(after, before);
     EXPECT_FALSE(voice);
     EXPECT_FALSE(Audio::HasDevice());

@@ -1,5 +1,6 @@
 // A frame of walking agents makes no heap allocation (the build worker is idle meanwhile).
 
+#include "tests/support/alloc_counter.h"
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,24 +13,6 @@
 #include "engine/nav/nav_mesh_surface.h"
 #include "tests/support/world_fixture.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -54,13 +37,13 @@ TEST_F(NavFrames, WalkingAgentsAllocateNothingPerFrame) {
     GameObject* player = GameObject::Create("Player");
     player->AddComponent<NavMeshAgent>();
     Step(30);
-    const long before = allocations.load();
+    const long before = testing_support::AllocationCount();
     for (int i = 0; i < 120; ++i) {
         player->transform().Translate({0.05f, 0, 0.02f});
         agents[i % 20]->speed = 3.0f + (i % 3);
         Step();
     }
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(testing_support::AllocationCount() - before, 0);
     EXPECT_GT(agents[0]->transform().position().x, -14.0f);
 }
 

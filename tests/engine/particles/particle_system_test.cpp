@@ -1,3 +1,4 @@
+#include "tests/support/alloc_counter.h"
 #include "engine/particles/particle_system.h"
 
 #include "engine/core/transform.h"
@@ -11,25 +12,6 @@
 #include <cstdlib>
 #include <new>
 
-// Counts heap allocations so a simulated frame can be checked to make none.
-namespace {
-std::atomic<long> allocations{0};
-}
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -302,14 +284,14 @@ TEST_F(ParticleSystemTest, SimulatedFramesDoNotAllocate) {
     ParticleSystem* ps = Make(s);
     Make(s)->settings.simulationSpace = ParticleSpace::World;
     Step(10, DT);
-    long before = allocations.load();
+    long before = testing_support::AllocationCount();
     Step(120, DT);
     ps->Stop();
     ps->Play();
     ps->Emit(5);
     ps->Clear();
     Step(10, DT);
-    EXPECT_EQ(allocations.load(), before);
+    EXPECT_EQ(testing_support::AllocationCount(), before);
 }
 
 TEST_F(ParticleSystemTest, RaisingMaxParticlesAtRunTimeResizesOnce) {

@@ -1,4 +1,5 @@
 // Standing in a money stack and paying into a zone happens every frame; neither may allocate.
+#include "tests/support/alloc_counter.h"
 #include "game/economy/money_stack_behaviour.h"
 #include "game/economy/upgrade_purchase_zone_behavior.h"
 
@@ -14,17 +15,6 @@
 #include <cstdlib>
 #include <new>
 
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    ++allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace economy_test {
 namespace {
@@ -83,10 +73,10 @@ TEST_F(FrameAllocationTest, StandingInAStackAndPayingAZoneAllocatesNothing) {
     ASSERT_TRUE(zone->IsSpending());
     int spentBefore = zone->AmountSpent();
 
-    long before = allocations.load();
+    long before = testing_support::AllocationCount();
     ASSERT_GT(before, 0);  // the counter sees the set-up
     Frames(100);
-    long during = allocations.load() - before;
+    long during = testing_support::AllocationCount() - before;
     EXPECT_EQ(during, 0);
     EXPECT_EQ(zone->AmountSpent(), spentBefore + 100 * 500);
 }
