@@ -285,6 +285,8 @@ void PierBehavior::Clear() {
     if (s) engine::Destroy(&s->gameObject());
     car = nullptr;
     ship = nullptr;
+    // No ship, no gangway: the next level's ship sails in to a closed pier edge.
+    HideBridge(true);
     StopRoutine(shipZoneRoutine);
     workersCase.Kill();
 }
