@@ -15,6 +15,7 @@
 #include "game/cargo/player_storage_behavior.h"
 #include "game/player/floating_joystick.h"
 #include "game/player/player_graphics.h"
+#include "game/upgrades/upgrades.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +45,7 @@ void PlayerBehavior::Reflect(engine::TypeBuilder<PlayerBehavior>& t) {
         .Field("stepParticleSystem", &PlayerBehavior::stepParticleSystem)
         .Field("waterParticle", &PlayerBehavior::waterParticle)
         .Field("graphics", &PlayerBehavior::graphics)
+        .Field("movementSpeedUpgrade", &PlayerBehavior::movementSpeedUpgrade)
         .Field("initialiseOnStart", &PlayerBehavior::initialiseOnStart);
 }
 

@@ -34,6 +34,7 @@ class Pool;
 namespace Orvanta::Portivo {
 
 class FloatingJoystick;
+class MovementSpeedUpgrade;
 class PlayerGraphics;
 class PlayerStorageBehavior;
 class ResourceBehavior;
@@ -64,6 +65,8 @@ public:
     engine::GameObject* stepParticleSystem = nullptr;  // detached at Initialise, stays in world space
     engine::GameObject* waterParticle = nullptr;
     engine::GameObject* graphics = nullptr;            // not read
+    // Holds a player speed per stage, but the character keeps the agent's speed: not read.
+    MovementSpeedUpgrade* movementSpeedUpgrade = nullptr;
     // Runs Initialise on the first frame, for scenes without a game start-up that calls it.
     bool initialiseOnStart = false;
 
