@@ -72,7 +72,7 @@ TEST_F(PlayerTest, GroundSpeedIsTopSpeedTimesDeflectionSquaredAndOnlyAClearDefle
     struct Case {
         float deflection;
         bool running;
-    } cases[] = {{1.0f, true}, {0.8f, true}, {0.5f, true}, {0.3f, false}};
+    } cases[] = {{1.0f, true}, {0.8f, true}, {0.5f, true}, {0.32f, true}, {0.3f, false}};
     for (const Case& c : cases) {
         player->transform().SetPositionAndRotation({0, 0, 0}, engine::math::Identity());
         Step();
