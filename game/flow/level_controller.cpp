@@ -66,7 +66,10 @@ ILevelPlayer* LevelController::Player() { return playerRef.Get(player); }
 void LevelController::UpdateNavmesh(SimpleHandler callback) {
     engine::NavMeshSurface* target = Surface();
     if (!target) {
-        engine::Log::Warning("[LevelController]: There is no navigation surface to rebuild!");
+        // Ships ask for rebuilds all the time: said once.
+        static bool warned = false;
+        if (!warned) engine::Log::Warning("[LevelController]: There is no navigation surface to rebuild!");
+        warned = true;
         if (callback) callback();
         return;
     }
