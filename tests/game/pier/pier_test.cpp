@@ -425,6 +425,171 @@ TEST_F(PierTest, ClearRemovesShipAndTruck) {
 }
 
 
+// ---- tutorials and the camera ----
+
+// Holds the shows back until the test lets them run.
+class HeldCamera : public IPierCamera {
+public:
+    struct Show {
+        std::vector<Vector3> positions;
+        std::vector<SimpleHandler> callbacks;  // one per position, then the end
+    };
+    std::vector<Show> shows;
+    bool busy = false;
+    void ShowPosition(Vector3 p, float, SimpleHandler middle, SimpleHandler end) override {
+        busy = true;
+        shows.push_back({{p}, {std::move(middle), std::move(end)}});
+    }
+    void ShowTwoPositions(Vector3 p1, float, Vector3 p2, float, SimpleHandler c1, SimpleHandler c2, SimpleHandler end) override {
+        busy = true;
+        shows.push_back({{p1, p2}, {std::move(c1), std::move(c2), std::move(end)}});
+    }
+    bool IsAvailable() const override { return !busy; }
+    // Runs the last show's callbacks in order and frees the camera.
+    void Finish() {
+        for (auto& c : shows.back().callbacks) c();
+        busy = false;
+    }
+};
+
+TEST_F(PierTest, TutorialUpgradesRunAtTheCameraStopsAndTheShipZoneWaitsForTheCamera) {
+    HeldCamera camera;
+    IPierCamera::SetLive(&camera);
+    PierBehavior* pier = MakePier(true);
+    CountingObject* watch = Watch(*pier->Ship());
+    ASSERT_TRUE(StepUntil([&] { return watch->arrived == 1; }, SAIL + 1.0f));
+    struct Flag : engine::Component {
+        int count = 0;
+        void Hit() { ++count; }
+    };
+    auto* carDone = GameObject::Create("Car Done")->AddComponent<Flag>();
+    auto* shipDone = GameObject::Create("Ship Done")->AddComponent<Flag>();
+    pier->OnTutorCarUpgraded += engine::Bind(carDone, &Flag::Hit);
+    pier->OnTutorShipUpgraded += engine::Bind(shipDone, &Flag::Hit);
+
+    CarBehavior* oldCar = pier->Car();
+    pier->SetTutorCarUpgrade();
+    cars->UpgradeStage();
+    ASSERT_EQ(camera.shows.size(), 1u);
+    ASSERT_EQ(camera.shows[0].positions.size(), 2u);
+    EXPECT_TRUE(Near(camera.shows[0].positions[1], level.PurchaseZonePosition()));
+    EXPECT_EQ(pier->Car(), oldCar) << "nothing changes before the camera gets there";
+    camera.shows[0].callbacks[0]();
+    EXPECT_NE(pier->Car(), oldCar);
+    EXPECT_EQ(carDone->count, 0);
+    camera.shows[0].callbacks[1]();
+    EXPECT_EQ(carDone->count, 1);
+    camera.busy = false;
+
+    ShipBehavior* oldShip = pier->Ship();
+    pier->ShipUpgradePoint()->Hide(true);
+    ships->UpgradeStage();  // not the tutorial's: one stop
+    ASSERT_EQ(camera.shows.size(), 2u);
+    EXPECT_EQ(camera.shows[1].positions.size(), 1u);
+    EXPECT_TRUE(Near(camera.shows[1].positions[0], pier->ShipDockPosition() + Vector3(-2, 2, -2)));
+    EXPECT_EQ(pier->Ship(), oldShip);
+    Step(30);
+    EXPECT_FALSE(pier->ShipUpgradePoint()->gameObject().activeSelf()) << "the zone waits while the camera is busy";
+    camera.Finish();
+    EXPECT_NE(pier->Ship(), oldShip);
+    Step(2);
+    EXPECT_TRUE(pier->ShipUpgradePoint()->gameObject().activeSelf());
+    EXPECT_EQ(shipDone->count, 0);
+}
+
+TEST_F(PierTest, TutorialDataChoosesWhatAPierStartsWith) {
+    struct Case {
+        const char* what;
+        PierTutorialData data;
+        bool ship, car, carZone, shipZone, workersZone, extractor, lowered, navigation;
+    };
+    PierTutorialData closed;
+    PierTutorialData carOnly;
+    carOnly.shouldSpawnOnen = true;
+    carOnly.spawnCar = true;
+    carOnly.spawnExtractor = true;
+    PierTutorialData everything;
+    everything.shouldSpawnOnen = everything.spawnCar = everything.spawnShip = everything.spawnWorkers = true;
+    everything.spawnCarUpgradePoint = everything.spawnShipUpgradePoint = everything.spawnExtractor = true;
+    for (const Case& c : {Case{"closed for the tutorial", closed, false, false, false, false, false, false, true, true},
+                          Case{"only a truck", carOnly, false, true, false, false, false, true, false, true},
+                          Case{"everything", everything, true, true, true, true, true, true, false, true}}) {
+        SCOPED_TRACE(c.what);
+        SaveController::InitClear();
+        upgradesController->Initialise();
+        GameObject* g = engine::Instantiate(engine::Assets::LoadTemplate("templates/pier/pier.json"));
+        auto* pier = g->GetComponent<PierBehavior>();
+        pier->SetTutorialData(c.data);
+        pier->SetUpgrades(UpgradeType::PierWorkers1_1, UpgradeType::PierCar1_1, UpgradeType::PierBoat1_1);
+        pier->SetMoneyData(moneyData);
+        pier->Init(&stage, false, true);
+        EXPECT_FALSE(pier->IsActive());
+        EXPECT_EQ(pier->Ship() != nullptr, c.ship);
+        EXPECT_EQ(pier->Car() != nullptr, c.car);
+        EXPECT_EQ(pier->CarUpgradePoint()->gameObject().activeSelf(), c.carZone);
+        EXPECT_EQ(pier->ShipUpgradePoint()->gameObject().activeSelf(), c.shipZone);
+        EXPECT_EQ(pier->WorkersupgradePoint()->gameObject().activeSelf(), c.workersZone);
+        EXPECT_EQ(pier->CarExtractor()->gameObject().activeSelf(), c.extractor);
+        EXPECT_EQ(pier->pierTransform->localPosition().y < -1.0f, c.lowered);
+        for (engine::Collider* col : pier->navigationColliders)
+            if (col->gameObject().activeInHierarchy()) {
+                EXPECT_EQ(col->enabled(), c.navigation);
+            }
+        EXPECT_FALSE(pier->coffeePointBehavior->activeSelf()) << "no coffee point in a tutorial start";
+        pier->Clear();
+        engine::DestroyImmediate(g);
+        Step(1);
+    }
+}
+
+TEST_F(PierTest, ATruckSentAwayForGoodDoesNotComeBack) {
+    struct Case {
+        const char* what;
+        bool whileAway;
+    };
+    for (const Case& c : {Case{"sent while parked", false}, Case{"sent while away", true}}) {
+        SCOPED_TRACE(c.what);
+        SaveController::InitClear();
+        upgradesController->Initialise();
+        PierBehavior* pier = MakePier(true);
+        CarBehavior* car = pier->Car();
+        CountingObject* watch = Watch(*car);
+        if (c.whileAway) {
+            car->Arrive();
+            Step(5);
+            ASSERT_FALSE(car->IsAvailable());
+        }
+        car->Depart();
+        // Away for good: gone once, never back.
+        ASSERT_TRUE(StepUntil([&] { return watch->gone == 1; }, 6.0f));
+        Step(300);
+        EXPECT_EQ(watch->gone, 1);
+        EXPECT_EQ(watch->departed, 1);
+        EXPECT_FALSE(car->IsAvailable());
+        EXPECT_FALSE(car->extractor->IsActive()) << "its zone stays paused";
+        pier->Clear();
+        engine::DestroyImmediate(&pier->gameObject());
+        Step(1);
+    }
+}
+
+TEST_F(PierTest, APierReusedForTheNextLevelShowsItsSavedMoneyAgain) {
+    PierBehavior* pier = MakePier(true);
+    Step(1);  // the first frame binds the stack to its record
+    pier->MoneyPile()->AddMoney(130);
+    EXPECT_EQ(pier->MoneyPile()->GetSave(),
+              SaveController::GetSaveObject<SimpleIntSave>(pier->MoneyStackKeyText()));
+    pier->Clear();
+    Step(1);
+    pier->SetUpgrades(UpgradeType::PierWorkers1_1, UpgradeType::PierCar1_1, UpgradeType::PierBoat1_1);
+    pier->SetMoneyData(moneyData);  // fresh, empty layers
+    pier->Init(&stage, true, false);
+    EXPECT_EQ(pier->MoneyPile()->Amount(), 130);
+    int inLayers = 0;
+    for (const auto& layer : pier->MoneyPile()->Layers()) inLayers += layer->Amount();
+    EXPECT_EQ(inLayers, 130) << "the bills match the saved amount";
+}
+
 // ---- what the pier is made of ----
 
 TEST_F(PierTest, TemplatesLoadCleanlyAndTheirDecksAreWalkable) {
