@@ -157,6 +157,25 @@ TEST_F(FlowTest, AFinishedLevelOffersTheNextOneAtStart) {
     EXPECT_FALSE(pierZone->gameObject().activeSelf());
 }
 
+TEST_F(FlowTest, ANextLevelPurchaseLeftBoughtIsForSaleAgain) {
+    // Closed between the purchase and the end of the zone's hide: the record still says bought.
+    SaveController::InitClear();
+    SaveController::GetSaveObject<UpgradeSavableObject>(UpgradesController::SaveKey(UpgradeType::SeaportProgress1))->upgradeLevel = 4;
+    auto* record = SaveController::GetSaveObject<BuyingPointSave>(UpgradePurchaseZoneBehavior::SaveKey(UpgradeType::GameProgress));
+    record->isBought = true;
+    record->value = 1000;
+    SaveController::ForceSave();
+    SaveController::Reset();
+
+    BuildScene(false);
+    Frames();
+    ASSERT_TRUE(nextZone->IsShown());
+    EXPECT_FALSE(nextZonePurchase->IsBought());
+    EXPECT_EQ(nextZonePurchase->AmountLeft(), 1000);
+    PayInFull(nextZonePurchase);
+    EXPECT_EQ(ProgressLevel(UpgradeType::GameProgress), 1);
+}
+
 TEST_F(FlowTest, CargoIsPaidAtTheFirstHandlingPiersPrice) {
     BuildScene();
     Frames();
