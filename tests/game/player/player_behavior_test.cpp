@@ -123,7 +123,7 @@ TEST_F(PlayerTest, StaysOnTheNavigationSurface) {
     EXPECT_NEAR(p.y, 0.0f, 0.3f);
 }
 
-TEST_F(PlayerTest, KeysAndTheStickGiveTheSameMovement) {
+TEST_F(PlayerTest, KeysTouchAndMouseGiveTheSameMovement) {
     Deck(-60, 60, -60, 60);
     BuildNav();
     MakePlayer();
@@ -149,15 +149,20 @@ TEST_F(PlayerTest, KeysAndTheStickGiveTheSameMovement) {
         return std::make_pair(PlayerPos() - start, player->transform().rotation());
     };
     for (const Case& c : cases) {
-        bool keysRan = false, stickRan = false;
+        bool keysRan = false, touchRan = false, mouseRan = false;
         auto keys = run([&] { for (auto k : c.keys) Input::KeyDown(k); },
                         [&] { for (auto k : c.keys) Input::KeyUp(k); }, keysRan);
-        auto stick = run([&] { Hold(c.offset); }, [&] { Release(); }, stickRan);
+        auto touched = run([&] { Hold(c.offset); }, [&] { Release(); }, touchRan);
+        auto mouse = run([&] { Hold(c.offset, Input::MOUSE_POINTER_ID); },
+                         [&] { Release(Input::MOUSE_POINTER_ID); }, mouseRan);
         EXPECT_TRUE(keysRan);
-        EXPECT_TRUE(stickRan);
-        EXPECT_NEAR(glm::length(keys.first - stick.first), 0.0f, 1e-3f);
+        EXPECT_TRUE(touchRan);
+        EXPECT_TRUE(mouseRan);
         EXPECT_GT(glm::length(keys.first), 4.0f);
-        EXPECT_NEAR(std::fabs(glm::dot(keys.second, stick.second)), 1.0f, 1e-5f);
+        for (const auto* other : {&touched, &mouse}) {
+            EXPECT_NEAR(glm::length(keys.first - other->first), 0.0f, 1e-3f);
+            EXPECT_NEAR(std::fabs(glm::dot(keys.second, other->second)), 1.0f, 1e-5f);
+        }
     }
 }
 

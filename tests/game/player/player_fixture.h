@@ -185,11 +185,12 @@ protected:
     }
 
     // Finger down at the touch point and dragged by OFFSET pixels; routed in the next frame.
-    void Hold(Vector2 offset) {
-        Input::PointerDown(0, touch);
-        Input::PointerMove(0, touch + offset);
+    // Pointer 0 is a finger; Input::MOUSE_POINTER_ID the mouse.
+    void Hold(Vector2 offset, int pointer = 0) {
+        Input::PointerDown(pointer, touch);
+        Input::PointerMove(pointer, touch + offset);
     }
-    void Release() { Input::PointerUp(0, touch); }
+    void Release(int pointer = 0) { Input::PointerUp(pointer, touch); }
     void Seconds(float s) { Step(static_cast<int>(s * 60.0f + 0.5f)); }
 
     Vector3 PlayerPos() const { return playerObject->transform().position(); }
