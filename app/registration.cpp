@@ -14,7 +14,10 @@
 #include "framework/ui/register.h"
 #include "game/cargo/register.h"
 #include "game/economy/register.h"
+#include "game/flow/register.h"
+#include "game/pier/register.h"
 #include "game/player/register.h"
+#include "game/tutorial/register.h"
 #include "game/upgrades/upgrades_controller.h"
 
 namespace portivo {
@@ -35,6 +38,10 @@ void RegisterAllTypes() {
     Orvanta::Portivo::RegisterCargoTypes();
     Orvanta::Portivo::RegisterEconomyTypes();
     Orvanta::Portivo::RegisterPlayerTypes();
+    Orvanta::Portivo::RegisterPlayerCharacterTypes();
+    Orvanta::Portivo::RegisterPierTypes();
+    Orvanta::Portivo::RegisterTutorialTypes();
+    Orvanta::Portivo::RegisterFlowTypes();
     Orvanta::Portivo::RegisterUpgradeTypes();
 }
 
