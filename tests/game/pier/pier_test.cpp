@@ -425,6 +425,32 @@ TEST_F(PierTest, ClearRemovesShipAndTruck) {
 }
 
 
+TEST_F(PierTest, APierWithBrokenLevelDataRunsWithoutItsShipAndTruck) {
+    engine::LogCapture log;
+    stage.pierResources.push_back(Resource(ResourceType::Fish, 99));  // listed twice
+    GameObject* g = engine::Instantiate(engine::Assets::LoadTemplate("templates/pier/pier.json"));
+    auto* pier = g->GetComponent<PierBehavior>();
+    // Upgrades the registry does not know.
+    pier->SetUpgrades(UpgradeType::PierWorkers1_5, UpgradeType::PierCar1_5, UpgradeType::PierBoat1_5);
+    pier->SetMoneyData(moneyData);
+    pier->Init(&stage, false, false);
+    pier->Open(false);
+    Step(40);
+    EXPECT_EQ(pier->Ship(), nullptr);
+    EXPECT_EQ(pier->Car(), nullptr);
+    EXPECT_TRUE(pier->IsActive());
+    EXPECT_EQ(pier->GetResourceCost(ResourceType::Fish), 7) << "the first price of a kind listed twice stands";
+    EXPECT_EQ(pier->resources.size(), 2u);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "no ship template"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "no car template"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "listed twice"));
+    ships->UpgradeStage();  // another pier's upgrade: this one does not react
+    cars->UpgradeStage();
+    EXPECT_EQ(pier->Ship(), nullptr);
+    pier->Clear();
+    EXPECT_EQ(pier->GetTheMostExpenciveUpgradePrice(), 10000);
+}
+
 // ---- tutorials and the camera ----
 
 // Holds the shows back until the test lets them run.
