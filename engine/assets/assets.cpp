@@ -4,6 +4,7 @@
 #include "engine/platform/application.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -108,6 +109,51 @@ void ApplyHeader(GameObject* g, const Json& node, LoadContext& ctx) {
 }
 
 void BuildInto(GameObject* g, const Json& node, LoadContext& ctx, int depth);
+
+// "overrides": [{"path": "Child/Path", "type": "Component", "fields": {...}}] sets fields of a
+// component that a nested template already made (path relative to this node, "" for itself).
+void ApplyOverrides(GameObject* g, const Json& node, LoadContext& ctx) {
+    auto it = node.find("overrides");
+    if (it == node.end()) return;
+    ctx.Push("overrides");
+    if (!it->is_array()) {
+        ctx.Error("expected an array of overrides");
+        ctx.Pop();
+        return;
+    }
+    for (size_t i = 0; i < it->size(); ++i) {
+        const Json& o = (*it)[i];
+        ctx.Push(i);
+        std::string path = o.contains("path") && o["path"].is_string() ? o["path"].get<std::string>() : std::string();
+        Transform* target = path.empty() ? &g->transform() : g->transform().Find(path);
+        const ComponentRegistry::Entry* entry =
+            o.contains("type") && o["type"].is_string() ? ComponentRegistry::Find(o["type"].get<std::string>()) : nullptr;
+        Component* comp = nullptr;
+        if (target && entry) {
+            // The first component on the target made by this registry entry.
+            std::unique_ptr<Component> probe = entry->create();
+            const std::type_info& wanted = typeid(*probe);
+            for (const auto& c : target->gameObject().components())
+                if (typeid(*c) == wanted) {
+                    comp = c.get();
+                    break;
+                }
+        }
+        if (!target)
+            ctx.Error("no object at \"" + path + "\"");
+        else if (!entry)
+            ctx.Error("an override needs a known component \"type\"");
+        else if (!comp)
+            ctx.Error("object \"" + path + "\" has no " + o["type"].get<std::string>());
+        else if (auto f = o.find("fields"); f != o.end()) {
+            ctx.Push("fields");
+            entry->readFields(*comp, *f, ctx);
+            ctx.Pop();
+        }
+        ctx.Pop();
+    }
+    ctx.Pop();
+}
 
 void AddComponents(GameObject* g, const Json& node, LoadContext& ctx) {
     auto it = node.find("components");
@@ -218,6 +264,7 @@ void BuildInto(GameObject* g, const Json& node, LoadContext& ctx, int depth) {
             ctx.Pop();
         }
     }
+    ApplyOverrides(g, node, ctx);
     AddComponents(g, node, ctx);
     AddChildren(g, node, ctx, depth);
 }

@@ -13,6 +13,9 @@
 //    "template": "templates/money_stack.json"}    (optional: this node is an instance of that template;
 //                                                  the node's own name/transform/active override it,
 //                                                  its components and children are added to it)
+//    "overrides": [{"path": "Zone", "type": "PurchaseZone", "fields": {...}}]
+//                                                 (sets fields of components the template made;
+//                                                  path relative to this node, "" for itself)
 //
 // Instantiation is two-pass: every object and component is created dormant, then references
 // resolve, then the subtree wakes (Awake, OnEnable) in hierarchy order if it is active.

@@ -177,6 +177,29 @@ TEST_F(AssetsTest, NestedTemplatesAndSceneRootsResolveTheirOwnPaths) {
     EXPECT_TRUE(log.Contains("includes itself"));
 }
 
+TEST_F(AssetsTest, OverridesSetFieldsOfComponentsATemplateMade) {
+    Write("templates/inner.json", R"({"name": "Inner", "components": [{"type": "Holder", "fields": {"speed": 1, "label": "inner"}}],
+                                      "children": [{"name": "T", "components": [{"type": "Target", "fields": {"value": 5}}]}]})");
+    Write("scene.json", R"({"objects": [
+        {"name": "Spot"},
+        {"name": "A", "template": "templates/inner.json", "overrides": [
+            {"type": "Holder", "fields": {"speed": 9, "spot": "Spot"}},
+            {"path": "T", "type": "Target", "fields": {"value": 6}},
+            {"path": "Nope", "type": "Target", "fields": {}},
+            {"path": "T", "type": "Holder", "fields": {}}]}]})");
+    LogCapture log;
+    ASSERT_TRUE(SceneLoader::Load("scene.json"));
+    GameObject* a = world->FindRoot("A");
+    auto* h = a->GetComponent<Holder>();
+    EXPECT_FLOAT_EQ(h->speed, 9.0f);
+    EXPECT_EQ(h->label, "inner");  // fields not named keep the template's values
+    ASSERT_NE(h->spot, nullptr);
+    EXPECT_EQ(h->spot->gameObject().name, "Spot");  // references resolve in the scene
+    EXPECT_EQ(a->transform().Find("T")->gameObject().GetComponent<Target>()->value, 6);
+    EXPECT_TRUE(log.Contains("/objects/1/overrides/2: no object at \"Nope\""));
+    EXPECT_TRUE(log.Contains("/objects/1/overrides/3: object \"T\" has no Holder"));
+}
+
 TEST_F(AssetsTest, InactiveTemplateRootStaysAsleepUntilActivated) {
     Write("templates/off.json", R"({"name": "Off", "active": false, "components": [{"type": "Holder", "fields": {"target": "."}},
                                                                               {"type": "Target", "fields": {"value": 9}}]})");
