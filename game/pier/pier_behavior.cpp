@@ -189,6 +189,8 @@ void PierBehavior::CloseState(bool keepNavigation) {
     SetZonesShown(false, true);
     if (!keepNavigation) SetNavigationColliders(false);
     if (carExtractorBehavior) carExtractorBehavior->gameObject().SetActive(false);
+    // A pooled pier may bring its coffee point from the last level; a closed pier has none.
+    if (coffeePointBehavior) coffeePointBehavior->SetActive(false);
     SetStructureHeight(CLOSED_HEIGHT);
     if (closedSign) {
         signCase.Kill();
@@ -399,6 +401,9 @@ void PierBehavior::InitCoffePoint() {
         return;
     }
     point->Init(*this);
+    // Once each, also when a pooled pier sets its point up again.
+    point->EffectStarted() -= engine::Bind(this, &PierBehavior::StartCoffeeEffect);
+    point->EffectCompleted() -= engine::Bind(this, &PierBehavior::CompleteCoffeeEffect);
     point->EffectStarted() += engine::Bind(this, &PierBehavior::StartCoffeeEffect);
     point->EffectCompleted() += engine::Bind(this, &PierBehavior::CompleteCoffeeEffect);
 }

@@ -451,6 +451,59 @@ TEST_F(PierTest, APierWithBrokenLevelDataRunsWithoutItsShipAndTruck) {
     EXPECT_EQ(pier->GetTheMostExpenciveUpgradePrice(), 10000);
 }
 
+// A stand-in for the workers' module: the manager on the pier's workers node and the coffee point.
+class FakeWorkers : public engine::Component, public IPierWorkersManager {
+public:
+    UpgradeType type = UpgradeType::GameProgress;
+    int inits = 0, clears = 0, boosts = 0, boostsEnded = 0;
+    void SetUpgrade(UpgradeType t) override { type = t; }
+    void Init(PierBehavior&) override { ++inits; }
+    void Clear() override { ++clears; }
+    void StartCoffeeEffect() override { ++boosts; }
+    void CompleteCoffeeEffect() override { ++boostsEnded; }
+    int GetWorkersAmount() const override { return inits > clears ? 2 : 0; }
+};
+class FakeCoffee : public engine::Component, public IPierCoffeePoint {
+public:
+    SimpleCallback started, completed;
+    int inits = 0;
+    void Init(PierBehavior&) override {
+        ++inits;
+        gameObject().SetActive(true);
+    }
+    SimpleCallback& EffectStarted() override { return started; }
+    SimpleCallback& EffectCompleted() override { return completed; }
+    bool IsEffectActive() const override { return false; }
+};
+
+TEST_F(PierTest, WorkersAndCoffeePointAreReachedThroughTheirSeams) {
+    GameObject* g = engine::Instantiate(engine::Assets::LoadTemplate("templates/pier/pier.json"));
+    auto* pier = g->GetComponent<PierBehavior>();
+    auto* crew = pier->workerManager->gameObject().AddComponent<FakeWorkers>();
+    auto* coffee = pier->coffeePointBehavior->AddComponent<FakeCoffee>();
+    for (int levelRun = 0; levelRun < 2; ++levelRun) {
+        SCOPED_TRACE(levelRun == 0 ? "first level" : "the pier reused");
+        pier->SetUpgrades(UpgradeType::PierWorkers1_1, UpgradeType::PierCar1_1, UpgradeType::PierBoat1_1);
+        pier->SetMoneyData(moneyData);
+        pier->Init(&stage, levelRun == 0, false);
+        if (levelRun == 1) {
+            EXPECT_FALSE(pier->coffeePointBehavior->activeSelf()) << "a closed pier shows no coffee point";
+            pier->Open(false);
+        }
+        EXPECT_EQ(crew->type, UpgradeType::PierWorkers1_1);
+        EXPECT_EQ(crew->inits, levelRun + 1);
+        EXPECT_EQ(pier->WorkersAmount(), 2);
+        EXPECT_EQ(coffee->inits, levelRun + 1);
+        coffee->started.Invoke();
+        coffee->completed.Invoke();
+        EXPECT_EQ(crew->boosts, levelRun + 1) << "one boost per effect, however often the point was set up";
+        EXPECT_EQ(crew->boostsEnded, levelRun + 1);
+        pier->Clear();
+        EXPECT_EQ(crew->clears, levelRun + 1);
+        Step(1);
+    }
+}
+
 // ---- tutorials and the camera ----
 
 // Holds the shows back until the test lets them run.
