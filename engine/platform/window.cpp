@@ -297,7 +297,9 @@ FramePacer::FramePacer()
 FramePacer::FramePacer(Clock c, Sleeper s) : clock(std::move(c)), sleeper(std::move(s)) {}
 
 void FramePacer::SetTargetFrameRate(int f) {
-    fps = std::max(0, f);
+    f = std::max(0, f);
+    if (f == fps) return;   // callers may set it every frame; keep the cadence
+    fps = f;
     nextDue = -1;
 }
 

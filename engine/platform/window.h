@@ -125,7 +125,7 @@ public:
     FramePacer();                                          // steady clock, real sleep
     FramePacer(Clock clock, Sleeper sleeper);              // injected (tests)
 
-    // Frames per second; 0 = uncapped.
+    // Frames per second; 0 = uncapped. Setting the same rate again changes nothing.
     void SetTargetFrameRate(int fps);
     int targetFrameRate() const { return fps; }
 

@@ -85,6 +85,7 @@ TEST(FramePacer, SleepsOffTheRestOfTheFrame) {
     p.SetTargetFrameRate(50);   // 20 ms
     EXPECT_DOUBLE_EQ(p.EndFrame(), 0.0);
     now += 0.005;   // a 5 ms frame
+    p.SetTargetFrameRate(50);   // the loop may set it every frame: the cadence holds
     double dt = p.EndFrame();
     ASSERT_EQ(sleeps.size(), 1u);
     EXPECT_NEAR(sleeps[0], 0.015, 1e-9);
