@@ -1,6 +1,7 @@
 #include "app/game_app.h"
 
 #include "app/registration.h"
+#include "app/run_report.h"
 
 #include "engine/assets/assets.h"
 #include "engine/audio/audio.h"
@@ -14,6 +15,8 @@
 #include "engine/render/renderer.h"
 #include "engine/render/scene_renderer.h"
 #include "engine/ui/ui_draw.h"
+#include "game/autoplay/autoplay_bot.h"
+#include "game/flow/game_controller.h"
 
 #include <nlohmann/json.hpp>
 
@@ -29,19 +32,6 @@ namespace {
 std::atomic<bool> signalQuit{false};
 
 void OnSignal(int) { signalQuit.store(true); }
-
-bool WriteReport(const std::string& path, double gameSeconds, int frames) {
-    nlohmann::json report;
-    report["gameSeconds"] = gameSeconds;
-    report["frames"] = frames;
-    std::ofstream out(path);
-    if (!out) {
-        engine::Log::ErrorF("portivo: cannot write the report {}", path);
-        return false;
-    }
-    out << report.dump(2) << "\n";
-    return static_cast<bool>(out);
-}
 
 }  // namespace
 
@@ -60,6 +50,8 @@ int RunGame(const AppOptions& o) {
     engine::Application::isHeadless = o.window.mode == engine::WindowMode::Headless;
 
     RegisterAllTypes();
+    // Reaches the game controller when the game scene is built.
+    Orvanta::Portivo::GameController::SetCleanStartOverride(o.cleanStart);
 
     engine::Window window;
     if (!window.Create(o.window)) {
@@ -96,6 +88,11 @@ int RunGame(const AppOptions& o) {
             return 1;
         }
 
+        RunRecorder recorder;
+        recorder.Install(world);
+        Orvanta::Portivo::AutoplayBot bot;
+        if (o.autoplay) bot.Install(world);
+
         engine::FramePacer pacer;
         // Batch runs (headless, offscreen) step exact frames; a window follows the clock.
         const bool fixedStep = o.window.mode != engine::WindowMode::Windowed || o.frames >= 0;
@@ -120,7 +117,9 @@ int RunGame(const AppOptions& o) {
 
         // Quitting by any road (window closed, frame count, signal) lets the game save first.
         world.BroadcastApplicationQuit();
-        if (!o.report.empty() && !WriteReport(o.report, engine::Time::time, frames)) exitCode = 1;
+        bot.Uninstall();
+        if (!o.report.empty() && !WriteReport(o.report, recorder.Build())) exitCode = 1;
+        recorder.Uninstall();
         world.Clear();
         engine::World::SetCurrent(nullptr);
     }

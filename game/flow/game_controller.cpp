@@ -50,6 +50,7 @@ void GameController::Awake() {
     // Each step relies on the ones before it: records exist only once the save is loaded,
     // upgrades read their levels from it, the store and the player read upgrades and money.
     instance = this;
+    if (cleanStartOverride) cleanStart = true;
     SaveController::Initialise(cleanStart);
 
     if (currenciesController) currenciesController->Initialise(currenciesUIController);

@@ -44,6 +44,8 @@ public:
     bool cleanStart = false;                        // ignore the save file, start afresh
 
     static GameController* Instance() { return instance.Get(); }
+    // The command line's --clean-start: set before the game scene loads, it turns cleanStart on.
+    static void SetCleanStartOverride(bool value) { cleanStartOverride = value; }
 
     // Tutorial step `tutorId` started / the current step completed: sent to the publisher's
     // SDK at once when it is initialised, else queued until it is.
@@ -80,6 +82,7 @@ private:
     void OnScreenHidden();
 
     static engine::Ref<GameController> instance;
+    static inline bool cleanStartOverride = false;
     SimpleUpgrade* gameProgressUpgrade = nullptr;
     LevelPlayerRef playerRef;
     bool sdkSubscribed = false;

@@ -1,0 +1,83 @@
+#include "app/run_report.h"
+
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "framework/currency/currencies_controller.h"
+#include "game/flow/game_controller.h"
+#include "game/upgrades/base_upgrade.h"
+#include "game/upgrades/upgrades.h"
+#include "game/upgrades/upgrades_controller.h"
+
+#include <fstream>
+
+namespace portivo {
+
+using Orvanta::Portivo::UpgradesController;
+
+RunRecorder::~RunRecorder() { Uninstall(); }
+
+void RunRecorder::Install(engine::World& w) {
+    Uninstall();
+    world = &w;
+    hookId = w.AddPhaseHook(engine::Phase::EndOfFrame, [this] { Observe(); });
+}
+
+void RunRecorder::Uninstall() {
+    if (world && hookId >= 0) world->RemovePhaseHook(hookId);
+    world = nullptr;
+    hookId = -1;
+}
+
+void RunRecorder::Observe() {
+    if (Orvanta::CurrenciesController::Instance()) {
+        int money = Orvanta::CurrenciesController::Get(Orvanta::Currency::Type::Money);
+        // Money saved from an earlier run is not earned in this one.
+        if (moneySeen && money > lastMoney) moneyEarned += money - lastMoney;
+        lastMoney = money;
+        moneySeen = true;
+    }
+    for (Orvanta::Portivo::BaseUpgrade* u : UpgradesController::ActiveUpgrades()) {
+        if (!u) continue;
+        const int level = u->UpgradeLevel();
+        auto [it, first] = levels.try_emplace(u->GetUpgradeType(), level);
+        if (first) continue;
+        for (int l = it->second + 1; l <= level; ++l)
+            purchases.push_back({std::string(Orvanta::Portivo::UpgradeTypeName(u->GetUpgradeType())), l, engine::Time::time});
+        it->second = level;
+    }
+}
+
+nlohmann::json RunRecorder::Build() const {
+    nlohmann::json r;
+    int levelIndex = 0;
+    if (auto* gc = Orvanta::Portivo::GameController::Instance())
+        if (auto* progress = gc->GameProgressUpgrade()) levelIndex = progress->UpgradeLevel();
+    r["levelIndex"] = levelIndex;
+    r["money"] = Orvanta::CurrenciesController::Instance()
+                     ? Orvanta::CurrenciesController::Get(Orvanta::Currency::Type::Money)
+                     : 0;
+    r["moneyEarned"] = moneyEarned;
+    r["gameSeconds"] = static_cast<double>(engine::Time::time);
+    nlohmann::json upgrades = nlohmann::json::object();
+    for (Orvanta::Portivo::BaseUpgrade* u : UpgradesController::ActiveUpgrades())
+        if (u) upgrades[std::string(Orvanta::Portivo::UpgradeTypeName(u->GetUpgradeType()))] = u->UpgradeLevel();
+    r["upgrades"] = upgrades;
+    nlohmann::json list = nlohmann::json::array();
+    for (const Purchase& p : purchases)
+        list.push_back({{"upgrade", p.upgrade}, {"level", p.level}, {"gameSeconds", std::round(p.gameSeconds * 10.0) / 10.0}});
+    r["purchases"] = list;
+    return r;
+}
+
+bool WriteReport(const std::string& path, const nlohmann::json& report) {
+    std::ofstream out(path);
+    if (out) out << report.dump(2) << "\n";
+    if (!out) {
+        engine::Log::ErrorF("portivo: cannot write the report {}", path);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace portivo

@@ -1,0 +1,371 @@
+#include "game/autoplay/autoplay_bot.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/platform/window.h"
+#include "framework/currency/currencies_controller.h"
+#include "game/cargo/player_storage_behavior.h"
+#include "game/cargo/resource_pile_behavior.h"
+#include "game/cargo/resource_extractor_behavior.h"
+#include "game/economy/money_stack_behaviour.h"
+#include "game/economy/upgrade_purchase_zone_behavior.h"
+#include "game/flow/seaport_behavior.h"
+#include "game/pier/bridge_behavior.h"
+#include "game/pier/car_behavior.h"
+#include "game/pier/pier_behavior.h"
+#include "game/pier/ship_behavior.h"
+#include "game/pier/ship_pile_complex.h"
+#include "game/player/camera_behavior.h"
+#include "game/player/floating_joystick.h"
+#include "game/player/player_behavior.h"
+#include "game/upgrades/base_upgrade.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+static int tracedGoal = -1;
+#include <limits>
+
+namespace Orvanta::Portivo {
+
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+
+// The pier layout the routes follow, in the pier's own frame: the quay lies at x >= 0, the
+// walkway runs out along -x at z = 0, and a docked ship lies beside it at z > SHIP_SIDE.
+constexpr float QUAY_EDGE = 0.5f;
+constexpr float SHIP_SIDE = 5.5f;
+constexpr float QUAY_LANE = 3.0f;     // x of the lane on the quay that leads onto the walkway
+constexpr float PIER_SPACING = 50.0f;
+
+float FlatDistance(const Vector3& a, const Vector3& b) { return glm::length(Vector2(a.x - b.x, a.z - b.z)); }
+
+int MoneyNow() {
+    return CurrenciesController::Instance() ? CurrenciesController::Get(Currency::Type::Money) : 0;
+}
+
+bool ZoneOnSale(const UpgradePurchaseZoneBehavior* z) {
+    if (!z || !z->gameObject().activeInHierarchy()) return false;
+    if (!z->Upgrade() || z->IsFinished() || z->AmountLeft() <= 0) return false;
+    return z->transform().localScale().x > 0.5f;   // still popping in or hiding
+}
+
+ShipBehavior* DockedShip(PierBehavior* pier) {
+    if (!pier || !pier->IsActive()) return nullptr;
+    ShipBehavior* ship = pier->Ship();
+    return ship && ship->IsAvailable() ? ship : nullptr;
+}
+
+CarBehavior* ParkedCar(PierBehavior* pier) {
+    if (!pier || !pier->IsActive()) return nullptr;
+    CarBehavior* car = pier->Car();
+    if (!car || !car->IsAvailable() || !car->pile || car->pile->IsFull()) return nullptr;
+    return car;
+}
+
+}  // namespace
+
+AutoplayBot::~AutoplayBot() { Uninstall(); }
+
+void AutoplayBot::Install(engine::World& w) {
+    Uninstall();
+    world = &w;
+    // After rendering: what the bot feeds now is routed in the next frame's input step.
+    hookId = w.AddPhaseHook(engine::Phase::EndOfFrame, [this] { Tick(); });
+}
+
+void AutoplayBot::Uninstall() {
+    if (world && hookId >= 0) world->RemovePhaseHook(hookId);
+    if (fingerDown) Lift();
+    world = nullptr;
+    hookId = -1;
+}
+
+void AutoplayBot::Rescan() {
+    engine::World* w = world ? world : engine::World::CurrentOrNull();
+    if (!w) return;
+    if (!seaport) seaport = w->FindObjectOfType<SeaportBehavior>();
+    zones.clear();
+    for (UpgradePurchaseZoneBehavior* z : w->FindObjectsOfType<UpgradePurchaseZoneBehavior>()) zones.emplace_back(z);
+}
+
+PierBehavior* AutoplayBot::PierNear(const Vector3& p) const {
+    SeaportBehavior* s = seaport.Get();
+    if (!s || s->PiersCount() == 0) return nullptr;
+    int i = static_cast<int>(std::lround(p.z / PIER_SPACING));
+    i = std::clamp(i, 0, s->PiersCount() - 1);
+    return s->GetPierBehavior(i);
+}
+
+bool AutoplayBot::ChooseZone(int money) {
+    UpgradePurchaseZoneBehavior* best = nullptr;
+    SeaportBehavior* s = seaport.Get();
+    UpgradePurchaseZoneBehavior* pierZone = s ? s->PurchasePoint() : nullptr;
+    for (auto& ref : zones) {
+        UpgradePurchaseZoneBehavior* z = ref.Get();
+        if (!ZoneOnSale(z) || z->AmountLeft() > money) continue;
+        if (z == pierZone) {   // a new pier opens the most
+            best = z;
+            break;
+        }
+        if (!best || z->AmountLeft() < best->AmountLeft()) best = z;
+    }
+    if (!best) return false;
+    goal = Goal::Zone;
+    goalZone = best;
+    goalPier = PierNear(best->transform().position());
+    goalPosition = best->transform().position();
+    return true;
+}
+
+bool AutoplayBot::ChooseMoney(const Vector3& at) {
+    SeaportBehavior* s = seaport.Get();
+    if (!s) return false;
+    PierBehavior* best = nullptr;
+    float bestScore = std::numeric_limits<float>::max();
+    for (int i = 0; i < s->PiersCount(); ++i) {
+        PierBehavior* pier = s->GetPierBehavior(i);
+        if (!pier || !pier->IsActive() || !pier->MoneyPile() || pier->MoneyPile()->Amount() <= 0) continue;
+        // Nearer and richer first.
+        float score = FlatDistance(at, pier->MoneyPile()->transform().position()) / static_cast<float>(pier->MoneyPile()->Amount());
+        if (score < bestScore) {
+            bestScore = score;
+            best = pier;
+        }
+    }
+    if (!best) return false;
+    goal = Goal::MoneyStack;
+    goalPier = best;
+    goalPosition = best->MoneyPile()->transform().position();
+    return true;
+}
+
+bool AutoplayBot::ChooseTruck(const Vector3& at) {
+    SeaportBehavior* s = seaport.Get();
+    if (!s) return false;
+    // The cargo belongs to the pier it was taken from; that pier's truck takes it.
+    PierBehavior* pier = goalPier.Get();
+    if (!pier || !pier->IsActive()) pier = PierNear(at);
+    if (!pier || !pier->CarExtractor() || !pier->Car()) return false;
+    goal = Goal::Truck;
+    goalPier = pier;
+    goalPosition = pier->CarExtractor()->transform().position();
+    return true;
+}
+
+bool AutoplayBot::ChooseShipPile(const Vector3& at) {
+    SeaportBehavior* s = seaport.Get();
+    if (!s) return false;
+    float bestDistance = std::numeric_limits<float>::max();
+    for (int i = 0; i < s->PiersCount(); ++i) {
+        PierBehavior* pier = s->GetPierBehavior(i);
+        ShipBehavior* ship = DockedShip(pier);
+        if (!ship || !ParkedCar(pier)) continue;
+        const auto& piles = ship->PileComplexes();
+        for (int k = 0; k < static_cast<int>(piles.size()); ++k) {
+            ShipPileComplex* c = piles[k];
+            if (!c || !c->Storage() || c->Storage()->IsEmpty() || !c->Extractor()) continue;
+            Vector3 p = c->Extractor()->transform().position();
+            float d = FlatDistance(at, p);
+            if (d < bestDistance) {
+                bestDistance = d;
+                goal = Goal::ShipPile;
+                goalPier = pier;
+                goalPile = k;
+                goalPosition = p;
+            }
+        }
+    }
+    return goal == Goal::ShipPile;
+}
+
+bool AutoplayBot::GoalStillValid() const {
+    PlayerStorageBehavior* stack = PlayerBehavior::Storage();
+    switch (goal) {
+        case Goal::None: return false;
+        case Goal::Zone: {
+            const UpgradePurchaseZoneBehavior* z = goalZone.Get();
+            return ZoneOnSale(z) && MoneyNow() > 0;
+        }
+        case Goal::MoneyStack: {
+            PierBehavior* pier = goalPier.Get();
+            return pier && pier->IsActive() && pier->MoneyPile() && pier->MoneyPile()->Amount() > 0;
+        }
+        case Goal::Truck: {
+            PierBehavior* pier = goalPier.Get();
+            // Waiting at the truck for it to come back is fine while it still exists.
+            return stack && !stack->IsEmpty() && pier && pier->IsActive() && pier->Car();
+        }
+        case Goal::ShipPile: {
+            PierBehavior* pier = goalPier.Get();
+            ShipBehavior* ship = DockedShip(pier);
+            if (!stack || stack->IsFull() || !ship) return false;
+            const auto& piles = ship->PileComplexes();
+            if (goalPile < 0 || goalPile >= static_cast<int>(piles.size())) return false;
+            ShipPileComplex* c = piles[goalPile];
+            return c && c->Storage() && !c->Storage()->IsEmpty();
+        }
+    }
+    return false;
+}
+
+void AutoplayBot::ChooseGoal(const Vector3& at) {
+    PlayerStorageBehavior* stack = PlayerBehavior::Storage();
+    const bool carrying = stack && !stack->IsEmpty();
+    const bool full = stack && stack->IsFull();
+    goal = Goal::None;
+    goalZone = nullptr;
+    goalPile = -1;
+    PierBehavior* cargoPier = goalPier.Get();
+
+    if (!carrying) {
+        if (ChooseZone(MoneyNow())) return;
+        if (ChooseMoney(at)) return;
+        if (ChooseShipPile(at)) return;
+        return;
+    }
+    goalPier = cargoPier;
+    // Fill up while the ship still has cargo, then unload into a truck that is there.
+    if (!full && ChooseShipPile(at) && goalPier.Get() == cargoPier) return;
+    goal = Goal::None;
+    goalPier = cargoPier;
+    if (ParkedCar(cargoPier ? cargoPier : PierNear(at)) && ChooseTruck(at)) return;
+    // The truck is away: fetch money meanwhile, else wait for it at its zone.
+    if (ChooseMoney(at)) return;
+    goalPier = cargoPier;
+    ChooseTruck(at);
+}
+
+Vector3 AutoplayBot::NextWaypoint(const Vector3& at, const Vector3& target) const {
+    PierBehavior* targetPier = goalPier.Get() ? goalPier.Get() : PierNear(target);
+    PierBehavior* atPier = PierNear(at);
+    if (!targetPier || !atPier) return target;
+    const Vector3 tp = targetPier->transform().position();
+    const Vector3 ap = atPier->transform().position();
+    const Vector3 t = target - tp;   // in the target pier's frame
+    const Vector3 a = at - ap;
+    const bool atOnShip = a.x < -QUAY_EDGE && a.z > SHIP_SIDE;
+    const bool targetOnShip = t.x < -QUAY_EDGE && t.z > SHIP_SIDE;
+    const bool atOnWalkway = a.x < -QUAY_EDGE && !atOnShip;
+    const BridgeBehavior* gangway = atPier->bridge.Get();
+    const Vector3 g = gangway ? gangway->transform().position() - ap : Vector3(-24.0f, 0.0f, 6.25f);
+
+    if (atOnShip && (!targetOnShip || atPier != targetPier)) {
+        // Off the deck by the gangway, then onto the walkway.
+        if (std::fabs(a.x - g.x) > ARRIVE_DISTANCE) return ap + Vector3(g.x, 0.0f, std::max(a.z, g.z + 2.5f));
+        return ap + Vector3(g.x, 0.0f, 0.0f);
+    }
+    if (atOnWalkway && (atPier != targetPier || (!targetOnShip && t.x >= -QUAY_EDGE))) {
+        // Back along the walkway to the quay.
+        return ap + Vector3(QUAY_LANE + 1.0f, 0.0f, 0.0f);
+    }
+    if (!atOnShip && !atOnWalkway && t.x < -QUAY_EDGE) {
+        // From the quay: to the head of the target pier's walkway first.
+        if (FlatDistance(at, tp + Vector3(QUAY_LANE, 0.0f, 0.0f)) > 2.0f && std::fabs(a.z + ap.z - tp.z) > 2.0f)
+            return tp + Vector3(QUAY_LANE, 0.0f, 0.0f);
+        if (!targetOnShip) return target;
+        return tp + Vector3(g.x, 0.0f, 0.0f);
+    }
+    if (atOnWalkway && targetOnShip) {
+        const Vector3 tg = targetPier->bridge.Get() ? targetPier->bridge.Get()->transform().position() - tp : g;
+        if (std::fabs(a.x - tg.x) > ARRIVE_DISTANCE && a.z < tg.z - 1.0f) return tp + Vector3(tg.x, 0.0f, 0.0f);
+        if (a.z < tg.z + 2.5f) return tp + Vector3(tg.x, 0.0f, tg.z + 3.0f);
+    }
+    return target;
+}
+
+void AutoplayBot::Tick() {
+    PlayerBehavior* player = PlayerBehavior::Instance();
+    if (!player || !player->gameObject().activeInHierarchy()) {
+        if (fingerDown) Lift();
+        return;
+    }
+    const float now = engine::Time::time;
+    if (now >= nextRescan || !seaport) {
+        Rescan();
+        nextRescan = now + RESCAN_INTERVAL;
+    }
+    const Vector3 at = PlayerBehavior::Position();
+    if (!GoalStillValid()) ChooseGoal(at);
+    // A zone that became affordable wins over money and cargo trips begun empty-handed.
+    else if (goal == Goal::MoneyStack || goal == Goal::ShipPile) {
+        PlayerStorageBehavior* stack = PlayerBehavior::Storage();
+        if (!stack || stack->IsEmpty()) ChooseZone(MoneyNow());
+    }
+
+    if (std::getenv("PORTIVO_BOT_TRACE") && ((int)goal != tracedGoal || engine::Time::frameCount % 180 == 0)) {
+        tracedGoal = (int)goal;
+        std::fprintf(stderr, "t=%.1f goal=%d at=(%.1f,%.1f) to=(%.1f,%.1f) stack=%d money=%d\n", now, (int)goal, at.x, at.z, goalPosition.x, goalPosition.z,
+            PlayerBehavior::Storage() ? PlayerBehavior::Storage()->availableSlotId : -1, MoneyNow());
+    }
+    if (goal == Goal::None) {
+        Steer(Vector2(0.0f));
+        return;
+    }
+    if (FlatDistance(at, goalPosition) < ARRIVE_DISTANCE) {
+        Steer(Vector2(0.0f));
+        stuckSince = now;
+        stuckCheckPosition = at;
+        return;
+    }
+
+    Vector3 wp = NextWaypoint(at, goalPosition);
+    Vector2 d(wp.x - at.x, wp.z - at.z);
+    float len = glm::length(d);
+    if (len < 1e-4f) {
+        Steer(Vector2(0.0f));
+        return;
+    }
+    d /= len;
+
+    // Caught on an edge or another character: side-step for a moment.
+    if (FlatDistance(at, stuckCheckPosition) > 0.6f) {
+        stuckCheckPosition = at;
+        stuckSince = now;
+    } else if (now - stuckSince > 1.5f) {
+        dodgeUntil = now + 0.6f;
+        dodgeSign = -dodgeSign;
+        stuckSince = now;
+    }
+    if (now < dodgeUntil) d = glm::normalize(d * 0.3f + Vector2(-d.y, d.x) * dodgeSign);
+
+    // The stick steers relative to the camera's heading.
+    float yaw = 0.0f;
+    if (CameraBehavior* cam = CameraBehavior::Instance()) yaw = glm::radians(cam->transform().eulerAngles().y);
+    const Vector2 forward(std::sin(yaw), std::cos(yaw));
+    const Vector2 right(std::cos(yaw), -std::sin(yaw));
+    Steer(Vector2(glm::dot(d, right), glm::dot(d, forward)));
+}
+
+void AutoplayBot::Steer(Vector2 direction) {
+    if (direction == Vector2(0.0f)) {
+        if (fingerDown) Lift();
+        return;
+    }
+    FloatingJoystick* stick = PlayerBehavior::Joystick();
+    if (!stick || !stick->gameObject().activeInHierarchy()) {
+        if (fingerDown) Lift();   // a camera show hid the stick; touch again once it is back
+        return;
+    }
+    // The stick forgot the finger (hidden and shown again, or reset by a panel): lift and retouch.
+    if (fingerDown && !stick->IsJoysticActive() && engine::Input::queuedPointerEventCount() == 0) Lift();
+    const float reach = 0.25f * static_cast<float>(std::max(1, engine::Screen::height));
+    if (!fingerDown) {
+        fingerOrigin = Vector2(0.5f * static_cast<float>(engine::Screen::width), 0.3f * static_cast<float>(engine::Screen::height));
+        engine::Input::PointerDown(POINTER_ID, fingerOrigin);
+        fingerDown = true;
+    }
+    engine::Input::PointerMove(POINTER_ID, fingerOrigin + direction * reach);
+}
+
+void AutoplayBot::Lift() {
+    engine::Input::PointerUp(POINTER_ID, fingerOrigin);
+    fingerDown = false;
+}
+
+}  // namespace Orvanta::Portivo

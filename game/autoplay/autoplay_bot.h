@@ -1,0 +1,84 @@
+#pragma once
+// A bot that plays the harbour as a player would, through the floating joystick alone: it puts
+// a finger down and drags it towards where it wants to go, and lifts it to stand still. It
+// carries cargo from ship piles to the pier's truck, picks up the money stacks and stands on
+// the purchase zone it can afford (the cheapest one left, a new pier first).
+//
+// Install() hooks it into the world after rendering, so the pointer samples it feeds belong to
+// the next frame, as a real finger's would. It reads the scene but never moves the character.
+
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+
+#include <vector>
+
+namespace engine {
+class World;
+class Transform;
+}  // namespace engine
+
+namespace Orvanta::Portivo {
+
+class PierBehavior;
+class SeaportBehavior;
+class UpgradePurchaseZoneBehavior;
+
+class AutoplayBot {
+public:
+    // The finger's pointer id: a touch slot no real finger of a desktop run uses.
+    static constexpr int POINTER_ID = 9;
+    static constexpr float ARRIVE_DISTANCE = 0.7f;   // [Units: m] close enough to a goal
+    static constexpr float RESCAN_INTERVAL = 0.5f;   // [Units: s] between searches of the scene
+
+    enum class Goal { None, ShipPile, Truck, MoneyStack, Zone };
+
+    AutoplayBot() = default;
+    AutoplayBot(const AutoplayBot&) = delete;
+    AutoplayBot& operator=(const AutoplayBot&) = delete;
+    ~AutoplayBot();
+
+    void Install(engine::World& world);
+    void Uninstall();
+
+    // One decision: called once a frame by the installed hook (tests may call it directly).
+    void Tick();
+
+    Goal CurrentGoal() const { return goal; }
+    // Where the bot is heading on the ground, valid while CurrentGoal() is not None.
+    engine::Vector3 GoalPosition() const { return goalPosition; }
+
+private:
+    void Rescan();
+    void ChooseGoal(const engine::Vector3& at);
+    bool ChooseZone(int money);
+    bool ChooseMoney(const engine::Vector3& at);
+    bool ChooseTruck(const engine::Vector3& at);
+    bool ChooseShipPile(const engine::Vector3& at);
+    bool GoalStillValid() const;
+    engine::Vector3 NextWaypoint(const engine::Vector3& at, const engine::Vector3& target) const;
+    PierBehavior* PierNear(const engine::Vector3& p) const;
+    void Steer(engine::Vector2 direction);   // zero: lift the finger
+    void Lift();
+
+    engine::World* world = nullptr;
+    int hookId = -1;
+    float nextRescan = 0.0f;
+
+    engine::Ref<SeaportBehavior> seaport;
+    std::vector<engine::Ref<UpgradePurchaseZoneBehavior>> zones;
+
+    Goal goal = Goal::None;
+    engine::Vector3 goalPosition{0.0f};
+    engine::Ref<PierBehavior> goalPier;
+    engine::Ref<UpgradePurchaseZoneBehavior> goalZone;
+    int goalPile = -1;
+
+    bool fingerDown = false;
+    engine::Vector2 fingerOrigin{0.0f};
+    float stuckSince = 0.0f;
+    engine::Vector3 stuckCheckPosition{0.0f};
+    float dodgeUntil = 0.0f;
+    float dodgeSign = 1.0f;
+};
+
+}  // namespace Orvanta::Portivo
