@@ -35,8 +35,13 @@ flat out float vShape;
 #ifdef LIT
 uniform mat4 uLightViewProj;
 uniform float uNormalOffset;
-out vec3 vNormal;
-out vec4 vShadow;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+out vec3 vAmbient;
+out vec3 vDirect;
+out vec3 vShadow;
 #endif
 out vec2 vUV;
 out vec4 vColor;
@@ -56,8 +61,12 @@ void main() {
     // Inverse transpose of a rotation-scale matrix without the inverse: M * S^-2.
     vec3 s = vec3(dot(iM0.xyz, iM0.xyz), dot(iM1.xyz, iM1.xyz), dot(iM2.xyz, iM2.xyz));
     vec3 n = normalize(mat3(m) * (aNormal / max(s, vec3(1e-8))));
-    vNormal = n;
-    vShadow = uLightViewProj * vec4(wp.xyz + n * uNormalOffset, 1.0);
+    // Lighting per vertex: faces are flat, so a directional light is exact there and the
+    // fragment stage (the cost that grows with the screen) keeps only the shadow lookup.
+    vAmbient = mix(uGround, uSky, n.y * 0.5 + 0.5);
+    vDirect = uLightColor * max(dot(n, -uLightDir), 0.0);
+    // The light's projection is orthographic: w is 1.
+    vShadow = (uLightViewProj * vec4(wp.xyz + n * uNormalOffset, 1.0)).xyz * 0.5 + 0.5;
 #endif
     vUV = aUV;
     vColor = aColor * iColor;
@@ -74,14 +83,11 @@ uniform vec4 uFogColor;
 uniform vec2 uFog;   // start, 1 / (end - start)
 #ifdef LIT
 uniform sampler2DShadow uShadowMap;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uSky;
-uniform vec3 uGround;
 uniform float uShadowStrength;
 uniform float uShadowOn;
-in vec3 vNormal;
-in vec4 vShadow;
+in vec3 vAmbient;
+in vec3 vDirect;
+in vec3 vShadow;
 #endif
 #ifdef PARTICLE
 flat in float vShape;
@@ -109,16 +115,10 @@ void main() {
     if (c.a < 0.01) discard;
 #endif
 #ifdef LIT
-    vec3 n = normalize(vNormal);
-    float ndl = max(dot(n, -uLightDir), 0.0);
     float sh = 1.0;
-    if (uShadowOn > 0.5) {
-        vec3 sc = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-        if (sc.x > 0.0 && sc.x < 1.0 && sc.y > 0.0 && sc.y < 1.0 && sc.z < 1.0)
-            sh = mix(1.0, texture(uShadowMap, sc), uShadowStrength);
-    }
-    vec3 amb = mix(uGround, uSky, n.y * 0.5 + 0.5);
-    c.rgb *= amb + uLightColor * (ndl * sh);
+    if (uShadowOn > 0.5 && all(greaterThan(vShadow, vec3(0.0))) && all(lessThan(vShadow, vec3(1.0))))
+        sh = mix(1.0, texture(uShadowMap, vShadow), uShadowStrength);
+    c.rgb *= vAmbient + vDirect * sh;
 #endif
     float f = clamp((vFogDist - uFog.x) * uFog.y, 0.0, 1.0);
     c.rgb = mix(c.rgb, uFogColor.rgb, f);
