@@ -9,8 +9,7 @@
 // Registering the same type and name again replaces the method.
 
 #include "engine/assets/reflection.h"
-#include "engine/core/component.h"
-#include "engine/core/game_object.h"
+#include "engine/core/named_methods.h"
 
 #include <functional>
 #include <string>
@@ -19,25 +18,18 @@
 
 namespace engine {
 
+struct UIActionsTag;
+
 class UIActions {
 public:
     template <typename T>
     static void Register(std::string name, void (T::*method)()) {
-        static_assert(std::is_base_of_v<Component, T>);
-        Add(std::type_index(typeid(T)), std::move(name), [method](Component& c) {
-            T* t = dynamic_cast<T*>(&c);
-            if (!t) return false;
-            (t->*method)();
-            return true;
-        });
+        NamedMethods<UIActionsTag>::Register<T>(std::move(name), method);
     }
-    // Calls NAME on every active and enabled component of TARGET registered for it; a handler
-    // that destroys the object ends the round. Returns how many were called.
-    static int Invoke(GameObject& target, std::string_view name);
-    static bool IsRegistered(std::string_view name);
-
-private:
-    static void Add(std::type_index type, std::string name, std::function<bool(Component&)> call);
+    // Calls NAME on every active and enabled component of TARGET registered for it.
+    // Returns how many were called.
+    static int Invoke(GameObject& target, std::string_view name) { return NamedMethods<UIActionsTag>::Invoke(target, name, true); }
+    static bool IsRegistered(std::string_view name) { return NamedMethods<UIActionsTag>::IsRegistered(name); }
 };
 
 // One scene-bound call: a method name on an object of the same file.
