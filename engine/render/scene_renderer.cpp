@@ -198,8 +198,17 @@ int frameNumber = 0;
 void SceneRenderer::Render(Renderer& r, float time) {
     r.BeginFrame(Screen::width, Screen::height, time);
     ++frameNumber;
+    // The live lists span every world; only the current one is on screen.
+    World* current = World::CurrentOrNull();
+    auto elsewhere = [current](const Component* c) { return current && &c->world() != current; };
 
-    if (Light* l = Light::main()) {
+    Light* l = nullptr;
+    for (Light* candidate : RenderList<Light>::Items())
+        if (!elsewhere(candidate)) {
+            l = candidate;
+            break;
+        }
+    if (l) {
         LightParams p;
         p.direction = l->transform().forward();
         p.color = glm::vec3(l->color);
@@ -215,6 +224,7 @@ void SceneRenderer::Render(Renderer& r, float time) {
     }
 
     for (MeshRenderer* m : RenderList<MeshRenderer>::Items()) {
+        if (elsewhere(m)) continue;
         Mesh* mesh = m->ResolvedMesh();
         if (!mesh) continue;
         const Matrix4& world = m->WorldMatrix(frameNumber);
@@ -224,6 +234,7 @@ void SceneRenderer::Render(Renderer& r, float time) {
     if (!RenderList<SpriteRenderer>::Items().empty() && !spriteQuad)
         spriteQuad = std::make_shared<Mesh>(primitives::Quad());
     for (SpriteRenderer* s : RenderList<SpriteRenderer>::Items()) {
+        if (elsewhere(s)) continue;
         Texture* t = s->ResolvedSprite();
         if (!t) continue;
         Vector2 size = s->size();
@@ -232,14 +243,14 @@ void SceneRenderer::Render(Renderer& r, float time) {
         r.Submit(spriteQuad.get(), t, ShadingMode::Sprite, true, m, s->color, s->gameObject().layer, false);
     }
     for (TextMesh* tm : RenderList<TextMesh>::Items()) {
+        if (elsewhere(tm)) continue;
         Mesh* mesh = tm->BuildMesh();
         if (!mesh) continue;
         r.Submit(mesh, tm->atlas(), ShadingMode::Text, true, tm->transform().localToWorldMatrix(), tm->color,
                  tm->gameObject().layer, false);
     }
-    World* world = World::CurrentOrNull();
     for (ParticleSystem* ps : ParticleSystem::LiveSystems()) {
-        if (&ps->world() != world) continue;
+        if (elsewhere(ps)) continue;
         bool additive = ps->settings.blend == ParticleBlend::Additive;
         int shape = int(ps->settings.sprite);
         int layer = ps->gameObject().layer;
@@ -247,6 +258,7 @@ void SceneRenderer::Render(Renderer& r, float time) {
             r.SubmitParticle(b.position, b.size, b.rotation, b.color, shape, additive, layer);
     }
     for (WaterSurface* w : RenderList<WaterSurface>::Items()) {
+        if (elsewhere(w)) continue;
         WaterParams p;
         p.shallowColor = w->shallowColor;
         p.deepColor = w->deepColor;
@@ -258,7 +270,9 @@ void SceneRenderer::Render(Renderer& r, float time) {
         r.SubmitWater(m, p, w->gameObject().layer);
     }
 
-    cameraOrder.assign(Camera::allCameras().begin(), Camera::allCameras().end());
+    cameraOrder.clear();
+    for (Camera* c : Camera::allCameras())
+        if (!elsewhere(c)) cameraOrder.push_back(c);
     std::sort(cameraOrder.begin(), cameraOrder.end(), [](const Camera* a, const Camera* b) {
         bool at = a->targetTexture != nullptr, bt = b->targetTexture != nullptr;
         if (at != bt) return at;   // previews first: the window's UI may show them this frame
