@@ -326,12 +326,12 @@ void Renderer::Shutdown() {
 }
 
 bool Renderer::BuildPrograms() {
-    struct Spec {
+    struct Variant {
         Program* p;
         const char* name;
         std::string vs, fs;
     };
-    Spec specs[] = {
+    Variant variants[] = {
         {&lit, "lit", Source("#define LIT 1\n", MESH_VS), Source("#define LIT 1\n", MESH_FS)},
         {&litTextured, "lit textured", Source("#define LIT 1\n", MESH_VS), Source("#define LIT 1\n#define TEXTURED 1\n", MESH_FS)},
         {&unlit, "unlit", Source("", MESH_VS), Source("", MESH_FS)},
@@ -342,7 +342,7 @@ bool Renderer::BuildPrograms() {
         {&depth, "shadow", Source("", DEPTH_VS), Source("", DEPTH_FS)},
         {&water, "water", Source("", WATER_VS), Source("", WATER_FS)},
     };
-    for (Spec& s : specs) {
+    for (Variant& s : variants) {
         s.p->id = gl::BuildProgram(s.name, s.vs.c_str(), s.fs.c_str());
         if (!s.p->id) return false;
         LocateUniforms(*s.p);
