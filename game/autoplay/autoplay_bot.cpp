@@ -6,6 +6,8 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/platform/window.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform_utility.h"
 #include "framework/currency/currencies_controller.h"
 #include "game/cargo/player_storage_behavior.h"
 #include "game/cargo/resource_pile_behavior.h"
@@ -106,9 +108,13 @@ bool AutoplayBot::ChooseZone(int money) {
     UpgradePurchaseZoneBehavior* best = nullptr;
     SeaportBehavior* s = seaport.Get();
     UpgradePurchaseZoneBehavior* pierZone = s ? s->PurchasePoint() : nullptr;
+    // Saving up for the next pier: only what costs at most half of what it still needs is
+    // bought on the way.
+    const int pierLeft = ZoneOnSale(pierZone) ? pierZone->AmountLeft() : 0;
     for (auto& ref : zones) {
         UpgradePurchaseZoneBehavior* z = ref.Get();
         if (!ZoneOnSale(z) || z->AmountLeft() > money) continue;
+        if (z != pierZone && pierLeft > 0 && 2 * z->AmountLeft() > pierLeft) continue;
         if (z == pierZone) {   // a new pier opens the most
             best = z;
             break;
@@ -241,6 +247,32 @@ void AutoplayBot::ChooseGoal(const Vector3& at) {
     ChooseTruck(at);
 }
 
+bool AutoplayBot::WaitForShip(const Vector3& at) {
+    // Nothing to do: wait on the walkway by the gangway of the nearest open pier, where the
+    // next ship's cargo will be.
+    SeaportBehavior* s = seaport.Get();
+    if (!s) return false;
+    PlayerStorageBehavior* stack = PlayerBehavior::Storage();
+    if (stack && !stack->IsEmpty()) return false;
+    PierBehavior* best = nullptr;
+    float bestDistance = std::numeric_limits<float>::max();
+    for (int i = 0; i < s->PiersCount(); ++i) {
+        PierBehavior* pier = s->GetPierBehavior(i);
+        if (!pier || !pier->IsActive() || DockedShip(pier)) continue;
+        float d = FlatDistance(at, pier->transform().position());
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = pier;
+        }
+    }
+    if (!best) return false;
+    const BridgeBehavior* gangway = best->bridge.Get();
+    const float x = gangway ? gangway->transform().position().x : best->transform().position().x - 24.0f;
+    goalPier = best;
+    goalPosition = Vector3(x, 0.0f, best->transform().position().z);
+    return true;
+}
+
 Vector3 AutoplayBot::NextWaypoint(const Vector3& at, const Vector3& target) const {
     PierBehavior* targetPier = goalPier.Get() ? goalPier.Get() : PierNear(target);
     PierBehavior* atPier = PierNear(at);
@@ -298,12 +330,12 @@ void AutoplayBot::Tick() {
         if (!stack || stack->IsEmpty()) ChooseZone(MoneyNow());
     }
 
-    if (std::getenv("PORTIVO_BOT_TRACE") && ((int)goal != tracedGoal || engine::Time::frameCount % 180 == 0)) {
+    if (std::getenv("PORTIVO_BOT_TRACE") && ((int)goal != tracedGoal || engine::Time::frameCount % (std::getenv("PORTIVO_BOT_TRACE")[0] == 2 ? 10 : 180) == 0)) {
         tracedGoal = (int)goal;
         std::fprintf(stderr, "t=%.1f goal=%d at=(%.1f,%.1f) to=(%.1f,%.1f) stack=%d money=%d\n", now, (int)goal, at.x, at.z, goalPosition.x, goalPosition.z,
             PlayerBehavior::Storage() ? PlayerBehavior::Storage()->availableSlotId : -1, MoneyNow());
     }
-    if (goal == Goal::None) {
+    if (goal == Goal::None && !WaitForShip(at)) {
         Steer(Vector2(0.0f));
         return;
     }
@@ -315,6 +347,10 @@ void AutoplayBot::Tick() {
     }
 
     Vector3 wp = NextWaypoint(at, goalPosition);
+    if (std::getenv("PORTIVO_BOT_TRACE") && std::getenv("PORTIVO_BOT_TRACE")[0] == '2' && engine::Time::frameCount % 10 == 0) {
+        FloatingJoystick* js = PlayerBehavior::Joystick();
+        std::fprintf(stderr, "   wp=(%.1f,%.1f) js=%d in=(%.2f,%.2f) act=%d\n", wp.x, wp.z, js ? js->gameObject().activeInHierarchy() : -1, js ? js->Horizontal() : 0.f, js ? js->Vertical() : 0.f, js ? js->IsJoysticActive() : -1);
+    }
     Vector2 d(wp.x - at.x, wp.z - at.z);
     float len = glm::length(d);
     if (len < 1e-4f) {
@@ -356,7 +392,11 @@ void AutoplayBot::Steer(Vector2 direction) {
     if (fingerDown && !stick->IsJoysticActive() && engine::Input::queuedPointerEventCount() == 0) Lift();
     const float reach = 0.25f * static_cast<float>(std::max(1, engine::Screen::height));
     if (!fingerDown) {
+        // Down on the stick's resting centre: wherever the stick reads its centre from (moved
+        // to the finger or not yet), the drag then points exactly where the bot means.
         fingerOrigin = Vector2(0.5f * static_cast<float>(engine::Screen::width), 0.3f * static_cast<float>(engine::Screen::height));
+        if (stick->backgroundImage)
+            fingerOrigin = engine::RectTransformUtility::WorldToScreenPoint(nullptr, stick->backgroundImage->transform().position());
         engine::Input::PointerDown(POINTER_ID, fingerOrigin);
         fingerDown = true;
     }

@@ -55,6 +55,7 @@ private:
     bool ChooseTruck(const engine::Vector3& at);
     bool ChooseShipPile(const engine::Vector3& at);
     bool GoalStillValid() const;
+    bool WaitForShip(const engine::Vector3& at);
     engine::Vector3 NextWaypoint(const engine::Vector3& at, const engine::Vector3& target) const;
     PierBehavior* PierNear(const engine::Vector3& p) const;
     void Steer(engine::Vector2 direction);   // zero: lift the finger
