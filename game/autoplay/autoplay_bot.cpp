@@ -74,6 +74,12 @@ CarBehavior* ParkedCar(PierBehavior* pier) {
 
 AutoplayBot::~AutoplayBot() { Uninstall(); }
 
+void AutoplayBot::WalkTo(const Vector3& position) {
+    walkTo = true;
+    walkToPosition = position;
+    arrived = false;
+}
+
 void AutoplayBot::Install(engine::World& w) {
     Uninstall();
     world = &w;
@@ -323,7 +329,16 @@ void AutoplayBot::Tick() {
         nextRescan = now + RESCAN_INTERVAL;
     }
     const Vector3 at = PlayerBehavior::Position();
-    if (!GoalStillValid()) ChooseGoal(at);
+    if (walkTo) {
+        goal = Goal::None;
+        goalPier = PierNear(walkToPosition);
+        goalPosition = walkToPosition;
+        arrived = FlatDistance(at, walkToPosition) < ARRIVE_DISTANCE;
+        if (arrived) {
+            Steer(Vector2(0.0f));
+            return;
+        }
+    } else if (!GoalStillValid()) ChooseGoal(at);
     // A zone that became affordable wins over money and cargo trips begun empty-handed.
     else if (goal == Goal::MoneyStack || goal == Goal::ShipPile) {
         PlayerStorageBehavior* stack = PlayerBehavior::Storage();
@@ -335,7 +350,7 @@ void AutoplayBot::Tick() {
         std::fprintf(stderr, "t=%.1f goal=%d at=(%.1f,%.1f) to=(%.1f,%.1f) stack=%d money=%d\n", now, (int)goal, at.x, at.z, goalPosition.x, goalPosition.z,
             PlayerBehavior::Storage() ? PlayerBehavior::Storage()->availableSlotId : -1, MoneyNow());
     }
-    if (goal == Goal::None && !WaitForShip(at)) {
+    if (!walkTo && goal == Goal::None && !WaitForShip(at)) {
         Steer(Vector2(0.0f));
         return;
     }

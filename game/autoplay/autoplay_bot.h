@@ -43,6 +43,12 @@ public:
     // One decision: called once a frame by the installed hook (tests may call it directly).
     void Tick();
 
+    // Walks to POSITION (routed over the piers) and stands there instead of playing; tests and
+    // demos use it to send the character somewhere through the stick. Clear with ClearWalkTo().
+    void WalkTo(const engine::Vector3& position);
+    void ClearWalkTo() { walkTo = false; }
+    bool Arrived() const { return arrived; }
+
     Goal CurrentGoal() const { return goal; }
     // Where the bot is heading on the ground, valid while CurrentGoal() is not None.
     engine::Vector3 GoalPosition() const { return goalPosition; }
@@ -73,6 +79,10 @@ private:
     engine::Ref<PierBehavior> goalPier;
     engine::Ref<UpgradePurchaseZoneBehavior> goalZone;
     int goalPile = -1;
+
+    bool walkTo = false;
+    engine::Vector3 walkToPosition{0.0f};
+    bool arrived = false;
 
     bool fingerDown = false;
     engine::Vector2 fingerOrigin{0.0f};

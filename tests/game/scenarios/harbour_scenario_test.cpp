@@ -1,0 +1,342 @@
+// The harbour as a player meets it: the real boot and game scenes, headless, the character
+// steered only through the joystick (the autoplay bot's finger), outcomes read from the scene.
+
+#include "app/registration.h"
+#include "engine/assets/assets.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/nav/nav_mesh.h"
+#include "engine/platform/application.h"
+#include "framework/currency/currencies_controller.h"
+#include "framework/init/initialiser.h"
+#include "framework/pool/pool_manager.h"
+#include "framework/save/save_controller.h"
+#include "game/autoplay/autoplay_bot.h"
+#include "game/cargo/player_storage_behavior.h"
+#include "game/cargo/resource_pile_behavior.h"
+#include "game/economy/money_stack_behaviour.h"
+#include "game/economy/upgrade_purchase_zone_behavior.h"
+#include "game/flow/game_controller.h"
+#include "game/flow/seaport_behavior.h"
+#include "game/pier/car_behavior.h"
+#include "game/pier/pier_behavior.h"
+#include "game/pier/ship_behavior.h"
+#include "game/pier/ship_pile_complex.h"
+#include "game/player/player_behavior.h"
+#include "game/upgrades/base_upgrade.h"
+#include "game/upgrades/upgrades.h"
+#include "game/upgrades/upgrades_controller.h"
+#include "tests/support/world_fixture.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Orvanta;
+using namespace Orvanta::Portivo;
+using engine::Vector3;
+
+constexpr int RESOURCE_KINDS = 17;
+
+int Total(const StorageBehavior* s) {
+    if (!s) return 0;
+    int n = 0;
+    for (int k = 0; k < RESOURCE_KINDS; ++k) n += s->Count(static_cast<ResourceType>(k));
+    return n;
+}
+
+int Money() { return CurrenciesController::Get(Currency::Type::Money); }
+
+class HarbourTest : public testing_support::WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = std::filesystem::temp_directory_path() /
+              ("portivo-harbour-" + std::to_string(::getpid()) + "-" + info->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        engine::Application::SetPersistentDataPathOverride(dir.string());
+        engine::Application::isHeadless = true;
+        portivo::RegisterAllTypes();
+        Boot(true);
+    }
+    void TearDown() override {
+        bot.Uninstall();
+        world->Clear();
+        WorldTest::TearDown();
+        Initialiser::ResetForTests();
+        engine::Input::Reset();
+        std::filesystem::remove_all(dir);
+    }
+
+    // The boot scene, whose initialiser loads the game scene, and the first level built.
+    void Boot(bool clean) {
+        Initialiser::ResetForTests();
+        engine::Input::Reset();
+        GameController::SetCleanStartOverride(clean);
+        ASSERT_TRUE(engine::SceneLoader::Load("scenes/boot.json"));
+        ASSERT_TRUE(RunUntil([this] { return Seaport() && Seaport()->PiersCount() > 0 && PlayerBehavior::Instance(); }, 5.0f));
+        bot.Install(*world);
+    }
+
+    // The game quits (and saves), and is started again in a fresh world from the same folder.
+    void Restart() {
+        bot.Uninstall();
+        world->BroadcastApplicationQuit();
+        world->Clear();
+        engine::World::SetCurrent(nullptr);
+        world = std::make_unique<engine::World>();
+        engine::World::SetCurrent(world.get());
+        engine::Time::Reset();
+        PoolManager::spawnedObjectAmount = 0;   // a new process numbers its pooled piers afresh
+        Boot(false);
+    }
+
+    bool RunUntil(const std::function<bool()>& done, float seconds) {
+        const int frames = static_cast<int>(seconds * 60.0f);
+        for (int i = 0; i < frames; ++i) {
+            if (done()) return true;
+            Step();
+        }
+        return done();
+    }
+
+    // The navigation surface is rebuilt on a worker thread: frames are given real time too.
+    bool RunUntilRebuilt(const std::function<bool()>& done, float seconds) {
+        const int frames = static_cast<int>(seconds * 60.0f);
+        for (int i = 0; i < frames; ++i) {
+            if (done()) return true;
+            Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+        return done();
+    }
+
+    SeaportBehavior* Seaport() const { return world->FindObjectOfType<SeaportBehavior>(); }
+    PierBehavior* Pier(int i) const { return Seaport() ? Seaport()->GetPierBehavior(i) : nullptr; }
+    static int StackCount() { return PlayerBehavior::Storage() ? PlayerBehavior::Storage()->availableSlotId : 0; }
+    static int ShipCargo(PierBehavior* pier) {
+        int n = 0;
+        if (ShipBehavior* ship = pier ? pier->Ship() : nullptr)
+            for (ShipPileComplex* c : ship->PileComplexes()) n += Total(c ? c->Storage() : nullptr);
+        return n;
+    }
+    bool ShipDocked(int i) const {
+        PierBehavior* p = Pier(i);
+        return p && p->Ship() && p->Ship()->IsAvailable();
+    }
+    // What the items on the player's back are worth at the seaport's prices.
+    int StackValue() const {
+        int value = 0;
+        for (int k = 0; k < RESOURCE_KINDS; ++k) {
+            auto type = static_cast<ResourceType>(k);
+            value += PlayerBehavior::Storage()->Count(type) * Seaport()->GetResourceCost(type);
+        }
+        return value;
+    }
+    static BaseUpgrade* UpgradeNamed(UpgradeType t) { return UpgradesController::GetUpgradeByType(t); }
+
+    std::filesystem::path dir;
+    AutoplayBot bot;
+};
+
+TEST_F(HarbourTest, OneCargoItemTravelsFromTheShipToThePlayersMoney) {
+    PierBehavior* pier = Pier(0);
+    ASSERT_NE(pier, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return ShipDocked(0); }, 60.0f)) << "no ship docked at the first pier";
+    const int onShip = ShipCargo(pier);
+    ASSERT_GT(onShip, 0);
+    EXPECT_EQ(Money(), 0);
+
+    // The bot walks into a pile's loading zone: items move onto the character's back.
+    ASSERT_TRUE(RunUntil([&] { return StackCount() > 0; }, 30.0f));
+    EXPECT_EQ(ShipCargo(pier), onShip - StackCount());
+    ASSERT_TRUE(RunUntil([&] { return PlayerBehavior::Storage()->IsFull(); }, 20.0f));
+    const int carried = StackCount();
+    const int worth = StackValue();
+    EXPECT_GT(worth, 0);
+    EXPECT_EQ(ShipCargo(pier), onShip - carried);
+
+    // At the truck every item that lands is paid into the pier's money stack.
+    MoneyStackBehaviour* stack = pier->MoneyPile();
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(stack->Amount(), 0);
+    ASSERT_TRUE(RunUntil([&] { return PlayerBehavior::Storage()->IsEmpty(); }, 30.0f));
+    ASSERT_TRUE(RunUntil([&] { return stack->Amount() == worth; }, 3.0f)) << stack->Amount() << " of " << worth;
+    EXPECT_EQ(Money(), 0);
+
+    // Walking over the stack credits all of it to the player.
+    ASSERT_TRUE(RunUntil([&] { return stack->Amount() == 0; }, 20.0f));
+    EXPECT_EQ(Money(), worth);
+}
+
+TEST_F(HarbourTest, TruckLeavesFullComesBackEmptyAndPaysEachItemAtTheSeaportsPrice) {
+    PierBehavior* pier = Pier(0);
+    ASSERT_TRUE(RunUntil([&] { return pier->Car() != nullptr; }, 5.0f));
+    CarBehavior* car = pier->Car();
+    ResourcePileBehavior* bed = car->pile;
+    ASSERT_NE(bed, nullptr);
+    int capacity = 0;
+    for (const auto& layer : bed->layers) capacity += layer.Capacity();
+    ASSERT_GT(capacity, 0);
+
+    // Every frame: what landed in the bed since the last frame is paid at once, kind by kind.
+    std::map<ResourceType, int> lastCount;
+    int lastAmount = pier->MoneyPile()->Amount();
+    int paidItems = 0;
+    bool departedFull = false;
+    auto watch = [&] {
+        int expected = 0;
+        int landed = 0;
+        for (int k = 0; k < RESOURCE_KINDS; ++k) {
+            auto t = static_cast<ResourceType>(k);
+            int now = bed->Count(t);
+            if (now > lastCount[t]) {
+                expected += (now - lastCount[t]) * Seaport()->GetResourceCost(t);
+                landed += now - lastCount[t];
+            }
+            lastCount[t] = now;
+        }
+        const int amount = pier->MoneyPile()->Amount();
+        // The bot may pick the stack up in the same frame; only count growth while it does not.
+        if (amount >= lastAmount && landed > 0) {
+            EXPECT_EQ(amount - lastAmount, expected);
+            paidItems += landed;
+        }
+        lastAmount = amount;
+        if (!car->IsAvailable() && !departedFull) departedFull = Total(bed) == capacity || bed->IsFull();
+    };
+    ASSERT_TRUE(RunUntil([&] { watch(); return !car->IsAvailable(); }, 120.0f)) << "the truck never left";
+    EXPECT_TRUE(departedFull) << "the truck left with " << Total(bed) << " of " << capacity;
+    EXPECT_EQ(paidItems, capacity);
+    ASSERT_TRUE(RunUntil([&] { return car->IsAvailable(); }, 60.0f)) << "the truck never came back";
+    EXPECT_EQ(Total(bed), 0);
+    EXPECT_FALSE(bed->IsFull());
+}
+
+TEST_F(HarbourTest, BuyingTheSecondPierOpensItMovesTheZoneOnAndRebuildsNavigation) {
+    SeaportBehavior* seaport = Seaport();
+    ASSERT_EQ(seaport->PiersCount(), 5);
+    PierBehavior* second = Pier(1);
+    UpgradePurchaseZoneBehavior* zone = seaport->PurchasePoint();
+    ASSERT_FALSE(second->IsActive());
+    const Vector3 walkway = second->transform().position() + Vector3(-10.0f, 0.0f, 0.0f);
+    EXPECT_FALSE(engine::NavMesh::SamplePosition(walkway, 1.0f, engine::NavMesh::AllAreas)) << "a closed pier is walkable";
+
+    CurrenciesController::Set(Currency::Type::Money, zone->AmountLeft(), false);
+    bot.WalkTo(zone->transform().position());
+    ASSERT_TRUE(RunUntil([&] { return second->IsActive(); }, 30.0f)) << "the pier was not bought";
+    EXPECT_EQ(UpgradeNamed(UpgradeType::SeaportProgress1)->UpgradeLevel(), 1);
+    EXPECT_EQ(Money(), 0);
+
+    // The zone comes back in front of the third pier with the next stage's price.
+    const Vector3 third = Pier(2)->PurchaseZonePosition();
+    ASSERT_TRUE(RunUntil([&] {
+        return zone->gameObject().activeInHierarchy() && glm::distance(zone->transform().position(), third) < 0.01f &&
+               zone->transform().localScale().x > 0.9f;
+    }, 10.0f));
+    EXPECT_EQ(zone->Cost(), UpgradeNamed(UpgradeType::SeaportProgress1)->GetUpgradeCost(2));
+    EXPECT_FALSE(Pier(2)->IsActive());
+
+    // The rebuilt surface reaches onto the new pier, and the character can walk out on it.
+    ASSERT_TRUE(RunUntilRebuilt([&] { return engine::NavMesh::SamplePosition(walkway, 1.0f, engine::NavMesh::AllAreas); }, 10.0f));
+    bot.WalkTo(walkway);
+    EXPECT_TRUE(RunUntil([&] { return bot.Arrived(); }, 20.0f)) << "stuck at " << PlayerBehavior::Position().x << ", "
+                                                                << PlayerBehavior::Position().z;
+}
+
+TEST_F(HarbourTest, AShipUpgradeReplacesTheShipDockedAndFull) {
+    PierBehavior* pier = Pier(0);
+    ASSERT_TRUE(RunUntil([&] { return ShipDocked(0); }, 60.0f));
+    ShipBehavior* before = pier->Ship();
+    UpgradePurchaseZoneBehavior* zone = pier->ShipUpgradePoint();
+    ASSERT_NE(zone, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return zone->gameObject().activeInHierarchy() && zone->AmountLeft() > 0; }, 5.0f));
+
+    CurrenciesController::Set(Currency::Type::Money, zone->AmountLeft(), false);
+    bot.WalkTo(zone->transform().position());
+    BaseUpgrade* upgrade = UpgradeNamed(pier->shipUpgradeType);
+    ASSERT_TRUE(RunUntil([&] { return upgrade->UpgradeLevel() == 1; }, 30.0f));
+    ASSERT_TRUE(RunUntil([&] { return pier->Ship() && pier->Ship() != before && pier->Ship()->IsAvailable(); }, 20.0f));
+
+    ShipBehavior* after = pier->Ship();
+    EXPECT_GE(after->PileComplexes().size(), 1u);
+    for (ShipPileComplex* c : after->PileComplexes()) {
+        ASSERT_NE(c->Storage(), nullptr);
+        EXPECT_TRUE(c->Storage()->IsFull());
+    }
+    EXPECT_LT(glm::distance(after->transform().position(), pier->ShipDockPosition()), 0.5f);
+}
+
+TEST_F(HarbourTest, ASaveWrittenMidLevelRestoresTheHarbourAfterARestart) {
+    // Play a while: money, an upgrade or two, cargo taken off the ship, money waiting in a stack.
+    ASSERT_TRUE(RunUntil([&] { return UpgradeNamed(UpgradeType::PierCar1_1)->UpgradeLevel() >= 1; }, 150.0f));
+    ASSERT_TRUE(RunUntil([&] { return Pier(0)->MoneyPile()->Amount() > 0 && ShipDocked(0) && ShipCargo(Pier(0)) > 0; }, 90.0f));
+
+    // A partial payment into the pier zone.
+    UpgradePurchaseZoneBehavior* zone = Seaport()->PurchasePoint();
+    const int left = zone->AmountLeft();
+    CurrenciesController::Set(Currency::Type::Money, left / 2, false);
+    bot.WalkTo(zone->transform().position());
+    ASSERT_TRUE(RunUntil([&] { return Money() == 0; }, 30.0f));
+    bot.ClearWalkTo();
+    CurrenciesController::Set(Currency::Type::Money, 77, false);
+    bot.Uninstall();
+    Step(2);
+
+    const int spent = zone->AmountSpent();
+    EXPECT_GT(spent, 0);
+    const int money = Money();
+    const int moneyStack = Pier(0)->MoneyPile()->Amount();
+    std::vector<int> piles;
+    for (ShipPileComplex* c : Pier(0)->Ship()->PileComplexes()) piles.push_back(Total(c->Storage()));
+    std::map<UpgradeType, int> levels;
+    for (BaseUpgrade* u : UpgradesController::ActiveUpgrades()) levels[u->GetUpgradeType()] = u->UpgradeLevel();
+
+    const std::string pierName = Pier(0)->gameObject().name;
+    Restart();
+    Step(10);
+
+    EXPECT_EQ(Pier(0)->gameObject().name, pierName);
+    EXPECT_EQ(Money(), money);
+    for (BaseUpgrade* u : UpgradesController::ActiveUpgrades())
+        EXPECT_EQ(u->UpgradeLevel(), levels[u->GetUpgradeType()]) << UpgradeTypeName(u->GetUpgradeType());
+    EXPECT_EQ(Seaport()->PurchasePoint()->AmountSpent(), spent);
+    EXPECT_EQ(Pier(0)->MoneyPile()->Amount(), moneyStack);
+    ASSERT_TRUE(RunUntil([&] { return Pier(0)->Ship() != nullptr; }, 5.0f));
+    std::vector<int> restored;
+    for (ShipPileComplex* c : Pier(0)->Ship()->PileComplexes()) restored.push_back(Total(c->Storage()));
+    EXPECT_EQ(restored, piles);
+}
+
+TEST_F(HarbourTest, TheLevelChangeBuildsLevelTwoInPlace) {
+    auto* progress = UpgradesController::GetUpgrade<SimpleUpgrade>(UpgradeType::GameProgress);
+    ASSERT_NE(progress, nullptr);
+    engine::GameObject* seaportObject = &Seaport()->gameObject();
+    bot.Uninstall();
+    progress->UpgradeStage();
+    EXPECT_EQ(progress->UpgradeLevel(), 1);
+
+    ASSERT_TRUE(RunUntil([&] { return Seaport()->PiersCount() == 1 && Pier(0) && Pier(0)->IsActive(); }, 10.0f));
+    EXPECT_EQ(&Seaport()->gameObject(), seaportObject) << "the level was not built in the same scene";
+    PierBehavior* pier = Pier(0);
+    EXPECT_EQ(pier->carUpgradeType, UpgradeType::PierCar2_1);
+    EXPECT_EQ(pier->shipUpgradeType, UpgradeType::PierBoat2_1);
+    EXPECT_LT(glm::distance(PlayerBehavior::Position(), Seaport()->PlayerSpawnPosition()), 1.0f);
+    ASSERT_TRUE(RunUntil([&] { return ShipDocked(0) && pier->Car(); }, 60.0f));
+    EXPECT_GT(ShipCargo(pier), 0);
+}
+
+}  // namespace
