@@ -26,9 +26,7 @@
 #include "game/upgrades/base_upgrade.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-static int tracedGoal = -1;
+
 #include <limits>
 
 namespace Orvanta::Portivo {
@@ -345,11 +343,6 @@ void AutoplayBot::Tick() {
         if (!stack || stack->IsEmpty()) ChooseZone(MoneyNow());
     }
 
-    if (std::getenv("PORTIVO_BOT_TRACE") && ((int)goal != tracedGoal || engine::Time::frameCount % (std::getenv("PORTIVO_BOT_TRACE")[0] == 2 ? 10 : 180) == 0)) {
-        tracedGoal = (int)goal;
-        std::fprintf(stderr, "t=%.1f goal=%d at=(%.1f,%.1f) to=(%.1f,%.1f) stack=%d money=%d\n", now, (int)goal, at.x, at.z, goalPosition.x, goalPosition.z,
-            PlayerBehavior::Storage() ? PlayerBehavior::Storage()->availableSlotId : -1, MoneyNow());
-    }
     if (!walkTo && goal == Goal::None && !WaitForShip(at)) {
         Steer(Vector2(0.0f));
         return;
@@ -362,10 +355,6 @@ void AutoplayBot::Tick() {
     }
 
     Vector3 wp = NextWaypoint(at, goalPosition);
-    if (std::getenv("PORTIVO_BOT_TRACE") && std::getenv("PORTIVO_BOT_TRACE")[0] == '2' && engine::Time::frameCount % 10 == 0) {
-        FloatingJoystick* js = PlayerBehavior::Joystick();
-        std::fprintf(stderr, "   wp=(%.1f,%.1f) js=%d in=(%.2f,%.2f) act=%d\n", wp.x, wp.z, js ? js->gameObject().activeInHierarchy() : -1, js ? js->Horizontal() : 0.f, js ? js->Vertical() : 0.f, js ? js->IsJoysticActive() : -1);
-    }
     Vector2 d(wp.x - at.x, wp.z - at.z);
     float len = glm::length(d);
     if (len < 1e-4f) {

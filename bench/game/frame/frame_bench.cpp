@@ -1,0 +1,118 @@
+// The game's logic per frame, headless (no rendering): level 1 with every pier open, ships
+// sailing and trucks driving, the autoplay bot carrying cargo. Also how many game seconds a
+// headless autoplay run simulates per wall-clock second.
+
+#include "app/registration.h"
+#include "engine/assets/assets.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/platform/application.h"
+#include "framework/init/initialiser.h"
+#include "game/autoplay/autoplay_bot.h"
+#include "game/economy/upgrade_purchase_zone_behavior.h"
+#include "game/flow/game_controller.h"
+#include "game/flow/seaport_behavior.h"
+#include "game/pier/pier_behavior.h"
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using namespace Orvanta;
+using namespace Orvanta::Portivo;
+
+struct Harbour {
+    std::filesystem::path dir;
+    std::unique_ptr<engine::World> world;
+    AutoplayBot bot;
+    engine::LogCapture quiet;   // keeps the save messages off the benchmark's output
+
+    Harbour() {
+        dir = std::filesystem::temp_directory_path() / ("portivo-frame-bench-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        engine::Application::SetPersistentDataPathOverride(dir.string());
+        engine::Application::isHeadless = true;
+        engine::Time::Reset();
+        engine::Random::InitState(1);
+        portivo::RegisterAllTypes();
+        Initialiser::ResetForTests();
+        engine::Input::Reset();
+        GameController::SetCleanStartOverride(true);
+        world = std::make_unique<engine::World>();
+        engine::World::SetCurrent(world.get());
+        engine::SceneLoader::Load("scenes/boot.json");
+        for (int i = 0; i < 30; ++i) world->Tick(1.0f / 60.0f);
+    }
+    ~Harbour() {
+        bot.Uninstall();
+        world->Clear();
+        engine::World::SetCurrent(nullptr);
+        world.reset();
+        Initialiser::ResetForTests();
+        std::filesystem::remove_all(dir);
+    }
+
+    SeaportBehavior* Seaport() const { return world->FindObjectOfType<SeaportBehavior>(); }
+
+    // Pays every pier's price at the zone, as if bought, and lets ships and trucks come in.
+    void OpenEveryPier() {
+        SeaportBehavior* s = Seaport();
+        if (!s) return;
+        for (int i = 1; i < s->PiersCount(); ++i) {
+            for (int f = 0; f < 600 && !s->PurchasePoint()->gameObject().activeInHierarchy(); ++f) Step();
+            s->PurchasePoint()->Spend(s->PurchasePoint()->AmountLeft());
+            for (int f = 0; f < 120; ++f) Step();
+        }
+        // Ships dock once the navigation rebuild (a worker thread) is in.
+        for (int f = 0; f < 1800; ++f) Step(true);
+    }
+    void Step(bool realTime = false) {
+        world->Tick(1.0f / 60.0f);
+        if (realTime) std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+};
+
+void BM_LevelOneFrameAllPiersOpen(benchmark::State& state) {
+    Harbour h;
+    h.OpenEveryPier();
+    h.bot.Install(*h.world);
+    int open = 0, ships = 0, trucks = 0;
+    if (SeaportBehavior* s = h.Seaport())
+        for (int i = 0; i < s->PiersCount(); ++i)
+            if (PierBehavior* p = s->GetPierBehavior(i); p && p->IsActive()) {
+                ++open;
+                ships += p->Ship() != nullptr;
+                trucks += p->Car() != nullptr;
+            }
+    for (auto _ : state) h.world->Tick(1.0f / 60.0f);
+    state.counters["piers_open"] = open;
+    state.counters["ships"] = ships;
+    state.counters["trucks"] = trucks;
+    state.SetLabel("microseconds of logic per frame, no rendering");
+}
+BENCHMARK(BM_LevelOneFrameAllPiersOpen)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+
+void BM_AutoplayGameSecondsPerWallSecond(benchmark::State& state) {
+    for (auto _ : state) {
+        Harbour h;
+        h.bot.Install(*h.world);
+        const auto start = std::chrono::steady_clock::now();
+        const int frames = 60 * 300;   // five minutes of play from a clean start
+        for (int i = 0; i < frames; ++i) h.world->Tick(1.0f / 60.0f);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.counters["game_s_per_wall_s"] = 300.0 / wall;
+    }
+}
+BENCHMARK(BM_AutoplayGameSecondsPerWallSecond)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
