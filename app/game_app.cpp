@@ -1,5 +1,6 @@
 #include "app/game_app.h"
 
+#include "app/batch_step.h"
 #include "app/registration.h"
 #include "app/run_report.h"
 
@@ -97,11 +98,13 @@ int RunGame(const AppOptions& o) {
         // Batch runs (headless, offscreen) step exact frames; a window follows the clock.
         const bool fixedStep = o.window.mode != engine::WindowMode::Windowed || o.frames >= 0;
         int frames = 0;
+        NavigationBuildWait navigationWait;
         for (;;) {
             window.PollEvents();
             if (window.quitRequested() || signalQuit.load()) break;
             pacer.SetTargetFrameRate(engine::FramePacer::ChooseCap(o.window, window.vsync(), window.displayRefreshRate()));
             double dt = pacer.EndFrame();
+            if (fixedStep) navigationWait.BeforeFrame(world);
             world.Tick(fixedStep ? 1.0f / 60.0f : static_cast<float>(dt));
             ++frames;
             bool last = (o.frames >= 0 && frames >= o.frames) || (o.simSeconds >= 0 && engine::Time::time >= o.simSeconds);

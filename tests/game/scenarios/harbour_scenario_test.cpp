@@ -92,7 +92,7 @@ protected:
     }
 
     // The game quits (and saves), and is started again in a fresh world from the same folder.
-    void Restart() {
+    void Restart(bool clean = false) {
         bot.Uninstall();
         world->BroadcastApplicationQuit();
         world->Clear();
@@ -101,7 +101,7 @@ protected:
         engine::World::SetCurrent(world.get());
         engine::Time::Reset();
         PoolManager::spawnedObjectAmount = 0;   // a new process numbers its pooled piers afresh
-        Boot(false);
+        Boot(clean);
     }
 
     bool RunUntil(const std::function<bool()>& done, float seconds) {
@@ -319,6 +319,17 @@ TEST_F(HarbourTest, ASaveWrittenMidLevelRestoresTheHarbourAfterARestart) {
     std::vector<int> restored;
     for (ShipPileComplex* c : Pier(0)->Ship()->PileComplexes()) restored.push_back(Total(c->Storage()));
     EXPECT_EQ(restored, piles);
+}
+
+TEST_F(HarbourTest, ACleanStartIgnoresTheSaveAndAPlainStartKeepsIt) {
+    CurrenciesController::Set(Currency::Type::Money, 500, false);
+    UpgradeNamed(UpgradeType::PierCar1_1)->SetUpgradeLevel(1);
+    Restart();
+    EXPECT_EQ(Money(), 500);
+    EXPECT_EQ(UpgradeNamed(UpgradeType::PierCar1_1)->UpgradeLevel(), 1);
+    Restart(true);
+    EXPECT_EQ(Money(), 0);
+    EXPECT_EQ(UpgradeNamed(UpgradeType::PierCar1_1)->UpgradeLevel(), 0);
 }
 
 TEST_F(HarbourTest, TheLevelChangeBuildsLevelTwoInPlace) {
