@@ -2,6 +2,7 @@
 // sailing and trucks driving, the autoplay bot carrying cargo. Also how many game seconds a
 // headless autoplay run simulates per wall-clock second.
 
+#include "app/batch_step.h"
 #include "app/registration.h"
 #include "engine/assets/assets.h"
 #include "engine/core/log.h"
@@ -23,7 +24,6 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -73,13 +73,14 @@ struct Harbour {
             s->PurchasePoint()->Spend(s->PurchasePoint()->AmountLeft());
             for (int f = 0; f < 120; ++f) Step();
         }
-        // Ships dock once the navigation rebuild (a worker thread) is in.
-        for (int f = 0; f < 1800; ++f) Step(true);
+        // Ships dock, trucks come in.
+        for (int f = 0; f < 1800; ++f) Step();
     }
-    void Step(bool realTime = false) {
+    void Step() {
+        navigationWait.BeforeFrame(*world);
         world->Tick(1.0f / 60.0f);
-        if (realTime) std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
+    portivo::NavigationBuildWait navigationWait;
 };
 
 void BM_LevelOneFrameAllPiersOpen(benchmark::State& state) {
@@ -108,7 +109,7 @@ void BM_AutoplayGameSecondsPerWallSecond(benchmark::State& state) {
         h.bot.Install(*h.world);
         const auto start = std::chrono::steady_clock::now();
         const int frames = 60 * 300;   // five minutes of play from a clean start
-        for (int i = 0; i < frames; ++i) h.world->Tick(1.0f / 60.0f);
+        for (int i = 0; i < frames; ++i) h.Step();
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.counters["game_s_per_wall_s"] = 300.0 / wall;
     }

@@ -1,6 +1,7 @@
 // The harbour as a player meets it: the real boot and game scenes, headless, the character
 // steered only through the joystick (the autoplay bot's finger), outcomes read from the scene.
 
+#include "app/batch_step.h"
 #include "app/registration.h"
 #include "engine/assets/assets.h"
 #include "engine/core/game_object.h"
@@ -97,6 +98,7 @@ protected:
         world->BroadcastApplicationQuit();
         world->Clear();
         engine::World::SetCurrent(nullptr);
+        navigationWait = {};
         world = std::make_unique<engine::World>();
         engine::World::SetCurrent(world.get());
         engine::Time::Reset();
@@ -113,15 +115,12 @@ protected:
         return done();
     }
 
-    // The navigation surface is rebuilt on a worker thread: frames are given real time too.
-    bool RunUntilRebuilt(const std::function<bool()>& done, float seconds) {
-        const int frames = static_cast<int>(seconds * 60.0f);
-        for (int i = 0; i < frames; ++i) {
-            if (done()) return true;
-            Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    // Frames as the headless game steps them: a navigation rebuild lands in the next frame.
+    void Step(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            navigationWait.BeforeFrame(*world);
+            world->StepFrames(1, 1.0f / 60.0f);
         }
-        return done();
     }
 
     SeaportBehavior* Seaport() const { return world->FindObjectOfType<SeaportBehavior>(); }
@@ -150,6 +149,7 @@ protected:
 
     std::filesystem::path dir;
     AutoplayBot bot;
+    portivo::NavigationBuildWait navigationWait;
 };
 
 TEST_F(HarbourTest, OneCargoItemTravelsFromTheShipToThePlayersMoney) {
@@ -251,7 +251,7 @@ TEST_F(HarbourTest, BuyingTheSecondPierOpensItMovesTheZoneOnAndRebuildsNavigatio
     EXPECT_FALSE(Pier(2)->IsActive());
 
     // The rebuilt surface reaches onto the new pier, and the character can walk out on it.
-    ASSERT_TRUE(RunUntilRebuilt([&] { return engine::NavMesh::SamplePosition(walkway, 1.0f, engine::NavMesh::AllAreas); }, 10.0f));
+    ASSERT_TRUE(RunUntil([&] { return engine::NavMesh::SamplePosition(walkway, 1.0f, engine::NavMesh::AllAreas); }, 10.0f));
     bot.WalkTo(walkway);
     EXPECT_TRUE(RunUntil([&] { return bot.Arrived(); }, 20.0f)) << "stuck at " << PlayerBehavior::Position().x << ", "
                                                                 << PlayerBehavior::Position().z;
