@@ -9,6 +9,7 @@
 #include "game/upgrades/upgrades.h"
 #include "game/upgrades/upgrades_controller.h"
 
+#include <cmath>
 #include <fstream>
 
 namespace portivo {
@@ -48,8 +49,8 @@ void RunRecorder::Observe() {
     }
 }
 
-nlohmann::json RunRecorder::Build() const {
-    nlohmann::json r;
+nlohmann::ordered_json RunRecorder::Build() const {
+    nlohmann::ordered_json r;
     int levelIndex = 0;
     if (auto* gc = Orvanta::Portivo::GameController::Instance())
         if (auto* progress = gc->GameProgressUpgrade()) levelIndex = progress->UpgradeLevel();
@@ -58,19 +59,19 @@ nlohmann::json RunRecorder::Build() const {
                      ? Orvanta::CurrenciesController::Get(Orvanta::Currency::Type::Money)
                      : 0;
     r["moneyEarned"] = moneyEarned;
-    r["gameSeconds"] = static_cast<double>(engine::Time::time);
-    nlohmann::json upgrades = nlohmann::json::object();
+    r["gameSeconds"] = std::round(static_cast<double>(engine::Time::time) * 1000.0) / 1000.0;
+    nlohmann::ordered_json upgrades = nlohmann::ordered_json::object();
     for (Orvanta::Portivo::BaseUpgrade* u : UpgradesController::ActiveUpgrades())
         if (u) upgrades[std::string(Orvanta::Portivo::UpgradeTypeName(u->GetUpgradeType()))] = u->UpgradeLevel();
     r["upgrades"] = upgrades;
-    nlohmann::json list = nlohmann::json::array();
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const Purchase& p : purchases)
         list.push_back({{"upgrade", p.upgrade}, {"level", p.level}, {"gameSeconds", std::round(p.gameSeconds * 10.0) / 10.0}});
     r["purchases"] = list;
     return r;
 }
 
-bool WriteReport(const std::string& path, const nlohmann::json& report) {
+bool WriteReport(const std::string& path, const nlohmann::ordered_json& report) {
     std::ofstream out(path);
     if (out) out << report.dump(2) << "\n";
     if (!out) {

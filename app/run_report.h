@@ -37,7 +37,7 @@ public:
 
     const std::vector<Purchase>& Purchases() const { return purchases; }
     long long MoneyEarned() const { return moneyEarned; }
-    nlohmann::json Build() const;
+    nlohmann::ordered_json Build() const;
 
 private:
     engine::World* world = nullptr;
@@ -50,6 +50,6 @@ private:
 };
 
 // Writes the report as JSON; false, with a logged message, when the file cannot be written.
-bool WriteReport(const std::string& path, const nlohmann::json& report);
+bool WriteReport(const std::string& path, const nlohmann::ordered_json& report);
 
 }  // namespace portivo
