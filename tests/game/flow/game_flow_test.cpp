@@ -68,7 +68,8 @@ TEST_F(FlowTest, TheRealPlayerIsPlacedAndItsAgentComesBack) {
     BuildScene(false, true, /*realPlayer=*/true);
     Frames();
     EXPECT_TRUE(Near(realPlayerBehavior->transform().position(), {5.0f, 0.0f, 50.0f}));
-    EXPECT_FALSE(playerAgent->enabled());  // off until the surface is rebuilt
+    // (Whether it is still off now depends on how fast the worker thread built the empty mesh;
+    // the switch-off itself is checked with the recording player above.)
     for (int i = 0; i < 2000 && !playerAgent->enabled(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         Frames();

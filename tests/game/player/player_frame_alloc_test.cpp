@@ -11,28 +11,8 @@
 #include "game/player/camera_behavior.h"
 #include "game/player/register.h"
 #include "tests/game/player/player_fixture.h"
+#include "tests/support/alloc_counter.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    ++allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-// Sorts ask for temporary buffers without exceptions; they must come from the same heap.
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    ++allocations;
-    return std::malloc(n ? n : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace player_testing {
 namespace {
@@ -69,9 +49,9 @@ TEST_F(PlayerFrameAllocationTest, RunningPayingAndFollowingAllocateNothing) {
     ASSERT_TRUE(player->IsRunning());
     const size_t paidBefore = zone->payments.size();
 
-    const long before = allocations.load();
+    const long before = testing_support::AllocationCount();
     Seconds(1.0f);
-    const long during = allocations.load() - before;
+    const long during = testing_support::AllocationCount() - before;
 
     EXPECT_EQ(during, 0);
     EXPECT_EQ(zone->payments.size(), paidBefore + 60);   // paid every frame while walking
