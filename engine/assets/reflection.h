@@ -272,7 +272,15 @@ template <typename E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static bool Read(const Json& j, E& out, LoadContext& ctx) {
         if (j.is_number_integer()) {
-            out = static_cast<E>(j.get<long long>());
+            // With a name table, a number must be one of its values (it may index tables).
+            const long long v = j.get<long long>();
+            if constexpr (NamedEnum<E> || ValuedEnum<E>) {
+                if (EnumName(static_cast<E>(v)).empty()) {
+                    ctx.Error("unknown value " + std::to_string(v));
+                    return false;
+                }
+            }
+            out = static_cast<E>(v);
             return true;
         }
         if (j.is_string() && EnumFromName(j.get<std::string>(), out)) return true;

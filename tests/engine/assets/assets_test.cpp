@@ -126,7 +126,7 @@ TEST_F(AssetsTest, BrokenPiecesAreLoggedWithFileAndPathAndTheRestLoads) {
     Write("templates/broken.json", R"({
       "name": "Broken",
       "components": [
-        {"type": "Holder", "fields": {"speed": "fast", "label": "kept", "target": "Nowhere", "colour": 1}},
+        {"type": "Holder", "fields": {"speed": "fast", "label": "kept", "target": "Nowhere", "colour": 1, "fruit": 7}},
         {"type": "NoSuchComponent"},
         {"type": "Target", "fields": {"value": 7}}],
       "children": [{"name": "Kid", "layer": "Unknown"}]
@@ -144,6 +144,8 @@ TEST_F(AssetsTest, BrokenPiecesAreLoggedWithFileAndPathAndTheRestLoads) {
     EXPECT_TRUE(log.Contains("templates/broken.json: /components/0/fields/speed: expected a number"));
     EXPECT_TRUE(log.Contains("templates/broken.json: /components/0/fields/target: no object at \"Nowhere\""));
     EXPECT_TRUE(log.Contains("/components/0/fields/colour: unknown field \"colour\""));
+    EXPECT_TRUE(log.Contains("/components/0/fields/fruit: unknown value 7"));
+    EXPECT_EQ(h->fruit, Fruit::Apple);
     EXPECT_TRUE(log.Contains("/components/1: unknown component type \"NoSuchComponent\""));
     EXPECT_TRUE(log.Contains("/children/0/layer: unknown layer \"Unknown\""));
 }
