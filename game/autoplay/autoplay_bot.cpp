@@ -42,6 +42,7 @@ constexpr float QUAY_EDGE = 0.5f;
 constexpr float SHIP_SIDE = 5.5f;
 constexpr float QUAY_LANE = 3.0f;     // x of the lane on the quay that leads onto the walkway
 constexpr float PIER_SPACING = 50.0f;
+constexpr float TRIP_OVERHEAD = 40.0f;   // [Units: m] the walk to the truck and back, about
 
 float FlatDistance(const Vector3& a, const Vector3& b) { return glm::length(Vector2(a.x - b.x, a.z - b.z)); }
 
@@ -171,19 +172,23 @@ bool AutoplayBot::ChooseTruck(const Vector3& at) {
 bool AutoplayBot::ChooseShipPile(const Vector3& at) {
     SeaportBehavior* s = seaport.Get();
     if (!s) return false;
-    float bestDistance = std::numeric_limits<float>::max();
+    // Dearer cargo is worth a longer walk: a trip's value over its length, roughly.
+    float bestScore = -1.0f;
     for (int i = 0; i < s->PiersCount(); ++i) {
         PierBehavior* pier = s->GetPierBehavior(i);
         ShipBehavior* ship = DockedShip(pier);
         if (!ship || !ParkedCar(pier)) continue;
+        float price = 0.0f;
+        for (const auto& [kind, cost] : pier->costs) price += static_cast<float>(s->GetResourceCost(kind));
+        price = pier->costs.empty() ? 1.0f : price / static_cast<float>(pier->costs.size());
         const auto& piles = ship->PileComplexes();
         for (int k = 0; k < static_cast<int>(piles.size()); ++k) {
             ShipPileComplex* c = piles[k];
             if (!c || !c->Storage() || c->Storage()->IsEmpty() || !c->Extractor()) continue;
             Vector3 p = c->Extractor()->transform().position();
-            float d = FlatDistance(at, p);
-            if (d < bestDistance) {
-                bestDistance = d;
+            const float score = price / (FlatDistance(at, p) + TRIP_OVERHEAD);
+            if (score > bestScore) {
+                bestScore = score;
                 goal = Goal::ShipPile;
                 goalPier = pier;
                 goalPile = k;
