@@ -77,32 +77,10 @@ ResourceBehavior* PlayerStorageBehavior::Withdraw(ResourceType type) {
     return item;
 }
 
-void PlayerStorageBehavior::Shift() {
-    for (int i = availableSlotId - 2; i >= 0; --i) {
-        Slot* hole = slots[static_cast<size_t>(i)].get();
-        if (hole->HasItem()) continue;
-        Slot* top = slots[static_cast<size_t>(availableSlotId - 1)].get();
-        const bool wasFlying = flightBehavior->Has(top);
-        EndAnimations(top);
-        hole->item = top->item;
-        hole->isStill = true;
-        top->item = nullptr;
-        // An item still on its way to the top slot flies on to the hole instead.
-        if (wasFlying)
-            flightBehavior->Fly(hole);
-        else
-            scaleBehavior->Scale(hole);
-        --availableSlotId;
-    }
-}
+void PlayerStorageBehavior::Shift() { ShiftIntoHoles(slots, availableSlotId); }
 
 void PlayerStorageBehavior::Clear() {
-    flightBehavior->Clear();
-    scaleBehavior->Clear();
-    for (auto& s : slots) {
-        if (ResourceBehavior* item = s->Item()) ReturnToPool(item);
-        s->item = nullptr;
-    }
+    ClearSlots(slots);
     availableSlotId = 0;
 }
 

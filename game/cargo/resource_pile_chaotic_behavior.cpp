@@ -109,31 +109,10 @@ ResourceBehavior* ResourcePileChaoticBehavior::Withdraw(ResourceType type) {
     return item;
 }
 
-void ResourcePileChaoticBehavior::Shift() {
-    for (int i = nextAvailableSlotId - 2; i >= 0; --i) {
-        Slot* hole = slots[static_cast<size_t>(i)].get();
-        if (hole->HasItem()) continue;
-        Slot* top = slots[static_cast<size_t>(nextAvailableSlotId - 1)].get();
-        const bool wasFlying = flightBehavior->Has(top);
-        EndAnimations(top);
-        hole->item = top->item;
-        hole->isStill = true;
-        top->item = nullptr;
-        if (wasFlying)
-            flightBehavior->Fly(hole);
-        else
-            scaleBehavior->Scale(hole);
-        --nextAvailableSlotId;
-    }
-}
+void ResourcePileChaoticBehavior::Shift() { ShiftIntoHoles(slots, nextAvailableSlotId); }
 
 void ResourcePileChaoticBehavior::Clear() {
-    flightBehavior->Clear();
-    scaleBehavior->Clear();
-    for (auto& s : slots) {
-        if (ResourceBehavior* item = s->Item()) ReturnToPool(item);
-        s->item = nullptr;
-    }
+    ClearSlots(slots);
     nextAvailableSlotId = 0;
 }
 

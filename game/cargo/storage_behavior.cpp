@@ -103,6 +103,34 @@ void StorageBehavior::EndAnimations(Slot* slot) {
     }
 }
 
+void StorageBehavior::ShiftIntoHoles(std::vector<std::unique_ptr<Slot>>& slots, int& filled) {
+    for (int i = filled - 2; i >= 0; --i) {
+        Slot* hole = slots[static_cast<size_t>(i)].get();
+        if (hole->HasItem()) continue;
+        Slot* top = slots[static_cast<size_t>(filled - 1)].get();
+        const bool wasFlying = flightBehavior->Has(top);
+        EndAnimations(top);
+        hole->item = top->item;
+        hole->isStill = true;
+        top->item = nullptr;
+        // An item still on its way to the top slot flies on to the hole instead.
+        if (wasFlying)
+            flightBehavior->Fly(hole);
+        else
+            scaleBehavior->Scale(hole);
+        --filled;
+    }
+}
+
+void StorageBehavior::ClearSlots(std::vector<std::unique_ptr<Slot>>& slots) {
+    flightBehavior->Clear();
+    scaleBehavior->Clear();
+    for (auto& s : slots) {
+        if (ResourceBehavior* item = s->Item()) ReturnToPool(item);
+        s->item = nullptr;
+    }
+}
+
 StorageBehavior::Grid StorageBehavior::ComputeGrid() const {
     Grid g;
     if (!data) return g;

@@ -93,6 +93,12 @@ protected:
     // Ends a running flight of the slot (the item stays where it is) and a running move
     // (the item is shown at full size again, so it never travels on half shrunk).
     void EndAnimations(Slot* slot);
+    // Closes holes below the top of a stack-like slot list (filled from index 0 up to `filled`):
+    // each hole takes the current top item, which flies on if it was flying, else shrinks and
+    // moves. `filled` drops by one per hole.
+    void ShiftIntoHoles(std::vector<std::unique_ptr<Slot>>& slots, int& filled);
+    // Stops every animation, sends every item back to its pool and empties the slots.
+    void ClearSlots(std::vector<std::unique_ptr<Slot>>& slots);
     // Slot counts and cell size of the grid the settings describe; all zero when the settings
     // give no usable grid (logged).
     struct Grid {
