@@ -45,7 +45,8 @@ TEST_F(SaveToolTest, PackThenDumpGivesTheSameRecords) {
 
 TEST_F(SaveToolTest, DumpOfABadFileFailsWithTheDecodersMessage) {
     auto bytes = savetest::ReadBytes(savetest::SourcePath("golden/rich_store.bin"));
-    bytes.resize(bytes.size() - 3);
+    ASSERT_GT(bytes.size(), 3u);
+    bytes.erase(bytes.end() - 3, bytes.end());
     savetest::WriteBytes(File("StoreData.dat"), bytes);
     const Proc r = Tool("dump " + File("StoreData.dat"));
     EXPECT_NE(r.status, 0);
