@@ -3,10 +3,10 @@
 # first two piers. The autoplay bot plays headless until the second pier is open; the picture is
 # then taken offscreen from that save with the camera held over the harbour (a copy of the game
 # scene with a fixed camera point; the game's own camera follows the dock worker closely).
-# Usage: docs/level1.sh [build folder]   (default: build)
+# Usage: docs/level1.sh [build folder]   (default: build/release)
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
-portivo="${1:-$root/build}/app/portivo"
+portivo="${1:-$root/build/release}/app/portivo"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$portivo" --headless --autoplay --clean-start --seed 1 --sim-seconds 150 --data-dir "$work/data" >/dev/null 2>&1

@@ -1,7 +1,7 @@
 // Frame time offscreen at 1280×720 on Mesa: an empty frame, and 3,000 instanced boxes with a
 // shadow-casting light. glFinish before the clock is read: the offscreen swap does not wait.
-//   build-release/bench/engine/render/engine_render_bench
-//   taskset -c 0,1 build-release/bench/engine/render/engine_render_bench
+//   build/release/bench/engine/render/engine_render_bench
+//   taskset -c 0,1 build/release/bench/engine/render/engine_render_bench
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"

@@ -2,7 +2,7 @@
 // UI objects, 48 texts) under layout groups. Layout pass, one raycast, the drawing pass into a
 // 2D batch (no GL), and one input frame of a finger dragging; allocs_per_iter shows that none
 // of them allocates once warm.
-//   build-release/bench/engine/ui/engine_ui_bench
+//   build/release/bench/engine/ui/engine_ui_bench
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -14,20 +14,17 @@
 #include "engine/ui/layout_group.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_draw.h"
+#include "tests/support/alloc_counter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
-
-// Heap allocations so far (alloc_counter.cpp replaces operator new).
-long AllocationCount();
 
 namespace engine {
 namespace {
+
+using testing_support::AllocationCount;
 
 struct Hud {
     World world;
