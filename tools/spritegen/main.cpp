@@ -1,0 +1,178 @@
+// Draws the game's flat interface pictures as PNG files:
+//   portivo-spritegen [ASSETS_DIR]     (default: assets)
+// Each picture is a pure function of its recipe (shapes with analytic anti-aliasing, glyphs
+// from the shipped font), so running the tool again reproduces the committed files.
+
+#include <stb/stb_image_write.h>
+#include <stb/stb_truetype.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Rgba {
+    float r, g, b, a;
+};
+
+class Picture {
+public:
+    Picture(int w, int h) : width(w), height(h), px(size_t(w) * size_t(h), Rgba{1, 1, 1, 0}) {}
+
+    // Paints COLOUR over every pixel with COVERAGE(x, y) in [0, 1] (pixel centres).
+    template <class Coverage>
+    void Paint(Rgba colour, Coverage coverage) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const float c = std::clamp(coverage(float(x) + 0.5f, float(y) + 0.5f), 0.0f, 1.0f);
+                if (c > 0.0f) Over(px[size_t(y) * size_t(width) + size_t(x)], colour, c);
+            }
+    }
+
+    bool Write(const std::filesystem::path& path) const {
+        std::vector<unsigned char> bytes(px.size() * 4);
+        for (size_t i = 0; i < px.size(); ++i) {
+            const Rgba& p = px[i];
+            // Fully clear pixels keep white, so filtering at an edge never darkens it.
+            bytes[i * 4 + 0] = Byte(p.a > 0 ? p.r : 1.0f);
+            bytes[i * 4 + 1] = Byte(p.a > 0 ? p.g : 1.0f);
+            bytes[i * 4 + 2] = Byte(p.a > 0 ? p.b : 1.0f);
+            bytes[i * 4 + 3] = Byte(p.a);
+        }
+        return stbi_write_png(path.string().c_str(), width, height, 4, bytes.data(), width * 4) != 0;
+    }
+
+    const int width, height;
+
+private:
+    static unsigned char Byte(float v) { return static_cast<unsigned char>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+    static void Over(Rgba& dst, Rgba src, float coverage) {
+        const float a = src.a * coverage;
+        const float outA = a + dst.a * (1.0f - a);
+        if (outA <= 0.0f) return;
+        dst.r = (src.r * a + dst.r * dst.a * (1.0f - a)) / outA;
+        dst.g = (src.g * a + dst.g * dst.a * (1.0f - a)) / outA;
+        dst.b = (src.b * a + dst.b * dst.a * (1.0f - a)) / outA;
+        dst.a = outA;
+    }
+
+    std::vector<Rgba> px;
+};
+
+// Coverage of a signed distance D (negative inside) for a one-pixel soft edge.
+float Edge(float d) { return std::clamp(0.5f - d, 0.0f, 1.0f); }
+
+float CircleDistance(float x, float y, float cx, float cy, float r) { return std::hypot(x - cx, y - cy) - r; }
+
+float RoundRectDistance(float x, float y, float cx, float cy, float halfW, float halfH, float radius) {
+    const float qx = std::abs(x - cx) - (halfW - radius);
+    const float qy = std::abs(y - cy) - (halfH - radius);
+    const float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
+    return outside + std::min(std::max(qx, qy), 0.0f) - radius;
+}
+
+// White, so the interface tints it: the joystick's resting ring.
+Picture JoystickRing() {
+    Picture p(256, 256);
+    const float c = 128, outer = 124, thickness = 12;
+    p.Paint({1, 1, 1, 0.22f}, [&](float x, float y) { return Edge(CircleDistance(x, y, c, c, outer - thickness)); });
+    p.Paint({1, 1, 1, 1}, [&](float x, float y) {
+        const float d = CircleDistance(x, y, c, c, outer);
+        return std::min(Edge(d), Edge(-(d + thickness)));
+    });
+    return p;
+}
+
+// The knob under the finger: a disc with a faint rim so it reads on a light quay too.
+Picture JoystickKnob() {
+    Picture p(128, 128);
+    const float c = 64;
+    p.Paint({0.55f, 0.6f, 0.68f, 1}, [&](float x, float y) { return Edge(CircleDistance(x, y, c, c, 62)); });
+    p.Paint({1, 1, 1, 1}, [&](float x, float y) { return Edge(CircleDistance(x, y, c, c, 57)); });
+    return p;
+}
+
+// A banknote with a dollar sign: the money panel's icon.
+Picture MoneyIcon(const stbtt_fontinfo* font) {
+    Picture p(128, 128);
+    const float cx = 64, cy = 64;
+    p.Paint({0.16f, 0.45f, 0.2f, 1}, [&](float x, float y) { return Edge(RoundRectDistance(x, y, cx, cy, 62, 40, 9)); });
+    p.Paint({0.36f, 0.74f, 0.36f, 1}, [&](float x, float y) { return Edge(RoundRectDistance(x, y, cx, cy, 56, 34, 6)); });
+    p.Paint({0.27f, 0.62f, 0.29f, 1}, [&](float x, float y) { return Edge(CircleDistance(x, y, cx, cy, 25)); });
+    for (float side : {-1.0f, 1.0f})
+        p.Paint({0.27f, 0.62f, 0.29f, 1}, [&](float x, float y) { return Edge(CircleDistance(x, y, cx + side * 41, cy, 6)); });
+    if (font) {
+        const float scale = stbtt_ScaleForPixelHeight(font, 46);
+        int w = 0, h = 0, xoff = 0, yoff = 0;
+        unsigned char* glyph = stbtt_GetCodepointBitmap(font, scale, scale, '$', &w, &h, &xoff, &yoff);
+        if (glyph) {
+            const int left = int(cx) - w / 2, top = int(cy) - h / 2;
+            p.Paint({1, 1, 0.9f, 1}, [&](float x, float y) {
+                const int gx = int(x) - left, gy = int(y) - top;
+                if (gx < 0 || gy < 0 || gx >= w || gy >= h) return 0.0f;
+                return float(glyph[gy * w + gx]) / 255.0f;
+            });
+            stbtt_FreeBitmap(glyph, nullptr);
+        }
+    }
+    return p;
+}
+
+// A price tag's border on the ground: a rounded square outline over a faint fill.
+Picture ZoneFrame() {
+    Picture p(256, 256);
+    const float c = 128, half = 124, radius = 36, thickness = 14;
+    p.Paint({1, 1, 1, 0.28f}, [&](float x, float y) { return Edge(RoundRectDistance(x, y, c, c, half - thickness, half - thickness, radius - thickness)); });
+    p.Paint({1, 1, 1, 1}, [&](float x, float y) {
+        const float d = RoundRectDistance(x, y, c, c, half, half, radius);
+        return std::min(Edge(d), Edge(-(d + thickness)));
+    });
+    return p;
+}
+
+std::vector<unsigned char> ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::filesystem::path assets = argc > 1 ? argv[1] : "assets";
+    const std::filesystem::path out = assets / "sprites";
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
+
+    const std::vector<unsigned char> fontBytes = ReadAll(assets / "fonts" / "DejaVuSans-Bold.ttf");
+    stbtt_fontinfo font{};
+    const bool haveFont = !fontBytes.empty() && stbtt_InitFont(&font, fontBytes.data(), 0) != 0;
+    if (!haveFont) std::fprintf(stderr, "portivo-spritegen: no font under %s/fonts; the money icon has no sign\n", assets.string().c_str());
+
+    struct Item {
+        const char* name;
+        Picture picture;
+    };
+    const Item items[] = {
+        {"joystick_ring.png", JoystickRing()},
+        {"joystick_knob.png", JoystickKnob()},
+        {"money_icon.png", MoneyIcon(haveFont ? &font : nullptr)},
+        {"zone_frame.png", ZoneFrame()},
+    };
+    int failures = 0;
+    for (const Item& item : items) {
+        const std::filesystem::path path = out / item.name;
+        if (item.picture.Write(path)) {
+            std::printf("wrote %s\n", path.string().c_str());
+        } else {
+            std::fprintf(stderr, "portivo-spritegen: cannot write %s\n", path.string().c_str());
+            ++failures;
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
