@@ -16,6 +16,7 @@
 #include "game/economy/register.h"
 #include "game/flow/register.h"
 #include "game/pier/register.h"
+#include "game/workers/register.h"
 #include "game/player/register.h"
 #include "game/tutorial/register.h"
 #include "game/upgrades/upgrades_controller.h"
@@ -40,6 +41,7 @@ void RegisterAllTypes() {
     Orvanta::Portivo::RegisterPlayerTypes();
     Orvanta::Portivo::RegisterPlayerCharacterTypes();
     Orvanta::Portivo::RegisterPierTypes();
+    Orvanta::Portivo::RegisterWorkersTypes();
     Orvanta::Portivo::RegisterTutorialTypes();
     Orvanta::Portivo::RegisterFlowTypes();
     Orvanta::Portivo::RegisterUpgradeTypes();
