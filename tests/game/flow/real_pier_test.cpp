@@ -17,6 +17,7 @@
 #include "game/pier/pier_behavior.h"
 #include "game/pier/pier_services.h"
 #include "game/pier/register.h"
+#include "game/workers/register.h"
 
 namespace flow_test {
 namespace {
@@ -36,6 +37,7 @@ protected:
         RegisterCargoTypes();
         RegisterUpgradeTypes();
         RegisterPierTypes();
+        RegisterWorkersTypes();
         auto* resources = engine::Assets::Load<ResourceDatabase>("data/cargo/resource_database.json");
         ASSERT_NE(resources, nullptr);
         engine::GameObject::Create("Resource Manager")->SetActive(false);

@@ -40,6 +40,7 @@
 #include "game/pier/ship_behavior.h"
 #include "game/pier/ship_pile_complex.h"
 #include "game/upgrades/upgrades_controller.h"
+#include "game/workers/register.h"
 
 #include "tests/support/world_fixture.h"
 
@@ -107,6 +108,7 @@ protected:
         RegisterUpgradeTypes();
         RegisterEconomyTypes();
         RegisterPierTypes();
+        RegisterWorkersTypes();
         SaveController::Reset();
         SaveController::Initialise(true);
 

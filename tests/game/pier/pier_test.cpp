@@ -479,6 +479,10 @@ public:
 TEST_F(PierTest, WorkersAndCoffeePointAreReachedThroughTheirSeams) {
     GameObject* g = engine::Instantiate(engine::Assets::LoadTemplate("templates/pier/pier.json"));
     auto* pier = g->GetComponent<PierBehavior>();
+    // The fakes stand in for the template's own workers manager.
+    if (auto* real = FindInterface<IPierWorkersManager>(pier->workerManager->gameObject()))
+        engine::Destroy(dynamic_cast<engine::Component*>(real));
+    Step(1);
     auto* crew = pier->workerManager->gameObject().AddComponent<FakeWorkers>();
     auto* coffee = pier->coffeePointBehavior->AddComponent<FakeCoffee>();
     for (int levelRun = 0; levelRun < 2; ++levelRun) {
