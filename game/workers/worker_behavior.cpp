@@ -65,6 +65,8 @@ void WorkerBehavior::Init(PierBehavior& owner) {
     idleStartCase.Kill();
     pier = &owner;
     coffeeMovementMultiplier = 1.0f;
+    // A worker back from its pool is nobody's working worker until a state is entered again.
+    state = WorkerState::Idle;
     hasState = false;
 }
 
