@@ -350,4 +350,32 @@ TEST_F(HarbourTest, TheLevelChangeBuildsLevelTwoInPlace) {
     EXPECT_GT(ShipCargo(pier), 0);
 }
 
+TEST_F(HarbourTest, BoughtWorkersCarryCargoFromTheShipToTheTruckWhileThePlayerStandsStill) {
+    bot.Uninstall();
+    PierBehavior* pier = Pier(0);
+    ASSERT_TRUE(RunUntil([&] { return ShipDocked(0) && pier->Car(); }, 60.0f));
+    const int onShip = ShipCargo(pier);
+    ASSERT_GT(onShip, 0);
+    EXPECT_EQ(pier->WorkersAmount(), 0) << "two hands wait to be hired";
+
+    // Buying the first workers stage hires a hand; a second stage puts both to work.
+    BaseUpgrade* crew = UpgradeNamed(pier->workersUpgradeType);
+    ASSERT_NE(crew, nullptr);
+    crew->UpgradeStage();
+    EXPECT_EQ(pier->WorkersAmount(), 1);
+    crew->UpgradeStage();
+    EXPECT_EQ(pier->WorkersAmount(), 2);
+
+    const Vector3 standing = PlayerBehavior::Position();
+    MoneyStackBehaviour* stack = pier->MoneyPile();
+    ASSERT_TRUE(RunUntil([&] { return stack->Amount() > 0; }, 90.0f)) << "no cargo reached the truck";
+    EXPECT_LT(ShipCargo(pier), onShip);
+    EXPECT_EQ(StackCount(), 0) << "the player carried nothing";
+    EXPECT_LT(glm::distance(PlayerBehavior::Position(), standing), 0.1f);
+    // The ship is unloaded for good: it sails off, comes back loaded and the crew goes on.
+    ASSERT_TRUE(RunUntil([&] { return ShipCargo(pier) == 0 || !ShipDocked(0); }, 240.0f)) << ShipCargo(pier) << " left";
+    const int earned = stack->Amount();
+    ASSERT_TRUE(RunUntil([&] { return stack->Amount() > earned; }, 120.0f)) << "the crew stopped after the first ship";
+}
+
 }  // namespace
