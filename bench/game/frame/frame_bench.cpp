@@ -1,6 +1,6 @@
 // The game's logic per frame, headless (no rendering): level 1 with every pier open, ships
-// sailing and trucks driving, the autoplay bot carrying cargo. Also how many game seconds a
-// headless autoplay run simulates per wall-clock second.
+// sailing, trucks driving, two dock workers per pier and the autoplay bot carrying cargo.
+// Also how many game seconds a headless autoplay run simulates per wall-clock second.
 
 #include "app/batch_step.h"
 #include "app/registration.h"
@@ -17,6 +17,8 @@
 #include "game/flow/game_controller.h"
 #include "game/flow/seaport_behavior.h"
 #include "game/pier/pier_behavior.h"
+#include "game/upgrades/base_upgrade.h"
+#include "game/upgrades/upgrades_controller.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -73,7 +75,12 @@ struct Harbour {
             s->PurchasePoint()->Spend(s->PurchasePoint()->AmountLeft());
             for (int f = 0; f < 120; ++f) Step();
         }
-        // Ships dock, trucks come in.
+        // Every pier hires its two hands, as if both workers stages were bought.
+        for (int i = 0; i < s->PiersCount(); ++i)
+            if (PierBehavior* p = s->GetPierBehavior(i))
+                if (BaseUpgrade* crew = UpgradesController::GetUpgradeByType(p->workersUpgradeType))
+                    for (int stage = 0; stage < 2; ++stage) crew->UpgradeStage();
+        // Ships dock, trucks come in, the crews get going.
         for (int f = 0; f < 1800; ++f) Step();
     }
     void Step() {
@@ -87,18 +94,20 @@ void BM_LevelOneFrameAllPiersOpen(benchmark::State& state) {
     Harbour h;
     h.OpenEveryPier();
     h.bot.Install(*h.world);
-    int open = 0, ships = 0, trucks = 0;
+    int open = 0, ships = 0, trucks = 0, workers = 0;
     if (SeaportBehavior* s = h.Seaport())
         for (int i = 0; i < s->PiersCount(); ++i)
             if (PierBehavior* p = s->GetPierBehavior(i); p && p->IsActive()) {
                 ++open;
                 ships += p->Ship() != nullptr;
                 trucks += p->Car() != nullptr;
+                workers += p->WorkersAmount();
             }
     for (auto _ : state) h.world->Tick(1.0f / 60.0f);
     state.counters["piers_open"] = open;
     state.counters["ships"] = ships;
     state.counters["trucks"] = trucks;
+    state.counters["workers"] = workers;
     state.SetLabel("microseconds of logic per frame, no rendering");
 }
 BENCHMARK(BM_LevelOneFrameAllPiersOpen)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
