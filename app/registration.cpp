@@ -17,6 +17,7 @@
 #include "game/flow/register.h"
 #include "game/pier/register.h"
 #include "game/workers/register.h"
+#include "game/hud/register.h"
 #include "game/player/register.h"
 #include "game/tutorial/register.h"
 #include "game/upgrades/upgrades_controller.h"
@@ -42,6 +43,7 @@ void RegisterAllTypes() {
     Orvanta::Portivo::RegisterPlayerCharacterTypes();
     Orvanta::Portivo::RegisterPierTypes();
     Orvanta::Portivo::RegisterWorkersTypes();
+    Orvanta::Portivo::RegisterHudTypes();
     Orvanta::Portivo::RegisterTutorialTypes();
     Orvanta::Portivo::RegisterFlowTypes();
     Orvanta::Portivo::RegisterUpgradeTypes();

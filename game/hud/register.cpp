@@ -1,0 +1,17 @@
+#include "game/hud/register.h"
+
+#include "engine/assets/reflection.h"
+#include "engine/ui/ui_actions.h"
+#include "framework/ui/ui_controller.h"
+#include "game/hud/ui_game.h"
+
+namespace Orvanta::Portivo {
+
+void RegisterHudTypes() {
+    engine::ComponentRegistry::Register<UIGame>("UIGame");
+    engine::UIActions::Register<UIGame>("AddMoneyButton", &UIGame::AddMoneyButton);
+    // The other pages come with the menus; until then the game page is the only one.
+    UIController::BindPageClasses(PageType::Of<UIGame>(), PageType(), PageType(), PageType());
+}
+
+}  // namespace Orvanta::Portivo

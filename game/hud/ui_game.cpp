@@ -1,0 +1,233 @@
+#include "game/hud/ui_game.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/text.h"
+#include "framework/currency/currencies_controller.h"
+#include "framework/pool/pool.h"
+#include "framework/pool/pool_manager.h"
+#include "framework/tween/tween.h"
+#include "framework/tween/tween_extensions.h"
+#include "framework/tween/ui_tweens.h"
+#include "framework/ui/ui_level_number_text.h"
+#include "game/upgrades/base_upgrade.h"
+#include "game/upgrades/upgrades_controller.h"
+
+#include <string>
+
+namespace Orvanta::Portivo {
+
+namespace {
+engine::Ref<UIGame> live;
+}
+
+void UIGame::Reflect(engine::TypeBuilder<UIGame>& t) {
+    t.Field("levelProgress", &UIGame::levelProgress)
+        .Field("coinsLabel", &UIGame::coinsLabel)
+        .Field("coinsAmountText", &UIGame::coinsAmountText)
+        .Field("flyingTextParent", &UIGame::flyingTextParent)
+        .Field("flyingTarget", &UIGame::flyingTarget)
+        .Field("treasurePanel", &UIGame::treasurePanel)
+        .Field("seagullPanel", &UIGame::seagullPanel)
+        .Field("fadeImage", &UIGame::fadeImage);
+}
+
+UIGame* UIGame::Instance() { return live.Get(); }
+
+engine::RectTransform* UIGame::FlyingTextParent() {
+    UIGame* g = Instance();
+    if (!g) engine::Log::Error("[UIGame]: There is no game page!");
+    return g ? g->flyingTextParent : nullptr;
+}
+
+engine::RectTransform* UIGame::FlyingTarget() {
+    UIGame* g = Instance();
+    if (!g) engine::Log::Error("[UIGame]: There is no game page!");
+    return g ? g->flyingTarget : nullptr;
+}
+
+engine::Image* UIGame::FadeImage() {
+    UIGame* g = Instance();
+    if (!g) engine::Log::Error("[UIGame]: There is no game page!");
+    return g ? g->fadeImage : nullptr;
+}
+
+void UIGame::Awake() {
+    live = this;
+    seagullLastActivationTime = engine::Time::time + SEAGULL_FIRST_COOLDOWN_TIME;
+    if (treasurePanel) treasurePanel->SetActive(false);
+    if (seagullPanel) seagullPanel->SetActive(false);
+    // The game opens with a short fade from the fade colour.
+    if (fadeImage) {
+        fadeImage->gameObject().SetActive(true);
+        fadeImage->color.a = 1.0f;
+        engine::Ref<engine::Image> image(fadeImage);
+        fadeCase = DOFade(*fadeImage, 0.0f, FADE_TIME).OnComplete([image] {
+            if (engine::Image* i = image.Get()) i->gameObject().SetActive(false);
+        });
+    }
+    moneyPool = PoolManager::GetPoolByName(MONEY_POOL);
+}
+
+void UIGame::Start() { RefreshLevelNumber(); }
+
+void UIGame::RefreshLevelNumber() {
+    // Quietly nothing before the upgrades are up (a scene without them keeps "LEVEL 1").
+    for (BaseUpgrade* u : UpgradesController::ActiveUpgrades())
+        if (u && u->GetUpgradeType() == UpgradeType::GameProgress) UILevelNumberText::SetLevelNumber(u->UpgradeLevel() + 1);
+}
+
+void UIGame::OnDestroy() {
+    fadeCase.Kill();
+    hideCase.Kill();
+    if (live.Get() == this) live.Reset();
+}
+
+void UIGame::Update() {
+    if (engine::Time::time > seagullLastActivationTime) {
+        seagullLastActivationTime = engine::Time::time + SEAGULL_COOLDOWN_TIME;
+        OnSeagullDue.Invoke();
+    }
+}
+
+// ---- page ----
+
+void UIGame::Show() {
+    if (isPageDisplayed) {
+        // Shown again while the hide still runs: the page stays, instead of vanishing a moment
+        // later under the pending hide.
+        if (!hideCase.isActive()) return;
+        hideCase.Kill();
+    }
+    isPageDisplayed = true;
+    if (engine::Canvas* c = canvas()) c->SetEnabled(true);
+    coinsLabel.Show(false, LABEL_SCALE);
+    if (UILevelNumberText::instance()) UILevelNumberText::Show(false);
+}
+
+void UIGame::ShowImmediately() {
+    if (isPageDisplayed && !hideCase.isActive()) return;
+    hideCase.Kill();
+    isPageDisplayed = true;
+    if (engine::Canvas* c = canvas()) c->SetEnabled(true);
+}
+
+void UIGame::Hide() {
+    if (!isPageDisplayed || hideCase.isActive()) return;
+    coinsLabel.Hide(false, LABEL_SCALE);
+    if (UILevelNumberText::instance()) UILevelNumberText::Hide(false);
+    HiddenPageDelay = coinsLabel.ShowHideDuration();
+    engine::Ref<UIGame> self(this);
+    hideCase = Tween::DelayedCall(HiddenPageDelay, [self] {
+        UIGame* g = self.Get();
+        if (!g) return;
+        if (engine::Canvas* c = g->canvas()) c->SetEnabled(false);
+        g->isPageDisplayed = false;
+    });
+    if (!hideCase) {  // no delay: done at once
+        if (engine::Canvas* c = canvas()) c->SetEnabled(false);
+        isPageDisplayed = false;
+    }
+}
+
+void UIGame::HideImmediately() {
+    hideCase.Kill();
+    if (!isPageDisplayed) return;
+    if (engine::Canvas* c = canvas()) c->SetEnabled(false);
+    isPageDisplayed = false;
+}
+
+// ---- fade ----
+
+void UIGame::FadeTo(float alpha, SimpleHandler onComplete) {
+    fadeCase.Kill();
+    fadeCase = DOFade(*fadeImage, alpha, FADE_TIME).OnComplete(std::move(onComplete));
+}
+
+void UIGame::DoHidden(SimpleHandler callback) {
+    UIGame* g = Instance();
+    if (!g || !g->fadeImage) {
+        // Without the page there is nothing to hide behind; the change itself must still happen.
+        engine::Log::Error("[UIGame]: There is no game page to fade!");
+        if (callback) callback();
+        return;
+    }
+    g->fadeImage->gameObject().SetActive(true);
+    engine::Ref<UIGame> self(g);
+    g->FadeTo(1.0f, [self, callback] {
+        if (callback) callback();
+        RefreshLevelNumber();
+        UIGame* page = self.Get();
+        if (!page || !page->fadeImage) return;
+        page->FadeTo(0.0f, [self] {
+            if (UIGame* p = self.Get(); p && p->fadeImage) p->fadeImage->gameObject().SetActive(false);
+        });
+    });
+}
+
+void UIGame::DoHidden(std::function<void()> onHidden) {
+    if (onHidden)
+        UIGame::DoHidden(SimpleHandler(std::move(onHidden)));
+    else
+        UIGame::DoHidden(SimpleHandler());
+}
+
+// ---- money reward ----
+
+void UIGame::ShowMoneyRewardAnimation(SimpleHandler onComplete) {
+    if (!moneyPool) moneyPool = PoolManager::GetPoolByName(MONEY_POOL);
+    if (!moneyPool || !flyingTextParent) {
+        engine::Log::ErrorF("[UIGame]: No \"{}\" pool or fly-in parent for the coin burst!", MONEY_POOL);
+    } else {
+        for (int i = 0; i < REWARD_ICONS; ++i) LaunchIcon();
+    }
+    Tween::DelayedCall(REWARD_DELAY, [onComplete] {
+        if (onComplete) onComplete();
+    });
+}
+
+void UIGame::LaunchIcon() {
+    engine::GameObject* icon = moneyPool->GetPooledObject(true);
+    engine::RectTransform* rect = icon ? icon->GetComponent<engine::RectTransform>() : nullptr;
+    if (!rect) {
+        if (icon) icon->SetActive(false);
+        return;
+    }
+    rect->transform().SetParent(&flyingTextParent->transform(), false);
+    rect->transform().SetLocalScale(1.0f);
+    rect->SetAnchoredPosition({0.0f, 0.0f});
+    const engine::Vector2 burst(engine::Random::Range(-REWARD_SPREAD, REWARD_SPREAD),
+                                engine::Random::Range(-REWARD_SPREAD, REWARD_SPREAD));
+    engine::Ref<engine::RectTransform> iconRef(rect);
+    engine::Ref<engine::RectTransform> target(flyingTarget);
+    DOAnchoredPosition(*rect, burst, REWARD_BURST_TIME)
+        .SetEasing(Ease::Type::CubicOut)
+        .OnComplete([iconRef, target] {
+            engine::RectTransform* r = iconRef.Get();
+            if (!r) return;
+            const engine::Vector2 to = target.Get() ? target.Get()->anchoredPosition() : engine::Vector2(0.0f);
+            DOAnchoredPosition(*r, to, REWARD_FLIGHT_TIME).SetEasing(Ease::Type::CubicIn).OnComplete([iconRef] {
+                if (engine::RectTransform* done = iconRef.Get()) done->gameObject().SetActive(false);
+            });
+            DOScale(r->transform(), 0.4f, REWARD_FLIGHT_TIME).SetEasing(Ease::Type::CubicIn);
+        });
+    DORotate(rect->transform(), engine::Vector3(0.0f, 0.0f, engine::Random::Range(-180.0f, 180.0f)), REWARD_SPIN_TIME);
+}
+
+void UIGame::UpdateCashLabel(int cashAmounts) {
+    if (coinsAmountText) coinsAmountText->SetText(std::to_string(cashAmounts));
+}
+
+void UIGame::UpdateLevelProgress(float value) {
+    if (levelProgress) levelProgress->SetValue(value);
+}
+
+void UIGame::AddMoneyButton() { CurrenciesController::Add(Currency::Type::Money, 1000000, true); }
+
+}  // namespace Orvanta::Portivo

@@ -1,0 +1,102 @@
+#pragma once
+// The page shown during play: an overlay over the harbour with the coin counter's pop, the level
+// label, the full-screen fade the level change hides behind, and the burst of coin icons that
+// flies into the counter before a reward is paid. One lives in the scene; it registers itself so
+// the fade and the fly-in target are reachable without a reference.
+//
+// The treasure chest, seagull and coffee point panels keep their places here; the parts of the
+// game that drive them fill them in.
+
+#include "engine/assets/reflection.h"
+#include "engine/core/event.h"
+#include "framework/core/simple_callback.h"
+#include "framework/tween/tween_case.h"
+#include "framework/ui/ui_page.h"
+#include "framework/ui/ui_widgets.h"
+#include "game/flow/flow_seams.h"
+
+#include <functional>
+
+namespace engine {
+class CanvasGroup;
+class Image;
+class RawImage;
+class RectTransform;
+class Slider;
+class Text;
+}  // namespace engine
+namespace Orvanta {
+class Pool;
+}
+
+namespace Orvanta::Portivo {
+
+class UIGame : public UIPage, public IGameHud {
+public:
+    static constexpr float SEAGULL_FIRST_COOLDOWN_TIME = 40.0f;  // seconds from the page's creation
+    static constexpr float SEAGULL_COOLDOWN_TIME = 80.0f;
+    static constexpr float FADE_TIME = 0.3f;
+    static constexpr int REWARD_ICONS = 25;
+    static constexpr float REWARD_SPREAD = 250.0f;     // canvas units around the burst's centre
+    static constexpr float REWARD_BURST_TIME = 0.4f;
+    static constexpr float REWARD_FLIGHT_TIME = 0.6f;
+    static constexpr float REWARD_SPIN_TIME = 1.0f;
+    static constexpr float REWARD_DELAY = 1.0f;        // the reward lands as the icons arrive
+    static constexpr float LABEL_SCALE = 1.05f;
+    static constexpr const char* MONEY_POOL = "Flying Money";
+
+    // Authored.
+    engine::Slider* levelProgress = nullptr;
+    UIScalableObject coinsLabel;
+    engine::Text* coinsAmountText = nullptr;
+    engine::RectTransform* flyingTextParent = nullptr;
+    engine::RectTransform* flyingTarget = nullptr;
+    engine::GameObject* treasurePanel = nullptr;
+    engine::GameObject* seagullPanel = nullptr;
+    engine::Image* fadeImage = nullptr;
+
+    float HiddenPageDelay = 0.0f;
+    Pool* moneyPool = nullptr;
+    float seagullLastActivationTime = 0.0f;
+    // Raised when the seagull's time comes; the seagull bonus launches it.
+    SimpleCallback OnSeagullDue;
+
+    static UIGame* Instance();
+    static engine::RectTransform* FlyingTextParent();
+    static engine::RectTransform* FlyingTarget();
+    static engine::Image* FadeImage();
+    // Fades the screen to opaque, runs CALLBACK while it is covered, fades back.
+    static void DoHidden(SimpleHandler callback);
+    void DoHidden(std::function<void()> onHidden) override;
+
+    void Show() override;
+    void Hide() override;
+    void ShowImmediately() override;
+    void HideImmediately() override;
+
+    // 25 coin icons burst out and fly into the counter; ON_COMPLETE runs a second later.
+    void ShowMoneyRewardAnimation(SimpleHandler onComplete = {});
+    void UpdateCashLabel(int cashAmounts);
+    void UpdateLevelProgress(float value);
+    // Debug: a million in the wallet.
+    void AddMoneyButton();
+
+    // The level label shows the level being played (the game-progress stage, from 1).
+    static void RefreshLevelNumber();
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    static void Reflect(engine::TypeBuilder<UIGame>& t);
+
+private:
+    void FadeTo(float alpha, SimpleHandler onComplete);
+    void LaunchIcon();
+
+    TweenHandle fadeCase;
+    TweenHandle hideCase;
+};
+
+}  // namespace Orvanta::Portivo
