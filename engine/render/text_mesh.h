@@ -4,6 +4,7 @@
 
 #include "engine/assets/reflection.h"
 #include "engine/core/component.h"
+#include "engine/core/text_anchor.h"
 #include "engine/render/font.h"
 #include "engine/render/mesh.h"
 #include "engine/render/render_list.h"
@@ -13,12 +14,6 @@
 
 namespace engine {
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
-template <>
-struct EnumTraits<TextAnchor> {
-    static constexpr std::string_view names[] = {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-                                                 "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"};
-};
 
 class TextMesh : public Component {
 public:

@@ -4,17 +4,12 @@
 
 #include "engine/assets/reflection.h"
 #include "engine/core/component.h"
+#include "engine/core/text_anchor.h"
 #include "engine/core/game_object.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
-template <>
-struct EnumTraits<TextAnchor> {
-    static constexpr std::string_view names[] = {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-                                                 "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"};
-};
 // 0, 0.5 or 1 along x (left to right) and y (bottom to top) for an anchor.
 Vector2 AlignmentOf(TextAnchor a);
 
