@@ -18,6 +18,7 @@
 #include "game/pier/register.h"
 #include "game/workers/register.h"
 #include "game/hud/register.h"
+#include "game/coffee/register.h"
 #include "game/player/register.h"
 #include "game/tutorial/register.h"
 #include "game/upgrades/upgrades_controller.h"
@@ -44,6 +45,7 @@ void RegisterAllTypes() {
     Orvanta::Portivo::RegisterPierTypes();
     Orvanta::Portivo::RegisterWorkersTypes();
     Orvanta::Portivo::RegisterHudTypes();
+    Orvanta::Portivo::RegisterCoffeeTypes();
     Orvanta::Portivo::RegisterTutorialTypes();
     Orvanta::Portivo::RegisterFlowTypes();
     Orvanta::Portivo::RegisterUpgradeTypes();

@@ -4,12 +4,15 @@
 #include "engine/ui/ui_actions.h"
 #include "framework/ui/ui_controller.h"
 #include "game/hud/ui_game.h"
+#include "game/hud/world_follow_button.h"
 
 namespace Orvanta::Portivo {
 
 void RegisterHudTypes() {
     engine::ComponentRegistry::Register<UIGame>("UIGame");
     engine::UIActions::Register<UIGame>("AddMoneyButton", &UIGame::AddMoneyButton);
+    engine::ComponentRegistry::Register<WorldFollowButtonBehaviour>("WorldFollowButtonBehaviour");
+    engine::UIActions::Register<WorldFollowButtonBehaviour>("OnButtonClick", &WorldFollowButtonBehaviour::OnButtonClick);
     // The other pages come with the menus; until then the game page is the only one.
     UIController::BindPageClasses(PageType::Of<UIGame>(), PageType(), PageType(), PageType());
 }

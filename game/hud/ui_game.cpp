@@ -1,5 +1,7 @@
 #include "game/hud/ui_game.h"
 
+#include "game/hud/world_follow_button.h"
+
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -34,6 +36,7 @@ void UIGame::Reflect(engine::TypeBuilder<UIGame>& t) {
         .Field("flyingTextParent", &UIGame::flyingTextParent)
         .Field("flyingTarget", &UIGame::flyingTarget)
         .Field("treasurePanel", &UIGame::treasurePanel)
+        .Field("coffeRVButton", &UIGame::coffeRVButton)
         .Field("seagullPanel", &UIGame::seagullPanel)
         .Field("fadeImage", &UIGame::fadeImage);
 }

@@ -31,6 +31,8 @@ class Pool;
 
 namespace Orvanta::Portivo {
 
+class WorldFollowButtonBehaviour;
+
 class UIGame : public UIPage, public IGameHud {
 public:
     static constexpr float SEAGULL_FIRST_COOLDOWN_TIME = 40.0f;  // seconds from the page's creation
@@ -52,6 +54,7 @@ public:
     engine::RectTransform* flyingTextParent = nullptr;
     engine::RectTransform* flyingTarget = nullptr;
     engine::GameObject* treasurePanel = nullptr;
+    WorldFollowButtonBehaviour* coffeRVButton = nullptr;
     engine::GameObject* seagullPanel = nullptr;
     engine::Image* fadeImage = nullptr;
 
@@ -62,6 +65,7 @@ public:
     SimpleCallback OnSeagullDue;
 
     static UIGame* Instance();
+    WorldFollowButtonBehaviour* CoffeRVButton() const { return coffeRVButton; }
     static engine::RectTransform* FlyingTextParent();
     static engine::RectTransform* FlyingTarget();
     static engine::Image* FadeImage();

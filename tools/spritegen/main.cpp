@@ -136,6 +136,42 @@ Picture ZoneFrame() {
     return p;
 }
 
+// The coffee point's button: a cup on an orange disc, with a play badge for the video.
+Picture CoffeeButton() {
+    Picture p(192, 192);
+    const float c = 96;
+    p.Paint({1, 1, 1, 1}, [&](float x, float y) { return Edge(CircleDistance(x, y, c, c, 92)); });
+    p.Paint({0.96f, 0.56f, 0.18f, 1}, [&](float x, float y) { return Edge(CircleDistance(x, y, c, c, 84)); });
+    const Rgba white{1, 1, 1, 1};
+    const Rgba brown{0.45f, 0.26f, 0.14f, 1};
+    // Saucer, cup, handle, coffee.
+    p.Paint(white, [&](float x, float y) { return Edge(RoundRectDistance(x, y, 90, 132, 46, 7, 7)); });
+    p.Paint(white, [&](float x, float y) { return Edge(RoundRectDistance(x, y, 86, 104, 32, 26, 10)); });
+    p.Paint(white, [&](float x, float y) {
+        const float d = CircleDistance(x, y, 121, 102, 14);
+        return std::min(Edge(d), Edge(-(d + 7)));
+    });
+    p.Paint(brown, [&](float x, float y) { return Edge(RoundRectDistance(x, y, 86, 84, 27, 5, 4)); });
+    // Steam.
+    for (float sx : {72.0f, 86.0f, 100.0f})
+        p.Paint({1, 1, 1, 0.85f}, [&](float x, float y) { return Edge(RoundRectDistance(x, y, sx, 56, 3.5f, 11, 3.5f)); });
+    // Play badge.
+    p.Paint({1, 1, 1, 1}, [&](float x, float y) { return Edge(CircleDistance(x, y, 148, 150, 26)); });
+    p.Paint({0.2f, 0.68f, 0.32f, 1}, [&](float x, float y) { return Edge(CircleDistance(x, y, 148, 150, 21)); });
+    p.Paint({1, 1, 1, 1}, [&](float x, float y) {
+        // A right-pointing triangle, 4 x 4 samples a pixel.
+        int inside = 0;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) {
+                const float px = x - 0.5f + (float(i) + 0.5f) / 4.0f, py = y - 0.5f + (float(j) + 0.5f) / 4.0f;
+                const float u = px - 141.0f, v = py - 150.0f;
+                if (u >= 0.0f && u <= 16.0f && std::abs(v) <= 10.0f * (1.0f - u / 16.0f)) ++inside;
+            }
+        return float(inside) / 16.0f;
+    });
+    return p;
+}
+
 std::vector<unsigned char> ReadAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -163,6 +199,7 @@ int main(int argc, char** argv) {
         {"joystick_knob.png", JoystickKnob()},
         {"money_icon.png", MoneyIcon(haveFont ? &font : nullptr)},
         {"zone_frame.png", ZoneFrame()},
+        {"coffee_button.png", CoffeeButton()},
     };
     int failures = 0;
     for (const Item& item : items) {

@@ -18,6 +18,8 @@
 #include "game/pier/pier_services.h"
 #include "game/pier/register.h"
 #include "game/workers/register.h"
+#include "game/coffee/register.h"
+#include "engine/ui/register.h"
 
 namespace flow_test {
 namespace {
@@ -38,6 +40,8 @@ protected:
         RegisterUpgradeTypes();
         RegisterPierTypes();
         RegisterWorkersTypes();
+        engine::RegisterUITypes();
+        RegisterCoffeeTypes();
         auto* resources = engine::Assets::Load<ResourceDatabase>("data/cargo/resource_database.json");
         ASSERT_NE(resources, nullptr);
         engine::GameObject::Create("Resource Manager")->SetActive(false);

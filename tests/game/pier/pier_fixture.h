@@ -41,6 +41,8 @@
 #include "game/pier/ship_pile_complex.h"
 #include "game/upgrades/upgrades_controller.h"
 #include "game/workers/register.h"
+#include "game/coffee/register.h"
+#include "engine/ui/register.h"
 
 #include "tests/support/world_fixture.h"
 
@@ -109,6 +111,8 @@ protected:
         RegisterEconomyTypes();
         RegisterPierTypes();
         RegisterWorkersTypes();
+        engine::RegisterUITypes();
+        RegisterCoffeeTypes();
         SaveController::Reset();
         SaveController::Initialise(true);
 

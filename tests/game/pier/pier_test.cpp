@@ -482,6 +482,8 @@ TEST_F(PierTest, WorkersAndCoffeePointAreReachedThroughTheirSeams) {
     // The fakes stand in for the template's own workers manager.
     if (auto* real = FindInterface<IPierWorkersManager>(pier->workerManager->gameObject()))
         engine::Destroy(dynamic_cast<engine::Component*>(real));
+    if (auto* real = FindInterface<IPierCoffeePoint>(*pier->coffeePointBehavior))
+        engine::Destroy(dynamic_cast<engine::Component*>(real));
     Step(1);
     auto* crew = pier->workerManager->gameObject().AddComponent<FakeWorkers>();
     auto* coffee = pier->coffeePointBehavior->AddComponent<FakeCoffee>();
