@@ -10,7 +10,12 @@ namespace Orvanta::Portivo {
 
 void RegisterHudTypes() {
     engine::ComponentRegistry::Register<UIGame>("UIGame");
+    engine::ComponentRegistry::Register<SeagullPreview>("SeagullPreview");
     engine::UIActions::Register<UIGame>("AddMoneyButton", &UIGame::AddMoneyButton);
+    engine::UIActions::Register<UIGame>("Test", &UIGame::Test);
+    engine::UIActions::Register<UIGame>("OnSeagullButtonClicked", &UIGame::OnSeagullButtonClicked);
+    engine::UIActions::Register<UIGame>("CloseSeagullPanel", &UIGame::CloseSeagullPanel);
+    engine::UIActions::Register<UIGame>("GetSeagullMoneyButton", &UIGame::GetSeagullMoneyButton);
     engine::ComponentRegistry::Register<WorldFollowButtonBehaviour>("WorldFollowButtonBehaviour");
     engine::UIActions::Register<WorldFollowButtonBehaviour>("OnButtonClick", &WorldFollowButtonBehaviour::OnButtonClick);
     // The other pages come with the menus; until then the game page is the only one.

@@ -11,16 +11,21 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
+#include "engine/render/camera.h"
+#include "framework/ads/ads_manager.h"
 #include "framework/currency/currencies_controller.h"
+#include "framework/currency/currencies_helper.h"
 #include "framework/pool/pool.h"
 #include "framework/pool/pool_manager.h"
 #include "framework/tween/tween.h"
 #include "framework/tween/tween_extensions.h"
 #include "framework/tween/ui_tweens.h"
 #include "framework/ui/ui_level_number_text.h"
+#include "game/flow/level_controller.h"
 #include "game/upgrades/base_upgrade.h"
 #include "game/upgrades/upgrades_controller.h"
 
+#include <cmath>
 #include <string>
 
 namespace Orvanta::Portivo {
@@ -37,7 +42,10 @@ void UIGame::Reflect(engine::TypeBuilder<UIGame>& t) {
         .Field("flyingTarget", &UIGame::flyingTarget)
         .Field("treasurePanel", &UIGame::treasurePanel)
         .Field("coffeRVButton", &UIGame::coffeRVButton)
+        .Field("seagullButtonRectTrasnform", &UIGame::seagullButtonRectTrasnform)
+        .Field("seagullVerticalMovementCurve", &UIGame::seagullVerticalMovementCurve)
         .Field("seagullPanel", &UIGame::seagullPanel)
+        .Field("seaqullMoneyRewardText", &UIGame::seaqullMoneyRewardText)
         .Field("fadeImage", &UIGame::fadeImage);
 }
 
@@ -65,6 +73,7 @@ void UIGame::Awake() {
     live = this;
     seagullLastActivationTime = engine::Time::time + SEAGULL_FIRST_COOLDOWN_TIME;
     if (treasurePanel) treasurePanel->SetActive(false);
+    if (seagullButtonRectTrasnform) seagullButtonRectTrasnform->gameObject().SetActive(false);
     if (seagullPanel) seagullPanel->SetActive(false);
     // The game opens with a short fade from the fade colour.
     if (fadeImage) {
@@ -89,13 +98,15 @@ void UIGame::RefreshLevelNumber() {
 void UIGame::OnDestroy() {
     fadeCase.Kill();
     hideCase.Kill();
+    seagullMovementTweenCase.Kill();
+    seagullPanelCase.Kill();
     if (live.Get() == this) live.Reset();
 }
 
 void UIGame::Update() {
     if (engine::Time::time > seagullLastActivationTime) {
         seagullLastActivationTime = engine::Time::time + SEAGULL_COOLDOWN_TIME;
-        OnSeagullDue.Invoke();
+        ActivateSeagullButton();
     }
 }
 
@@ -232,5 +243,107 @@ void UIGame::UpdateLevelProgress(float value) {
 }
 
 void UIGame::AddMoneyButton() { CurrenciesController::Add(Currency::Type::Money, 1000000, true); }
+
+void UIGame::Test() { OpenSeagullPanel(2500); }
+
+// ---- seagull ----
+
+int UIGame::SeagullReward(int mostExpensivePrice) {
+    const float x = static_cast<float>(mostExpensivePrice) * 1.5f / 50.0f;
+    return static_cast<int>(std::nearbyint(x)) * 50;  // the default rounding: halves to even
+}
+
+void UIGame::ActivateSeagullButton() {
+    if (seagullMovementTweenCase.isActive()) seagullMovementTweenCase.Kill();
+    if (!seagullButtonRectTrasnform) return;
+    SeagullPreview::EnablePreview();
+    engine::RectTransform& button = *seagullButtonRectTrasnform;
+    button.gameObject().SetActive(true);
+    button.SetAnchoredPosition({SEAGULL_START_X, SEAGULL_Y});
+    engine::Ref<UIGame> self(this);
+    seagullMovementTweenCase =
+        DOAnchoredPositionWithVerticalOffset(button, {SEAGULL_END_X, SEAGULL_Y}, seagullVerticalMovementCurve, SEAGULL_FLIGHT_TIME)
+            .OnComplete([self] {
+                if (UIGame* g = self.Get()) g->DisableSeagullButton();
+            });
+}
+
+void UIGame::DisableSeagullButton() {
+    SeagullPreview::DisablePreview();
+    if (seagullMovementTweenCase.isActive()) seagullMovementTweenCase.Kill();
+    if (seagullButtonRectTrasnform) seagullButtonRectTrasnform->gameObject().SetActive(false);
+}
+
+void UIGame::OnSeagullButtonClicked() {
+    DisableSeagullButton();
+    OpenSeagullPanel(SeagullReward(LevelController::GetTheMostExpensiveUpgradePrice()));
+}
+
+void UIGame::OpenSeagullPanel(int moneyAmount) {
+    if (seagullPanel) {
+        seagullPanel->SetActive(true);
+        seagullPanel->transform().SetLocalScale(0.0f);
+        seagullPanelCase.Kill();
+        seagullPanelCase = DOPushScale(seagullPanel->transform(), 1.1f, 1.0f, 0.3f, 0.1f, Ease::Type::SineIn, Ease::Type::SineIn);
+    }
+    if (seaqullMoneyRewardText) seaqullMoneyRewardText->SetText(CurrenciesHelper::Format(moneyAmount));
+    seagullRewardAmount = moneyAmount;
+}
+
+void UIGame::CloseSeagullPanel() {
+    if (!seagullPanel) return;
+    seagullPanelCase.Kill();
+    seagullPanelCase = DOPushScale(seagullPanel->transform(), 1.1f, 0.0f, 0.1f, 0.3f, Ease::Type::SineIn, Ease::Type::SineIn);
+}
+
+void UIGame::GetSeagullMoneyButton() {
+    engine::Ref<UIGame> self(this);
+    AdsManager::ShowRewardBasedVideo(
+        SEAGULL_PLACEMENT,
+        [self](bool hasReward) {
+            UIGame* g = self.Get();
+            if (!g) return;
+            g->CloseSeagullPanel();
+            if (!hasReward) return;
+            const int amount = g->seagullRewardAmount;
+            g->ShowMoneyRewardAnimation([amount] { CurrenciesController::Add(Currency::Type::Money, amount, true); });
+        },
+        true);
+}
+
+// ---- seagull preview ----
+
+namespace {
+engine::Ref<SeagullPreview> livePreview;
+}
+
+void SeagullPreview::Reflect(engine::TypeBuilder<SeagullPreview>& t) {
+    t.Field("previewCamera", &SeagullPreview::previewCamera)
+        .Field("previewObject", &SeagullPreview::previewObject)
+        .Field("previewImage", &SeagullPreview::previewImage)
+        .Field("textureSize", &SeagullPreview::textureSize);
+}
+
+SeagullPreview* SeagullPreview::Instance() { return livePreview.Get(); }
+
+void SeagullPreview::Awake() {
+    livePreview = this;
+    // Headless there is no picture to make; the rig still switches on and off.
+    if (previewCamera && previewImage && textureSize > 0)
+        if (auto texture = previewCamera->CreateTargetTexture(textureSize, textureSize)) previewImage->SetRenderTexture(texture);
+    gameObject().SetActive(false);
+}
+
+void SeagullPreview::OnDestroy() {
+    if (livePreview.Get() == this) livePreview.Reset();
+}
+
+void SeagullPreview::EnablePreview() {
+    if (SeagullPreview* p = Instance()) p->gameObject().SetActive(true);
+}
+
+void SeagullPreview::DisablePreview() {
+    if (SeagullPreview* p = Instance()) p->gameObject().SetActive(false);
+}
 
 }  // namespace Orvanta::Portivo

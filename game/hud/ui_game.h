@@ -11,13 +11,16 @@
 #include "engine/core/event.h"
 #include "framework/core/simple_callback.h"
 #include "framework/tween/tween_case.h"
+#include "framework/tween/ui_tweens.h"
 #include "framework/ui/ui_page.h"
 #include "framework/ui/ui_widgets.h"
 #include "game/flow/flow_seams.h"
 
+#include <cstdint>
 #include <functional>
 
 namespace engine {
+class Camera;
 class CanvasGroup;
 class Image;
 class RawImage;
@@ -32,6 +35,24 @@ class Pool;
 namespace Orvanta::Portivo {
 
 class WorldFollowButtonBehaviour;
+
+// The 3D seagull shown in the flying button: a model with its own camera drawing into the
+// button's picture; switched on only while the seagull flies.
+class SeagullPreview : public engine::Component {
+public:
+    engine::Camera* previewCamera = nullptr;
+    engine::GameObject* previewObject = nullptr;
+    engine::RawImage* previewImage = nullptr;  // where the camera's picture is shown
+    int textureSize = 256;
+
+    static SeagullPreview* Instance();
+    static void EnablePreview();
+    static void DisablePreview();
+
+    void Awake() override;
+    void OnDestroy() override;
+    static void Reflect(engine::TypeBuilder<SeagullPreview>& t);
+};
 
 class UIGame : public UIPage, public IGameHud {
 public:
@@ -55,14 +76,20 @@ public:
     engine::RectTransform* flyingTarget = nullptr;
     engine::GameObject* treasurePanel = nullptr;
     WorldFollowButtonBehaviour* coffeRVButton = nullptr;
+    engine::RectTransform* seagullButtonRectTrasnform = nullptr;
+    EaseCurve seagullVerticalMovementCurve;
     engine::GameObject* seagullPanel = nullptr;
+    engine::Text* seaqullMoneyRewardText = nullptr;
     engine::Image* fadeImage = nullptr;
 
     float HiddenPageDelay = 0.0f;
     Pool* moneyPool = nullptr;
-    float seagullLastActivationTime = 0.0f;
-    // Raised when the seagull's time comes; the seagull bonus launches it.
-    SimpleCallback OnSeagullDue;
+    float seagullLastActivationTime = 0.0f;  // game time of the next seagull
+    TweenHandle seagullMovementTweenCase;
+    int32_t seagullRewardAmount = 0;
+    static constexpr float SEAGULL_FLIGHT_TIME = 6.0f;
+    static constexpr float SEAGULL_START_X = -800.0f, SEAGULL_END_X = 800.0f, SEAGULL_Y = -300.0f;
+    static constexpr const char* SEAGULL_PLACEMENT = "rewarded_seagull";
 
     static UIGame* Instance();
     WorldFollowButtonBehaviour* CoffeRVButton() const { return coffeRVButton; }
@@ -82,8 +109,19 @@ public:
     void ShowMoneyRewardAnimation(SimpleHandler onComplete = {});
     void UpdateCashLabel(int cashAmounts);
     void UpdateLevelProgress(float value);
-    // Debug: a million in the wallet.
+    // Debug: a million in the wallet; the seagull's offer of 2500.
     void AddMoneyButton();
+    void Test();
+
+    // The seagull bonus: a seagull crosses the screen; tapped, it offers money for a video.
+    void ActivateSeagullButton();
+    void DisableSeagullButton();
+    void OnSeagullButtonClicked();
+    void OpenSeagullPanel(int moneyAmount);
+    void CloseSeagullPanel();
+    void GetSeagullMoneyButton();
+    // The offer for the dearest price on sale: 1.5 times it, in steps of 50 (halves to even).
+    static int SeagullReward(int mostExpensivePrice);
 
     // The level label shows the level being played (the game-progress stage, from 1).
     static void RefreshLevelNumber();
@@ -101,6 +139,7 @@ private:
 
     TweenHandle fadeCase;
     TweenHandle hideCase;
+    TweenHandle seagullPanelCase;
 };
 
 }  // namespace Orvanta::Portivo

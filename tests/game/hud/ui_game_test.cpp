@@ -6,6 +6,11 @@
 #include "engine/platform/application.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/register.h"
+#include "engine/ui/text.h"
+#include "framework/ads/ads_manager.h"
+#include "framework/currency/currencies_controller.h"
+#include "framework/currency/register.h"
+#include "framework/save/save_controller.h"
 #include "framework/pool/pool.h"
 #include "framework/pool/pool_manager.h"
 #include "framework/pool/register.h"
@@ -14,7 +19,11 @@
 #include "game/hud/ui_game.h"
 #include "tests/framework/ui/ui_fixture.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -26,9 +35,18 @@ class UIGameTest : public testing_support::PagesTest {
 protected:
     void SetUp() override {
         PagesTest::SetUp();
+        dir = std::filesystem::temp_directory_path() / ("portivo-hud-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        engine::Application::SetPersistentDataPathOverride(dir.string());
         engine::Application::SetAssetsPathOverride(PORTIVO_ASSETS_DIR);
         engine::Assets::Unload();
         engine::RegisterUITypes();
+        RegisterCurrencyTypes();
+        SaveController::Reset();
+        SaveController::Initialise(true);
+        auto* currencies = GameObject::Create("Currencies")->AddComponent<CurrenciesController>();
+        currencies->currenciesDatabase = engine::Assets::Load<CurrenciesDatabase>("data/economy/currencies_database.json");
+        currencies->Initialise(nullptr);
         RegisterPoolTypes();
         RegisterHudTypes();
         auto* pools = GameObject::Create("Pools");
@@ -53,12 +71,19 @@ protected:
         fade = Rect("Fade", page)->gameObject().AddComponent<engine::Image>();
         fade->gameObject().SetActive(false);
         game->fadeImage = fade;
+        game->seagullButtonRectTrasnform = Rect("Seagull", page);
+        game->seagullPanel = &Rect("Seagull Panel", page)->gameObject();
+        game->seaqullMoneyRewardText = Rect("Amount", game->seagullPanel)->gameObject().AddComponent<engine::Text>();
         page->SetActive(true);
         game->Init();
     }
     void TearDown() override {
+        CurrenciesController::OnCurrencyAmountChanged.Clear();
         PagesTest::TearDown();
+        SaveController::Reset();
         engine::Assets::Unload();
+        engine::Application::SetPersistentDataPathOverride("");
+        std::filesystem::remove_all(dir);
     }
     void Seconds(float s) { Step(static_cast<int>(s * 60.0f + 0.5f)); }
     int ActiveIcons() const {
@@ -68,6 +93,7 @@ protected:
         return n;
     }
 
+    std::filesystem::path dir;
     UIGame* game = nullptr;
     engine::RectTransform* coins = nullptr;
     engine::Image* fade = nullptr;
@@ -175,17 +201,65 @@ TEST_F(UIGameTest, TheCoinBurstFliesTwentyFiveIconsHomeAndPaysAfterASecond) {
     EXPECT_EQ(ActiveIcons(), 0);
 }
 
-TEST_F(UIGameTest, TheSeagullIsDueFortySecondsInThenEveryEighty) {
-    int due = 0;
-    game->OnSeagullDue += [&] { ++due; };
-    Seconds(39.5f);
-    EXPECT_EQ(due, 0);
-    Seconds(1.0f);
-    EXPECT_EQ(due, 1);
-    Seconds(79.0f);
-    EXPECT_EQ(due, 1);
-    Seconds(1.5f);
-    EXPECT_EQ(due, 2);
+TEST_F(UIGameTest, TheSeagullCrossesFortySecondsInThenEveryEightyAndGoesAwayAfterSixSeconds) {
+    engine::RectTransform* gull = game->seagullButtonRectTrasnform;
+    EXPECT_FALSE(gull->gameObject().activeSelf());
+    Seconds(39.9f);
+    EXPECT_FALSE(gull->gameObject().activeSelf());
+    Seconds(0.2f);
+    ASSERT_TRUE(gull->gameObject().activeSelf());
+    EXPECT_LT(gull->anchoredPosition().x, -700.0f) << "it starts at the left edge";
+    Seconds(3.0f);
+    EXPECT_NEAR(gull->anchoredPosition().x, 0.0f, 40.0f);
+    Seconds(3.1f);
+    EXPECT_FALSE(gull->gameObject().activeSelf()) << "gone after its six seconds";
+    Seconds(73.6f);
+    EXPECT_FALSE(gull->gameObject().activeSelf());
+    Seconds(0.5f);
+    EXPECT_TRUE(gull->gameObject().activeSelf()) << "the next one 80 s after the first";
+}
+
+TEST_F(UIGameTest, TheSeagullsOfferIsOneAndAHalfTimesTheDearestPriceInFifties) {
+    const struct {
+        int price, reward;
+    } cases[] = {{1000, 1500}, {1050, 1600}, {1150, 1700}, {0, 0}, {10, 0}, {60, 100}};
+    for (const auto& c : cases) EXPECT_EQ(UIGame::SeagullReward(c.price), c.reward) << c.price;
+}
+
+TEST_F(UIGameTest, TappingTheSeagullOffersMoneyAWatchedVideoPaysItOnceAsTheCoinsLand) {
+    int paid = 0;
+    CurrenciesController::OnCurrencyAmountChanged += [&](Currency::Type, int, int difference) { paid += difference; };
+    Seconds(40.2f);
+    ASSERT_TRUE(game->seagullButtonRectTrasnform->gameObject().activeSelf());
+    game->OnSeagullButtonClicked();
+    EXPECT_FALSE(game->seagullButtonRectTrasnform->gameObject().activeSelf()) << "a tap hides it: no second tap";
+    EXPECT_TRUE(game->seagullPanel->activeSelf());
+    EXPECT_EQ(game->seagullRewardAmount, 0) << "no pier on sale here: the dearest price is 0";
+
+    game->OpenSeagullPanel(2500);
+    EXPECT_EQ(game->seaqullMoneyRewardText->text(), "2.5K");
+    Seconds(0.5f);
+    EXPECT_NEAR(game->seagullPanel->transform().localScale().x, 1.0f, 1e-3f);
+    AdsManager::SetRewardGranted(true);
+    game->GetSeagullMoneyButton();
+    Step();  // the video answers at the end of the frame
+    Seconds(0.5f);
+    EXPECT_EQ(paid, 0) << "paid as the coins arrive";
+    Seconds(0.6f);
+    EXPECT_EQ(paid, 2500);
+    EXPECT_NEAR(game->seagullPanel->transform().localScale().x, 0.0f, 1e-3f) << "the panel closed";
+    Seconds(2.0f);
+    EXPECT_EQ(paid, 2500);
+
+    // A skipped video closes the panel and pays nothing.
+    game->OpenSeagullPanel(900);
+    AdsManager::SetRewardGranted(false);
+    game->GetSeagullMoneyButton();
+    Step();
+    Seconds(2.0f);
+    EXPECT_EQ(paid, 2500);
+    EXPECT_NEAR(game->seagullPanel->transform().localScale().x, 0.0f, 1e-3f);
+    AdsManager::SetRewardGranted(true);
 }
 
 }  // namespace
