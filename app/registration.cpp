@@ -19,6 +19,7 @@
 #include "game/workers/register.h"
 #include "game/hud/register.h"
 #include "game/coffee/register.h"
+#include "game/effects/currency_particle_system.h"
 #include "game/player/register.h"
 #include "game/tutorial/register.h"
 #include "game/upgrades/upgrades_controller.h"
@@ -46,6 +47,7 @@ void RegisterAllTypes() {
     Orvanta::Portivo::RegisterWorkersTypes();
     Orvanta::Portivo::RegisterHudTypes();
     Orvanta::Portivo::RegisterCoffeeTypes();
+    Orvanta::Portivo::RegisterEffectsTypes();
     Orvanta::Portivo::RegisterTutorialTypes();
     Orvanta::Portivo::RegisterFlowTypes();
     Orvanta::Portivo::RegisterUpgradeTypes();

@@ -11,6 +11,7 @@
 #include "framework/pool/pool_manager.h"
 #include "framework/pool/register.h"
 #include "game/cargo/resource_behavior.h"
+#include "game/effects/currency_particle_system.h"
 #include "game/player/camera_behavior.h"
 #include "game/player/player_graphics.h"
 #include "game/player/register.h"
@@ -34,6 +35,7 @@ protected:
         Orvanta::RegisterPoolTypes();
         Orvanta::Portivo::RegisterPlayerCharacterTypes();
         Orvanta::Portivo::RegisterPlayerCharacterTypes();   // twice is harmless
+        Orvanta::Portivo::RegisterEffectsTypes();
         Deck(-30, 30, -30, 30);
         BuildNav();
         GameObject* pools = GameObject::Create("Pool Manager");
