@@ -113,8 +113,8 @@ void SimpleWorkerStateBehavior::Init(WorkerState prev) {
     CarrierLoopStateBehavior::Init(prev);
     if (engine::NavMeshAgent* a = worker->Agent()) {
         if (!a->enabled()) a->SetEnabled(true);
-        a->Warp(worker->transform().position());
     }
+    worker->WarpAgentToGround();
     if (Animator* anim = worker->Animator()) anim->SetTrigger(IDLE_HASH);
     StartLoop();
     isHolding = false;

@@ -38,8 +38,8 @@ void TroleyStateBehavior::Init(WorkerState prev) {
     if (engine::Animator* anim = w.Animator(); anim && !w.animTrigger.empty()) anim->SetTrigger(w.animTrigger);
     if (engine::NavMeshAgent* a = w.Agent()) {
         if (!a->enabled()) a->SetEnabled(true);
-        a->Warp(w.transform().position());
     }
+    w.WarpAgentToGround();
     StartLoop();
 }
 

@@ -91,12 +91,18 @@ void WorkerBehavior::IdleSpawn(engine::Transform& spawnPoint, bool canSit) {
 
 void WorkerBehavior::Spawn(const engine::Vector3& position) {
     idleStartCase.Kill();
-    if (agent && agent->enabled()) agent->Warp(position);
-    transform().SetPosition(position);
+    transform().SetPosition(position);  // the working state puts the agent there
     transform().SetLocalScale(engine::Vector3(1.0f));
     state = WorkerState::Working;
     hasState = true;
     if (auto it = states.find(WorkerState::Working); it != states.end()) it->second->Init(WorkerState::Working);
+}
+
+void WorkerBehavior::WarpAgentToGround() {
+    if (!agent || !agent->enabled()) return;
+    const engine::Vector3 lifted = transform().position() + engine::Vector3(0.0f, agent->baseOffset, 0.0f);
+    // No walkable area yet (the level is still being built): the agent joins it from here.
+    if (!agent->Warp(lifted)) transform().SetPosition(lifted);
 }
 
 void WorkerBehavior::SetState(WorkerState next) {

@@ -61,6 +61,9 @@ public:
     virtual void IdleSpawn(engine::Transform& spawnPoint, bool canSit);
     virtual void Spawn(const engine::Vector3& position);
     void SetState(WorkerState next);
+    // Puts the enabled agent on the mesh under the worker, which stands on the ground (a flying
+    // worker's agent then lifts it to its height).
+    void WarpAgentToGround();
     void Disable();
     virtual void StartCoffeeEffect();
     virtual void CompleteCoffeeEffect();

@@ -29,6 +29,8 @@
 #include "game/upgrades/base_upgrade.h"
 #include "game/upgrades/upgrades.h"
 #include "game/upgrades/upgrades_controller.h"
+#include "game/workers/worker_behavior.h"
+#include "game/workers/workers_manager.h"
 #include "tests/support/world_fixture.h"
 
 #include <unistd.h>
@@ -376,6 +378,28 @@ TEST_F(HarbourTest, BoughtWorkersCarryCargoFromTheShipToTheTruckWhileThePlayerSt
     ASSERT_TRUE(RunUntil([&] { return ShipCargo(pier) == 0 || !ShipDocked(0); }, 240.0f)) << ShipCargo(pier) << " left";
     const int earned = stack->Amount();
     ASSERT_TRUE(RunUntil([&] { return stack->Amount() > earned; }, 120.0f)) << "the crew stopped after the first ship";
+}
+
+TEST_F(HarbourTest, ADroneFliesCargoFromTheShipToTheTruck) {
+    bot.Uninstall();
+    BaseUpgrade* crew = UpgradeNamed(Pier(0)->workersUpgradeType);
+    ASSERT_NE(crew, nullptr);
+    crew->SetUpgradeLevel(crew->StagesCount() - 1);  // the last stage: two trolleys and a drone
+    Restart();
+    bot.Uninstall();
+    PierBehavior* pier = Pier(0);
+    ASSERT_TRUE(RunUntil([&] { return ShipDocked(0) && pier->Car(); }, 60.0f));
+    auto* manager = pier->workerManager->gameObject().GetComponent<WorkersManager>();
+    ASSERT_NE(manager, nullptr);
+    WorkerBehavior* drone = nullptr;
+    for (WorkerBehavior* w : manager->workers)
+        if (w->Type() == WorkerType::Drone) drone = w;
+    ASSERT_NE(drone, nullptr) << "the last stage flies a drone";
+    EXPECT_EQ(drone->State(), WorkerState::Working);
+    ASSERT_TRUE(RunUntil([&] { return !drone->Storage()->IsEmpty(); }, 60.0f))
+        << "the drone never loaded; it is at " << drone->transform().position().x << ", " << drone->transform().position().z
+        << " (" << drone->Info() << ")";
+    ASSERT_TRUE(RunUntil([&] { return drone->Storage()->IsEmpty(); }, 60.0f)) << "the drone never unloaded (" << drone->Info() << ")";
 }
 
 }  // namespace

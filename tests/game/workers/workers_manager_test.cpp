@@ -10,6 +10,7 @@
 #include "game/workers/workers_manager.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace workers_test {
 namespace {
@@ -21,8 +22,9 @@ class WorkersManagerTest : public PierTest {
 protected:
     void SetUp() override {
         PierTest::SetUp();
-        for (const char* name : {"Workers", "Trolley"}) {
-            const std::string file = std::string("templates/workers/") + (name == std::string("Workers") ? "worker" : "trolley") + ".json";
+        for (const auto& [name, file] : {std::pair<const char*, const char*>{"Workers", "templates/workers/worker.json"},
+                                         {"Trolley", "templates/workers/trolley.json"},
+                                         {"Drone", "templates/workers/drone.json"}}) {
             const engine::Template* source = engine::Assets::LoadTemplate(file);
             ASSERT_NE(source, nullptr) << file;
             ASSERT_NE(PoolManager::AddPool(PoolSettings(name, source, 2, true, poolContainer)), nullptr);
@@ -171,6 +173,25 @@ TEST_F(WorkersManagerTest, ClearPutsEveryoneAwayAndTheReusedPierCountsOnlyItsNew
     ships->UpgradeStage();
     Step(30);
     EXPECT_EQ(m->GetWorkersAmount(), 1);
+}
+
+TEST_F(WorkersManagerTest, ADroneWaitsAsAPreviewThenJoinsTheTrolleysWithoutRetiringThem) {
+    SetRosters({{W::Trolley, W::Trolley}, {W::Trolley, W::Trolley, W::Drone}});
+    PierBehavior* pier = MakePier(true);
+    WorkersManager* m = Manager(pier);
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->drone, nullptr) << "the drone for sale waits beside the pier";
+    WorkerBehavior* drone = m->drone;
+    EXPECT_EQ(drone->Type(), W::Drone);
+    EXPECT_EQ(m->GetWorkersAmount(), 2);
+    Step();
+    EXPECT_EQ(drone->State(), WorkerState::Idle);
+
+    workers->UpgradeStage();
+    EXPECT_EQ(drone->State(), WorkerState::Working);
+    EXPECT_EQ(m->GetWorkersAmount(), 3) << "no forklift to replace: both trolleys stay";
+    EXPECT_EQ(Count(*m, W::Trolley, WorkerState::Working), 2);
+    EXPECT_EQ(m->drone, nullptr);
 }
 
 }  // namespace
