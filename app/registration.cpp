@@ -20,6 +20,7 @@
 #include "game/hud/register.h"
 #include "game/coffee/register.h"
 #include "game/effects/currency_particle_system.h"
+#include "game/tutorials/register.h"
 #include "game/player/register.h"
 #include "game/tutorial/register.h"
 #include "game/upgrades/upgrades_controller.h"
@@ -48,6 +49,7 @@ void RegisterAllTypes() {
     Orvanta::Portivo::RegisterHudTypes();
     Orvanta::Portivo::RegisterCoffeeTypes();
     Orvanta::Portivo::RegisterEffectsTypes();
+    Orvanta::Portivo::RegisterLevelTutorialTypes();
     Orvanta::Portivo::RegisterTutorialTypes();
     Orvanta::Portivo::RegisterFlowTypes();
     Orvanta::Portivo::RegisterUpgradeTypes();

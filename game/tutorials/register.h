@@ -1,0 +1,6 @@
+#pragma once
+
+namespace Orvanta::Portivo {
+// Registers the first and second level tutorials with the asset loader. Harmless to call again.
+void RegisterLevelTutorialTypes();
+}  // namespace Orvanta::Portivo

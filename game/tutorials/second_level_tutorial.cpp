@@ -1,0 +1,56 @@
+#include "game/tutorials/second_level_tutorial.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/transform.h"
+#include "framework/save/save_records.h"
+#include "framework/tween/tween.h"
+#include "framework/tween/tween_extensions.h"
+#include "game/economy/upgrade_purchase_zone_behavior.h"
+#include "game/flow/level_controller.h"
+#include "game/flow/seaport_behavior.h"
+#include "game/player/camera_behavior.h"
+#include "game/player/player_behavior.h"
+
+namespace Orvanta::Portivo {
+
+void SecondLevelTutorial::Reflect(engine::TypeBuilder<SecondLevelTutorial>& t) {
+    t.Inherit<LevelTutorial>().Field("arrow", &SecondLevelTutorial::arrow);
+}
+
+void SecondLevelTutorial::StartTutorial() {
+    SeaportBehavior* seaport = LevelController::Seaport();
+    secondPier = seaport ? seaport->GetPierBehavior(0) : nullptr;
+    secondData = PierTutorialData{};
+    secondData.spawnExtractor = secondData.shouldSpawnOnen = secondData.spawnCar = true;
+    secondData.spawnShip = secondData.spawnWorkers = true;
+    if (secondPier) secondPier->tutorialData = secondData;
+    if (seaport) seaport->HideZonePurchasePoint();
+    if (save && save->progress == 0) {
+        PlayerBehavior::SetPosition(engine::Vector3(5.0f, 0.0f, 0.0f));
+        delayCase.Kill();
+        delayCase = Tween::DelayedCall(1.0f, engine::Bind(this, &SecondLevelTutorial::ShowWorkersUpgrade));
+    }
+}
+
+void SecondLevelTutorial::ShowWorkersUpgrade() {
+    UpgradePurchaseZoneBehavior* zone = secondPier ? secondPier->WorkersupgradePoint() : nullptr;
+    if (!zone) return;
+    const engine::Vector3 at = zone->transform().position();
+    engine::Ref<SecondLevelTutorial> self(this);
+    CameraBehavior::ShowPosition(at, 1.0f, [self, at] {
+        SecondLevelTutorial* t = self.Get();
+        if (!t || !t->arrow) return;
+        t->arrow->gameObject().SetActive(true);
+        t->arrow->SetPosition(at + engine::Vector3(0.0f, ARROW_HEIGHT, 0.0f));
+        t->arrowCase.Kill();
+        t->arrowCase = DOScale(*t->arrow, 1.0f, 0.3f).SetEasing(Ease::Type::SineOut);
+    });
+}
+
+void SecondLevelTutorial::OnDestroy() {
+    LevelTutorial::OnDestroy();
+    delayCase.Kill();
+    arrowCase.Kill();
+}
+
+}  // namespace Orvanta::Portivo
