@@ -1,15 +1,16 @@
 #!/bin/sh
 # Regenerates docs/level1.png: level 1 with its second pier bought, seen from high above the
-# first two piers. The autoplay bot plays headless until the second pier is open; the picture is
-# then taken offscreen from that save with the camera held over the harbour (a copy of the game
-# scene with a fixed camera point; the game's own camera follows the dock worker closely).
+# first two piers. The autoplay bot plays headless (through the first level's tutorial) until the
+# second pier is open; the picture is then taken offscreen from that save with the camera held
+# over the harbour (a copy of the game scene with a fixed camera point; the game's own camera
+# follows the dock worker closely).
 # Usage: docs/level1.sh [build folder]   (default: build/release)
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
 portivo="${1:-$root/build/release}/app/portivo"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$portivo" --headless --autoplay --clean-start --seed 1 --sim-seconds 150 --data-dir "$work/data" >/dev/null 2>&1
+"$portivo" --headless --autoplay --clean-start --seed 1 --sim-seconds 420 --data-dir "$work/data" >/dev/null 2>&1
 cp -r "$root/assets" "$work/assets"
 python3 - "$work/assets/scenes/game.json" <<'PY'
 import json, sys

@@ -50,20 +50,27 @@ int MoneyNow() {
     return CurrenciesController::Instance() ? CurrenciesController::Get(Currency::Type::Money) : 0;
 }
 
-bool ZoneOnSale(const UpgradePurchaseZoneBehavior* z) {
-    if (!z || !z->gameObject().activeInHierarchy()) return false;
-    if (!z->Upgrade() || z->IsFinished() || z->AmountLeft() <= 0) return false;
+// A zone with something left to pay: an upgrade's next stage, or a plain price tag (the
+// tutorial's practice zone).
+bool ZoneOnSale(const PurchaseZoneBehavior* z) {
+    if (!z || !z->gameObject().activeInHierarchy() || z->AmountLeft() <= 0) return false;
+    if (auto* u = dynamic_cast<const UpgradePurchaseZoneBehavior*>(z); u && (!u->Upgrade() || u->IsFinished())) return false;
     return z->transform().localScale().x > 0.5f;   // still popping in or hiding
 }
 
+bool HasMoney(const MoneyStackBehaviour* m) { return m && m->gameObject().activeInHierarchy() && m->Amount() > 0; }
+
+// A pier at work: bought and opened, or built working by a tutorial (which leaves it inactive).
+bool PierOpen(const PierBehavior* pier) { return pier && (pier->IsActive() || pier->Ship()); }
+
 ShipBehavior* DockedShip(PierBehavior* pier) {
-    if (!pier || !pier->IsActive()) return nullptr;
+    if (!PierOpen(pier)) return nullptr;
     ShipBehavior* ship = pier->Ship();
     return ship && ship->IsAvailable() ? ship : nullptr;
 }
 
 CarBehavior* ParkedCar(PierBehavior* pier) {
-    if (!pier || !pier->IsActive()) return nullptr;
+    if (!PierOpen(pier)) return nullptr;
     CarBehavior* car = pier->Car();
     if (!car || !car->IsAvailable() || !car->pile || car->pile->IsFull()) return nullptr;
     return car;
@@ -98,7 +105,9 @@ void AutoplayBot::Rescan() {
     if (!w) return;
     if (!seaport) seaport = w->FindObjectOfType<SeaportBehavior>();
     zones.clear();
-    for (UpgradePurchaseZoneBehavior* z : w->FindObjectsOfType<UpgradePurchaseZoneBehavior>()) zones.emplace_back(z);
+    for (PurchaseZoneBehavior* z : w->FindObjectsOfType<PurchaseZoneBehavior>()) zones.emplace_back(z);
+    stacks.clear();
+    for (MoneyStackBehaviour* m : w->FindObjectsOfType<MoneyStackBehaviour>()) stacks.emplace_back(m);
 }
 
 PierBehavior* AutoplayBot::PierNear(const Vector3& p) const {
@@ -110,14 +119,14 @@ PierBehavior* AutoplayBot::PierNear(const Vector3& p) const {
 }
 
 bool AutoplayBot::ChooseZone(int money) {
-    UpgradePurchaseZoneBehavior* best = nullptr;
+    PurchaseZoneBehavior* best = nullptr;
     SeaportBehavior* s = seaport.Get();
     UpgradePurchaseZoneBehavior* pierZone = s ? s->PurchasePoint() : nullptr;
     // Saving up for the next pier: only what costs at most half of what it still needs is
     // bought on the way.
     const int pierLeft = ZoneOnSale(pierZone) ? pierZone->AmountLeft() : 0;
     for (auto& ref : zones) {
-        UpgradePurchaseZoneBehavior* z = ref.Get();
+        PurchaseZoneBehavior* z = ref.Get();
         if (!ZoneOnSale(z) || z->AmountLeft() > money) continue;
         if (z != pierZone && pierLeft > 0 && 2 * z->AmountLeft() > pierLeft) continue;
         if (z == pierZone) {   // a new pier opens the most
@@ -135,24 +144,23 @@ bool AutoplayBot::ChooseZone(int money) {
 }
 
 bool AutoplayBot::ChooseMoney(const Vector3& at) {
-    SeaportBehavior* s = seaport.Get();
-    if (!s) return false;
-    PierBehavior* best = nullptr;
+    MoneyStackBehaviour* best = nullptr;
     float bestScore = std::numeric_limits<float>::max();
-    for (int i = 0; i < s->PiersCount(); ++i) {
-        PierBehavior* pier = s->GetPierBehavior(i);
-        if (!pier || !pier->IsActive() || !pier->MoneyPile() || pier->MoneyPile()->Amount() <= 0) continue;
+    for (auto& ref : stacks) {
+        MoneyStackBehaviour* m = ref.Get();
+        if (!HasMoney(m)) continue;
         // Nearer and richer first.
-        float score = FlatDistance(at, pier->MoneyPile()->transform().position()) / static_cast<float>(pier->MoneyPile()->Amount());
+        const float score = FlatDistance(at, m->transform().position()) / static_cast<float>(m->Amount());
         if (score < bestScore) {
             bestScore = score;
-            best = pier;
+            best = m;
         }
     }
     if (!best) return false;
     goal = Goal::MoneyStack;
-    goalPier = best;
-    goalPosition = best->MoneyPile()->transform().position();
+    goalStack = best;
+    goalPier = PierNear(best->transform().position());
+    goalPosition = best->transform().position();
     return true;
 }
 
@@ -161,7 +169,7 @@ bool AutoplayBot::ChooseTruck(const Vector3& at) {
     if (!s) return false;
     // The cargo belongs to the pier it was taken from; that pier's truck takes it.
     PierBehavior* pier = goalPier.Get();
-    if (!pier || !pier->IsActive()) pier = PierNear(at);
+    if (!PierOpen(pier)) pier = PierNear(at);
     if (!pier || !pier->CarExtractor() || !pier->Car()) return false;
     goal = Goal::Truck;
     goalPier = pier;
@@ -177,7 +185,9 @@ bool AutoplayBot::ChooseShipPile(const Vector3& at) {
     for (int i = 0; i < s->PiersCount(); ++i) {
         PierBehavior* pier = s->GetPierBehavior(i);
         ShipBehavior* ship = DockedShip(pier);
-        if (!ship || !ParkedCar(pier)) continue;
+        // A truck away on its trip is waited for; a pier with no truck yet (the tutorial brings
+        // it once the first load is on the character's back) is worth a load all the same.
+        if (!ship || (pier->Car() && !ParkedCar(pier))) continue;
         float price = 0.0f;
         for (const auto& [kind, cost] : pier->costs) price += static_cast<float>(s->GetResourceCost(kind));
         price = pier->costs.empty() ? 1.0f : price / static_cast<float>(pier->costs.size());
@@ -204,17 +214,14 @@ bool AutoplayBot::GoalStillValid() const {
     switch (goal) {
         case Goal::None: return false;
         case Goal::Zone: {
-            const UpgradePurchaseZoneBehavior* z = goalZone.Get();
+            const PurchaseZoneBehavior* z = goalZone.Get();
             return ZoneOnSale(z) && MoneyNow() > 0;
         }
-        case Goal::MoneyStack: {
-            PierBehavior* pier = goalPier.Get();
-            return pier && pier->IsActive() && pier->MoneyPile() && pier->MoneyPile()->Amount() > 0;
-        }
+        case Goal::MoneyStack: return HasMoney(goalStack.Get());
         case Goal::Truck: {
             PierBehavior* pier = goalPier.Get();
             // Waiting at the truck for it to come back is fine while it still exists.
-            return stack && !stack->IsEmpty() && pier && pier->IsActive() && pier->Car();
+            return stack && !stack->IsEmpty() && PierOpen(pier) && pier->Car();
         }
         case Goal::ShipPile: {
             PierBehavior* pier = goalPier.Get();
@@ -267,7 +274,7 @@ bool AutoplayBot::WaitForShip(const Vector3& at) {
     float bestDistance = std::numeric_limits<float>::max();
     for (int i = 0; i < s->PiersCount(); ++i) {
         PierBehavior* pier = s->GetPierBehavior(i);
-        if (!pier || !pier->IsActive() || DockedShip(pier)) continue;
+        if (!PierOpen(pier) || DockedShip(pier)) continue;
         float d = FlatDistance(at, pier->transform().position());
         if (d < bestDistance) {
             bestDistance = d;

@@ -22,6 +22,8 @@ namespace Orvanta::Portivo {
 class PierBehavior;
 class SeaportBehavior;
 class UpgradePurchaseZoneBehavior;
+class PurchaseZoneBehavior;
+class MoneyStackBehaviour;
 
 class AutoplayBot {
 public:
@@ -72,12 +74,14 @@ private:
     float nextRescan = 0.0f;
 
     engine::Ref<SeaportBehavior> seaport;
-    std::vector<engine::Ref<UpgradePurchaseZoneBehavior>> zones;
+    std::vector<engine::Ref<PurchaseZoneBehavior>> zones;
+    std::vector<engine::Ref<MoneyStackBehaviour>> stacks;
 
     Goal goal = Goal::None;
     engine::Vector3 goalPosition{0.0f};
     engine::Ref<PierBehavior> goalPier;
-    engine::Ref<UpgradePurchaseZoneBehavior> goalZone;
+    engine::Ref<PurchaseZoneBehavior> goalZone;
+    engine::Ref<MoneyStackBehaviour> goalStack;
     int goalPile = -1;
 
     bool walkTo = false;

@@ -12,6 +12,8 @@
 #include "engine/input/input.h"
 #include "engine/platform/application.h"
 #include "framework/init/initialiser.h"
+#include "framework/save/save_controller.h"
+#include "framework/save/save_records.h"
 #include "game/autoplay/autoplay_bot.h"
 #include "game/economy/upgrade_purchase_zone_behavior.h"
 #include "game/flow/game_controller.h"
@@ -49,7 +51,13 @@ struct Harbour {
         portivo::RegisterAllTypes();
         Initialiser::ResetForTests();
         engine::Input::Reset();
-        GameController::SetCleanStartOverride(true);
+        // A player past the first level's tutorial: every pier is bought through the seaport.
+        SaveController::Reset();
+        SaveController::Initialise(true);
+        SaveController::GetSaveObject<TutorialLevelSave>("Tutorial:0")->isFinished = true;
+        SaveController::ForceSave();
+        SaveController::Reset();
+        GameController::SetCleanStartOverride(false);
         world = std::make_unique<engine::World>();
         engine::World::SetCurrent(world.get());
         engine::SceneLoader::Load("scenes/boot.json");

@@ -1,11 +1,12 @@
 # Runs `portivo --headless --autoplay` for a few minutes of game time in a folder of its own and
-# checks the report: the second pier of level 1 is bought, in time, and the report is whole.
+# checks the report: the bot plays the first level's tutorial through to the second pier, in
+# time, and the report is whole.
 string(RANDOM LENGTH 8 tag)
 set(dir "${WORK}/autoplay-${tag}")
 file(REMOVE_RECURSE "${dir}")
 file(MAKE_DIRECTORY "${dir}")
 execute_process(
-  COMMAND "${PORTIVO}" --headless --autoplay --clean-start --seed 1 --sim-seconds 240
+  COMMAND "${PORTIVO}" --headless --autoplay --clean-start --seed 1 --sim-seconds 420
           --data-dir "${dir}/data" --report "${dir}/report.json"
   RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
@@ -17,11 +18,11 @@ string(JSON seconds GET "${report}" gameSeconds)
 string(JSON pier GET "${report}" upgrades SeaportProgress1)
 string(JSON progress GET "${report}" upgrades GameProgress)
 string(JSON count LENGTH "${report}" purchases)
-if(NOT level EQUAL 0 OR seconds LESS 240 OR NOT progress EQUAL 0)
+if(NOT level EQUAL 0 OR seconds LESS 420 OR NOT progress EQUAL 0)
   message(FATAL_ERROR "unexpected report: ${report}")
 endif()
 if(pier LESS 1)
-  message(FATAL_ERROR "the bot did not buy the second pier in 240 s: ${report}")
+  message(FATAL_ERROR "the bot did not finish the tutorial with the second pier in 420 s: ${report}")
 endif()
 # The pier purchase is listed, with the time it happened.
 set(found OFF)
@@ -31,7 +32,7 @@ foreach(i RANGE ${last})
   string(JSON at GET "${report}" purchases ${i} gameSeconds)
   if(name STREQUAL "SeaportProgress1")
     set(found ON)
-    if(at GREATER 240)
+    if(at GREATER 420)
       message(FATAL_ERROR "the pier was bought after the run ended: ${report}")
     endif()
   endif()

@@ -14,12 +14,14 @@
 #include "framework/init/initialiser.h"
 #include "framework/pool/pool_manager.h"
 #include "framework/save/save_controller.h"
+#include "framework/save/save_records.h"
 #include "game/autoplay/autoplay_bot.h"
 #include "game/cargo/player_storage_behavior.h"
 #include "game/cargo/resource_pile_behavior.h"
 #include "game/economy/money_stack_behaviour.h"
 #include "game/economy/upgrade_purchase_zone_behavior.h"
 #include "game/flow/game_controller.h"
+#include "game/flow/level_controller.h"
 #include "game/flow/seaport_behavior.h"
 #include "game/pier/car_behavior.h"
 #include "game/pier/pier_behavior.h"
@@ -73,7 +75,18 @@ protected:
         engine::Application::SetPersistentDataPathOverride(dir.string());
         engine::Application::isHeadless = true;
         portivo::RegisterAllTypes();
-        Boot(true);
+        if (!PlaysTheTutorial()) FinishFirstTutorial();
+        Boot(!PlaysTheTutorial() ? false : true);
+    }
+    // Most scenarios start where a player who has done the first level's tutorial does.
+    virtual bool PlaysTheTutorial() const { return false; }
+    // A save holding only the first level's tutorial, finished.
+    void FinishFirstTutorial() {
+        SaveController::Reset();
+        SaveController::Initialise(true);
+        SaveController::GetSaveObject<TutorialLevelSave>("Tutorial:0")->isFinished = true;
+        SaveController::ForceSave();
+        SaveController::Reset();
     }
     void TearDown() override {
         bot.Uninstall();
@@ -342,7 +355,8 @@ TEST_F(HarbourTest, TheLevelChangeBuildsLevelTwoInPlace) {
     progress->UpgradeStage();
     EXPECT_EQ(progress->UpgradeLevel(), 1);
 
-    ASSERT_TRUE(RunUntil([&] { return Seaport()->PiersCount() == 1 && Pier(0) && Pier(0)->IsActive(); }, 10.0f));
+    // Level 2 opens with its short tutorial: the pier is built working.
+    ASSERT_TRUE(RunUntil([&] { return Seaport()->PiersCount() == 1 && Pier(0) && Pier(0)->Ship(); }, 10.0f));
     EXPECT_EQ(&Seaport()->gameObject(), seaportObject) << "the level was not built in the same scene";
     PierBehavior* pier = Pier(0);
     EXPECT_EQ(pier->carUpgradeType, UpgradeType::PierCar2_1);
@@ -350,6 +364,14 @@ TEST_F(HarbourTest, TheLevelChangeBuildsLevelTwoInPlace) {
     EXPECT_LT(glm::distance(PlayerBehavior::Position(), Seaport()->PlayerSpawnPosition()), 1.0f);
     ASSERT_TRUE(RunUntil([&] { return ShipDocked(0) && pier->Car(); }, 60.0f));
     EXPECT_GT(ShipCargo(pier), 0);
+    // Its tutorial points at the workers zone; the upgrades of ship and truck wait, and it never
+    // counts as finished.
+    EXPECT_FALSE(LevelController::IsTutorialFinished());
+    EXPECT_TRUE(pier->WorkersupgradePoint()->gameObject().activeInHierarchy());
+    EXPECT_FALSE(pier->ShipUpgradePoint()->gameObject().activeInHierarchy() &&
+                 pier->ShipUpgradePoint()->transform().localScale().x > 0.5f);
+    EXPECT_FALSE(pier->CarUpgradePoint()->gameObject().activeInHierarchy() &&
+                 pier->CarUpgradePoint()->transform().localScale().x > 0.5f);
 }
 
 TEST_F(HarbourTest, BoughtWorkersCarryCargoFromTheShipToTheTruckWhileThePlayerStandsStill) {
@@ -400,6 +422,56 @@ TEST_F(HarbourTest, ADroneFliesCargoFromTheShipToTheTruck) {
         << "the drone never loaded; it is at " << drone->transform().position().x << ", " << drone->transform().position().z
         << " (" << drone->Info() << ")";
     ASSERT_TRUE(RunUntil([&] { return drone->Storage()->IsEmpty(); }, 60.0f)) << "the drone never unloaded (" << drone->Info() << ")";
+}
+
+
+class TutorialHarbourTest : public HarbourTest {
+protected:
+    bool PlaysTheTutorial() const override { return true; }
+    static TutorialLevelSave* Record() { return SaveController::GetSaveObject<TutorialLevelSave>("Tutorial:0"); }
+};
+
+TEST_F(TutorialHarbourTest, TheFirstLevelTutorialLeadsAPlayerFromTheStartingMoneyToTheSecondPier) {
+    EXPECT_FALSE(LevelController::IsTutorialFinished());
+    PierBehavior* pier = Pier(0);
+    ASSERT_NE(pier, nullptr);
+    EXPECT_FALSE(pier->IsActive()) << "the first pier opens with the practice zone";
+    EXPECT_FALSE(Seaport()->PurchasePoint()->gameObject().activeInHierarchy() &&
+                 Seaport()->PurchasePoint()->transform().localScale().x > 0.5f)
+        << "the pier zone waits for the end of the tutorial";
+    // The bot follows the arrow, as a player would: money, practice zone, a load, the payment,
+    // two workers, the ship and the truck upgrades, the second pier.
+    std::vector<int> steps;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            if (steps.empty() || steps.back() != Record()->progress) steps.push_back(Record()->progress);
+            return Record()->isFinished;
+        },
+        480.0f))
+        << "stuck at step " << Record()->progress;
+    EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_TRUE(LevelController::IsTutorialFinished());
+    EXPECT_GE(UpgradeNamed(UpgradeType::SeaportProgress1)->UpgradeLevel(), 1);
+    EXPECT_GE(UpgradeNamed(pier->workersUpgradeType)->UpgradeLevel(), 2);
+
+    // Finished for good: the next start is normal play.
+    Restart();
+    EXPECT_TRUE(LevelController::IsTutorialFinished());
+    EXPECT_TRUE(Pier(0)->IsActive());
+}
+
+TEST_F(TutorialHarbourTest, ARestartMidTutorialResumesAtTheSavedStepWithThePierBuiltToMatch) {
+    ASSERT_TRUE(RunUntil([&] { return Record()->progress >= 2; }, 240.0f)) << "stuck at step " << Record()->progress;
+    bot.Uninstall();
+    Step(2);
+    const int step = Record()->progress;
+    Restart();
+    bot.Uninstall();
+    EXPECT_EQ(Record()->progress, step);
+    EXPECT_FALSE(Record()->isFinished);
+    PierBehavior* pier = Pier(0);
+    ASSERT_TRUE(RunUntil([&] { return pier->Ship() && pier->Car(); }, 10.0f)) << "the first pier comes back open with ship and truck";
+    EXPECT_TRUE(pier->CarExtractor()->gameObject().activeSelf());
 }
 
 }  // namespace
