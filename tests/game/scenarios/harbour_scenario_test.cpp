@@ -22,6 +22,11 @@
 #include "game/economy/upgrade_purchase_zone_behavior.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/level_controller.h"
+#include "game/coffee/coffee_point_behavior.h"
+#include "game/hud/ui_game.h"
+#include "game/hud/world_follow_button.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/rect_transform_utility.h"
 #include "game/flow/seaport_behavior.h"
 #include "game/pier/car_behavior.h"
 #include "game/pier/pier_behavior.h"
@@ -472,6 +477,59 @@ TEST_F(TutorialHarbourTest, ARestartMidTutorialResumesAtTheSavedStepWithThePierB
     PierBehavior* pier = Pier(0);
     ASSERT_TRUE(RunUntil([&] { return pier->Ship() && pier->Car(); }, 10.0f)) << "the first pier comes back open with ship and truck";
     EXPECT_TRUE(pier->CarExtractor()->gameObject().activeSelf());
+}
+
+// A tap where a player sees the element: down and up on the centre of its rectangle.
+static void Tap(engine::RectTransform& rect) {
+    const engine::Vector2 at = engine::RectTransformUtility::WorldToScreenPoint(nullptr, rect.transform().position());
+    engine::Input::PointerDown(engine::Input::MOUSE_POINTER_ID, at);
+    engine::Input::PointerUp(engine::Input::MOUSE_POINTER_ID, at);
+}
+
+TEST_F(HarbourTest, TappingTheFlyingSeagullOffersATipAndTheWatchButtonPaysIt) {
+    bot.Uninstall();
+    UIGame* page = UIGame::Instance();
+    ASSERT_NE(page, nullptr);
+    engine::RectTransform* gull = page->seagullButtonRectTrasnform;
+    ASSERT_NE(gull, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return gull->gameObject().activeInHierarchy() && gull->anchoredPosition().x > -200.0f; }, 60.0f));
+    Tap(*gull);
+    Step(2);
+    EXPECT_FALSE(gull->gameObject().activeInHierarchy()) << "the tap reached the seagull";
+    ASSERT_TRUE(page->seagullPanel->activeInHierarchy());
+    Step(40);
+    auto* watch = page->seagullPanel->transform().Find("Watch");
+    ASSERT_NE(watch, nullptr);
+    const int before = Money();
+    const int offer = page->seagullRewardAmount;
+    Tap(*watch->gameObject().GetComponent<engine::RectTransform>());
+    ASSERT_TRUE(RunUntil([&] { return Money() > before; }, 3.0f)) << "the watched video did not pay";
+    EXPECT_EQ(Money(), before + offer);
+}
+
+TEST_F(HarbourTest, AtTheCoffeePointTheCupButtonGivesTheCrewABreak) {
+    PierBehavior* pier = Pier(0);
+    ASSERT_TRUE(RunUntil([&] { return ShipDocked(0); }, 60.0f));
+    BaseUpgrade* crew = UpgradeNamed(pier->workersUpgradeType);
+    crew->UpgradeStage();  // one hand hired: the pier has a working worker
+    auto* point = pier->coffeePointBehavior ? pier->coffeePointBehavior->GetComponent<CoffeePointBehavior>() : nullptr;
+    ASSERT_NE(point, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return point->IsActive(); }, 30.0f)) << "the coffee point never came up";
+    bot.WalkTo(point->transform().position());
+    WorldFollowButtonBehaviour* button = UIGame::Instance()->CoffeRVButton();
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return button->IsActive(); }, 30.0f)) << "no button over the point";
+    Step(40);
+    Tap(*button->gameObject().GetComponent<engine::RectTransform>());
+    ASSERT_TRUE(RunUntil([&] { return pier->IsCoffeEffectActive(); }, 2.0f)) << "the tap did not start the break";
+    auto* manager = pier->workerManager->gameObject().GetComponent<WorkersManager>();
+    ASSERT_NE(manager, nullptr);
+    for (WorkerBehavior* w : manager->workers)
+        if (w->State() == WorkerState::Working) {
+            EXPECT_TRUE(w->IsCoffeeEffectActive());
+        }
+    ASSERT_TRUE(RunUntil([&] { return !pier->IsCoffeEffectActive(); }, 40.0f));
+    for (WorkerBehavior* w : manager->workers) EXPECT_FALSE(w->IsCoffeeEffectActive());
 }
 
 }  // namespace
