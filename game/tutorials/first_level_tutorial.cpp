@@ -47,6 +47,28 @@ UpgradePurchaseZoneBehavior* FirstLevelTutorial::PierZone() const {
 
 // ---- helpers ----
 
+bool FirstLevelTutorial::Finished() const { return save && save->isFinished; }
+
+void FirstLevelTutorial::UnsubscribeAll() {
+    if (moneyPile) moneyPile->OnMoneyPickedUp -= Bind(this, &FirstLevelTutorial::OnMoneyPickedUp);
+    if (dummyPurchaseZone) dummyPurchaseZone->OnBought -= Bind(this, &FirstLevelTutorial::OnDummyZoneBought);
+    SubscribeStack(true, false);
+    SubscribeStack(false, false);
+    if (firstPier) {
+        if (ShipBehavior* ship = firstPier->Ship()) ship->OnArrived -= Bind(this, &FirstLevelTutorial::OnShipArrived);
+        if (MoneyStackBehaviour* m = firstPier->MoneyPile()) m->OnMoneyPickedUp -= Bind(this, &FirstLevelTutorial::OnPaymentPickedUp);
+        if (UpgradePurchaseZoneBehavior* z = firstPier->WorkersupgradePoint()) {
+            z->OnBought -= Bind(this, &FirstLevelTutorial::OnFirstWorkerBought);
+            z->OnBought -= Bind(this, &FirstLevelTutorial::OnSecondWorkerBought);
+        }
+        if (UpgradePurchaseZoneBehavior* z = firstPier->CarUpgradePoint()) z->OnBought -= Bind(this, &FirstLevelTutorial::OnCarUpgraded);
+        firstPier->OnTutorShipUpgraded -= Bind(this, &FirstLevelTutorial::OnShowingCarUpgrade);
+        firstPier->OnTutorCarUpgraded -= Bind(this, &FirstLevelTutorial::OnCarUpgraded);
+    }
+    if (UpgradePurchaseZoneBehavior* z = PierZone()) z->OnBought -= Bind(this, &FirstLevelTutorial::OnSecondPierBought);
+    delayCase.Kill();
+}
+
 void FirstLevelTutorial::Advance(int step) {
     GameController::SetBrellanTutorialCompleted();
     GameController::SetBrellanTutorial(step);
@@ -377,7 +399,7 @@ void FirstLevelTutorial::ShowSecondPierUpgrade() {
 }
 
 void FirstLevelTutorial::OnSecondPierBought() {
-    if (UpgradePurchaseZoneBehavior* zone = PierZone()) zone->OnBought -= Bind(this, &FirstLevelTutorial::OnSecondPierBought);
+    UnsubscribeAll();
     engine::Ref<engine::GameObject> arrowObject(arrow ? &arrow->gameObject() : nullptr);
     HideArrow([arrowObject] {
         if (engine::GameObject* a = arrowObject.Get()) a->SetActive(false);
@@ -393,12 +415,14 @@ void FirstLevelTutorial::OnSecondPierBought() {
 void FirstLevelTutorial::LevelEnded() {
     if (gameProgressUpgrade && levelEndedSubscribed) gameProgressUpgrade->OnUpgraded -= Bind(this, &FirstLevelTutorial::LevelEnded);
     levelEndedSubscribed = false;
+    UnsubscribeAll();
     if (arrow) arrow->gameObject().SetActive(false);
     if (save) save->isFinished = true;
     SaveController::MarkAsSaveIsRequired();
 }
 
 void FirstLevelTutorial::OnDestroy() {
+    // Handlers bound to a destroyed tutorial are skipped by the events themselves.
     LevelTutorial::OnDestroy();
     arrowCase.Kill();
     delayCase.Kill();

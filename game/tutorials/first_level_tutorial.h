@@ -75,6 +75,10 @@ private:
     void OnSecondPierBought();
     void LevelEnded();
 
+    // Every handler off every event it may be on, so a pier or zone reused later (the next
+    // level, a restarted level) never reaches a finished tutorial.
+    void UnsubscribeAll();
+    bool Finished() const;
     void Advance(int step);   // reports the step just done and the next one, saves its number
     void PointArrow(const engine::Vector3& target, float height, Ease::Type ease = Ease::Type::SineOut);
     void HideArrow(SimpleHandler onHidden = {});

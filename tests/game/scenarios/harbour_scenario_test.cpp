@@ -532,4 +532,22 @@ TEST_F(HarbourTest, AtTheCoffeePointTheCupButtonGivesTheCrewABreak) {
     for (WorkerBehavior* w : manager->workers) EXPECT_FALSE(w->IsCoffeeEffectActive());
 }
 
+TEST_F(TutorialHarbourTest, EndingTheLevelMidTutorialFinishesItAndLaterPurchasesLeaveTheRecordAlone) {
+    ASSERT_TRUE(RunUntil([&] { return Record()->progress >= 3; }, 300.0f)) << "stuck at step " << Record()->progress;
+    bot.Uninstall();
+    const int step = Record()->progress;
+    UpgradesController::GetUpgrade<SimpleUpgrade>(UpgradeType::GameProgress)->UpgradeStage();
+    EXPECT_TRUE(Record()->isFinished);
+    ASSERT_TRUE(RunUntil([&] { return Pier(0) && Pier(0)->Ship(); }, 10.0f)) << "level 2 was not built";
+    // The second level's pier may be the first level's pier object again: its zones reach no
+    // tutorial handler any more.
+    for (UpgradePurchaseZoneBehavior* zone : {Pier(0)->WorkersupgradePoint(), Pier(0)->CarUpgradePoint()}) {
+        ASSERT_NE(zone, nullptr);
+        zone->Spend(zone->AmountLeft());  // paid in full, as standing on it would
+        Step(120);
+    }
+    EXPECT_EQ(Record()->progress, step);
+    EXPECT_TRUE(Record()->isFinished);
+}
+
 }  // namespace
