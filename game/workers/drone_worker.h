@@ -23,18 +23,10 @@ public:
     static void Reflect(engine::TypeBuilder<DroneWorkerBehavior>& t) { t.Inherit<WorkerBehavior>(); }
 };
 
-class IdleDroneState : public WorkerStateBehavior {
+class IdleDroneState : public QuietWorkerStateBehavior {
 public:
-    explicit IdleDroneState(DroneWorkerBehavior& master) : WorkerStateBehavior(master), worker(&master) {}
+    explicit IdleDroneState(DroneWorkerBehavior& master) : QuietWorkerStateBehavior(master), worker(&master) {}
     DroneWorkerBehavior& Worker() const { return *worker; }
-
-    void OnShipArrived() override {}
-    void OnShipDeparted() override {}
-    void OnCarArrived() override {}
-    void OnCarDeparted() override {}
-    void OnStorageFilled() override {}
-    void OnStorageEmptied() override {}
-    void OnShipEmptied() override {}
 
 private:
     DroneWorkerBehavior* worker;

@@ -43,7 +43,7 @@ const int InitialIdleStateBehavior::SIT_DOWN_IDLE_HASH = Animator::StringToHash(
 const int InitialIdleStateBehavior::STAND_UP_IDLE_HASH = Animator::StringToHash("Stand Up Idle");
 
 InitialIdleStateBehavior::InitialIdleStateBehavior(SimpleWorkerBehavior& owner)
-    : WorkerStateBehavior(owner), worker(&owner) {}
+    : QuietWorkerStateBehavior(owner), worker(&owner) {}
 
 void InitialIdleStateBehavior::Fire(int hash) {
     if (Animator* a = worker->Animator()) a->SetTrigger(hash);

@@ -20,7 +20,7 @@ public:
 };
 
 // Waiting to be hired.
-class InitialIdleStateBehavior : public WorkerStateBehavior {
+class InitialIdleStateBehavior : public QuietWorkerStateBehavior {
 public:
     static const int WAITING_IDLE_HASH;
     static const int HAPPY_WAITING_IDLE_HASH;
@@ -40,14 +40,6 @@ public:
     void Init(WorkerState prev) override;
     void Exit(WorkerState next) override;
     void Destroy() override;
-
-    void OnShipArrived() override {}
-    void OnShipDeparted() override {}
-    void OnCarArrived() override {}
-    void OnCarDeparted() override {}
-    void OnStorageFilled() override {}
-    void OnStorageEmptied() override {}
-    void OnShipEmptied() override {}
 
 private:
     void OnAnimEnded();

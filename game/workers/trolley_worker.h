@@ -25,19 +25,11 @@ public:
     static void Reflect(engine::TypeBuilder<TrolleyWorkerBehavior>& t);
 };
 
-// The preview: it listens like every state but does nothing.
-class TrolleyIdleStateBehavior : public WorkerStateBehavior {
+// The preview vehicle: it stands where it was put.
+class TrolleyIdleStateBehavior : public QuietWorkerStateBehavior {
 public:
-    explicit TrolleyIdleStateBehavior(TrolleyWorkerBehavior& master) : WorkerStateBehavior(master), worker(&master) {}
+    explicit TrolleyIdleStateBehavior(TrolleyWorkerBehavior& master) : QuietWorkerStateBehavior(master), worker(&master) {}
     TrolleyWorkerBehavior& Worker() const { return *worker; }
-
-    void OnShipArrived() override {}
-    void OnShipDeparted() override {}
-    void OnCarArrived() override {}
-    void OnCarDeparted() override {}
-    void OnStorageFilled() override {}
-    void OnStorageEmptied() override {}
-    void OnShipEmptied() override {}
 
 private:
     TrolleyWorkerBehavior* worker;

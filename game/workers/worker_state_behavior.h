@@ -71,4 +71,17 @@ private:
     bool destroyed = false;
 };
 
+// A state that listens but never acts: a hand waiting to be hired, a vehicle for sale.
+class QuietWorkerStateBehavior : public WorkerStateBehavior {
+public:
+    using WorkerStateBehavior::WorkerStateBehavior;
+    void OnShipArrived() override {}
+    void OnShipDeparted() override {}
+    void OnCarArrived() override {}
+    void OnCarDeparted() override {}
+    void OnStorageFilled() override {}
+    void OnStorageEmptied() override {}
+    void OnShipEmptied() override {}
+};
+
 }  // namespace Orvanta::Portivo
