@@ -121,15 +121,20 @@ PierBehavior* AutoplayBot::PierNear(const Vector3& p) const {
 bool AutoplayBot::ChooseZone(int money) {
     PurchaseZoneBehavior* best = nullptr;
     SeaportBehavior* s = seaport.Get();
-    UpgradePurchaseZoneBehavior* pierZone = s ? s->PurchasePoint() : nullptr;
-    // Saving up for the next pier: only what costs at most half of what it still needs is
-    // bought on the way.
+    // Saving up for the next pier, or once the harbour is complete for the next harbour: only
+    // what costs at most half of what it still needs is bought on the way.
+    PurchaseZoneBehavior* pierZone = s ? s->PurchasePoint() : nullptr;
+    if (!ZoneOnSale(pierZone))
+        for (auto& ref : zones)
+            if (auto* u = dynamic_cast<UpgradePurchaseZoneBehavior*>(ref.Get());
+                u && u->Upgrade() && u->Upgrade()->GetUpgradeType() == UpgradeType::GameProgress && ZoneOnSale(u))
+                pierZone = u;
     const int pierLeft = ZoneOnSale(pierZone) ? pierZone->AmountLeft() : 0;
     for (auto& ref : zones) {
         PurchaseZoneBehavior* z = ref.Get();
         if (!ZoneOnSale(z) || z->AmountLeft() > money) continue;
         if (z != pierZone && pierLeft > 0 && 2 * z->AmountLeft() > pierLeft) continue;
-        if (z == pierZone) {   // a new pier opens the most
+        if (z == pierZone) {   // a new pier (or harbour) opens the most
             best = z;
             break;
         }
