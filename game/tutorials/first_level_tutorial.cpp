@@ -159,7 +159,9 @@ void FirstLevelTutorial::InitFirstStep() {
         PointArrow(moneyPile->transform().position(), HIGH);
         moneyPile->OnMoneyPickedUp += Bind(this, &FirstLevelTutorial::OnMoneyPickedUp);
     }
-    if (firstPier && firstPier->ClosedSign() && closeSignPosition) firstPier->ClosedSign()->SetPosition(closeSignPosition->position());
+    // The spot's turn too, so the sign faces the player where it stands.
+    if (firstPier && firstPier->ClosedSign() && closeSignPosition)
+        firstPier->ClosedSign()->SetPositionAndRotation(closeSignPosition->position(), closeSignPosition->rotation());
     if (tutorialWalkableArea) tutorialWalkableArea->SetActive(true);
 }
 
