@@ -54,30 +54,12 @@ ResourceBehavior* PlayerStorageBehavior::WithdrawFromTop() {
 }
 
 ResourceBehavior* PlayerStorageBehavior::Withdraw(ResourceType type) {
-    int found = -1;
-    for (int i = availableSlotId - 1; i >= 0; --i) {
-        ResourceBehavior* item = slots[static_cast<size_t>(i)]->Item();
-        if (item && item->Type() == type) {
-            found = i;
-            break;
-        }
-    }
-    if (found < 0) return nullptr;
-    Slot* slot = slots[static_cast<size_t>(found)].get();
-    EndAnimations(slot);
-    ResourceBehavior* item = slot->Item();
-    slot->item = nullptr;
-    slot->isStill = true;
-    if (found == availableSlotId - 1)
-        --availableSlotId;
-    else
-        Shift();
+    ResourceBehavior* item = TakeTopmostOfType(slots, availableSlotId, type);
+    if (!item) return nullptr;
     if (IsEmpty()) InvokeOnEmptied();
     Detach(item);
     return item;
 }
-
-void PlayerStorageBehavior::Shift() { ShiftIntoHoles(slots, availableSlotId); }
 
 void PlayerStorageBehavior::Clear() {
     ClearSlots(slots);

@@ -32,8 +32,6 @@ public:
 
     // Rebuilds the slots from the settings; the stack must be empty.
     void InitSlots();
-    // Closes a hole: the top item moves into the empty slot below it.
-    void Shift();
     // Calls onComplete once the stack is empty (checked now, then once per frame).
     engine::Routine WaitForEmptyStorage(std::function<void()> onComplete);
 

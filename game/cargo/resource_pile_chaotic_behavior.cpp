@@ -85,31 +85,13 @@ ResourceBehavior* ResourcePileChaoticBehavior::WithdrawFromTop() {
 }
 
 ResourceBehavior* ResourcePileChaoticBehavior::Withdraw(ResourceType type) {
-    int found = -1;
-    for (int i = nextAvailableSlotId - 1; i >= 0; --i) {
-        ResourceBehavior* item = slots[static_cast<size_t>(i)]->Item();
-        if (item && item->Type() == type) {
-            found = i;
-            break;
-        }
-    }
-    if (found < 0) return nullptr;
-    Slot* slot = slots[static_cast<size_t>(found)].get();
-    EndAnimations(slot);
-    ResourceBehavior* item = slot->Item();
-    slot->item = nullptr;
-    slot->isStill = true;
-    if (found == nextAvailableSlotId - 1)
-        --nextAvailableSlotId;
-    else
-        Shift();
+    ResourceBehavior* item = TakeTopmostOfType(slots, nextAvailableSlotId, type);
+    if (!item) return nullptr;
     if (IsEmpty()) InvokeOnEmptied();
     if (save) RemovePileResource(*save, type);
     Detach(item);
     return item;
 }
-
-void ResourcePileChaoticBehavior::Shift() { ShiftIntoHoles(slots, nextAvailableSlotId); }
 
 void ResourcePileChaoticBehavior::Clear() {
     ClearSlots(slots);

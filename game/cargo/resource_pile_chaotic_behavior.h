@@ -33,8 +33,6 @@ public:
     void AdjustMovementPosition(engine::Vector3) override {}
 
     bool StoreInstant(ResourceBehavior* resource);
-    // Closes a hole: the top item moves into the empty slot below it.
-    void Shift();
     int Capacity() const { return static_cast<int>(slots.size()); }
 
     static void Reflect(engine::TypeBuilder<ResourcePileChaoticBehavior>& t) {

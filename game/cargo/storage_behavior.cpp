@@ -122,6 +122,29 @@ void StorageBehavior::ShiftIntoHoles(std::vector<std::unique_ptr<Slot>>& slots, 
     }
 }
 
+ResourceBehavior* StorageBehavior::TakeTopmostOfType(std::vector<std::unique_ptr<Slot>>& slots, int& filled,
+                                                     ResourceType type) {
+    int found = -1;
+    for (int i = filled - 1; i >= 0; --i) {
+        ResourceBehavior* item = slots[static_cast<size_t>(i)]->Item();
+        if (item && item->Type() == type) {
+            found = i;
+            break;
+        }
+    }
+    if (found < 0) return nullptr;
+    Slot* slot = slots[static_cast<size_t>(found)].get();
+    EndAnimations(slot);
+    ResourceBehavior* item = slot->Item();
+    slot->item = nullptr;
+    slot->isStill = true;
+    if (found == filled - 1)
+        --filled;
+    else
+        ShiftIntoHoles(slots, filled);
+    return item;
+}
+
 void StorageBehavior::ClearSlots(std::vector<std::unique_ptr<Slot>>& slots) {
     flightBehavior->Clear();
     scaleBehavior->Clear();

@@ -97,6 +97,9 @@ protected:
     // each hole takes the current top item, which flies on if it was flying, else shrinks and
     // moves. `filled` drops by one per hole.
     void ShiftIntoHoles(std::vector<std::unique_ptr<Slot>>& slots, int& filled);
+    // Takes the topmost item of TYPE out of a stack-like slot list (still attached), closing the
+    // hole it leaves; null when there is none.
+    ResourceBehavior* TakeTopmostOfType(std::vector<std::unique_ptr<Slot>>& slots, int& filled, ResourceType type);
     // Stops every animation, sends every item back to its pool and empties the slots.
     void ClearSlots(std::vector<std::unique_ptr<Slot>>& slots);
     // Slot counts and cell size of the grid the settings describe; all zero when the settings
