@@ -5,8 +5,6 @@
 #include "engine/nav/nav_mesh_agent.h"
 #include "framework/tween/tween.h"
 #include "game/cargo/resource_extractor_behavior.h"
-#include "game/pier/car_behavior.h"
-#include "game/pier/pier_behavior.h"
 #include "game/pier/ship_behavior.h"
 #include "game/pier/ship_pile_complex.h"
 #include "game/workers/worker_behavior.h"
@@ -45,13 +43,6 @@ void CarrierLoopStateBehavior::StartLoop() {
             OnLoopStarted();
         }),
         true, TweenType::LateFrame);
-}
-
-void CarrierLoopStateBehavior::SendAgent(const engine::Vector3& target) {
-    engine::NavMeshAgent* a = Master().Agent();
-    if (!a || !a->enabled()) return;
-    a->SetDestination(target);
-    a->SetIsStopped(false);
 }
 
 void CarrierLoopStateBehavior::GoToTurningPoint() {
@@ -128,11 +119,7 @@ void CarrierLoopStateBehavior::UpdateLoop() {
 
 void CarrierLoopStateBehavior::OnStorageFilled() {
     state = State::GoingToCar;
-    if (CarBehavior* car = Car()) {
-        SendAgent(car->GetRandomExtractorPosition());
-    } else if (PierBehavior* p = Master().Pier(); p && p->CarExtractor()) {
-        SendAgent(p->CarExtractor()->GetRandomPosition());
-    }
+    HeadForCar();
 }
 
 void CarrierLoopStateBehavior::OnStorageEmptied() {

@@ -60,7 +60,6 @@ protected:
     // The per-frame "Movement Multiplier" of the animator, and the loop's own step.
     void UpdateMovementMultiplier();
     void UpdateLoop();
-    void SendAgent(const engine::Vector3& target);
     void GoToWaitingPoint();
 
     State state = State::None;

@@ -6,7 +6,6 @@
 #include "framework/tween/tween.h"
 #include "game/cargo/resource_extractor_behavior.h"
 #include "game/cargo/storage_behavior.h"
-#include "game/pier/car_behavior.h"
 #include "game/pier/pier_behavior.h"
 #include "game/pier/ship_behavior.h"
 #include "game/pier/ship_pile_complex.h"
@@ -62,13 +61,6 @@ void WorkingDroneState::Init(WorkerState prev) {
     worker->WarpAgentToGround();
 }
 
-void WorkingDroneState::SendAgent(const engine::Vector3& target) {
-    engine::NavMeshAgent* a = worker->Agent();
-    if (!a || !a->enabled()) return;
-    a->SetDestination(target);
-    a->SetIsStopped(false);
-}
-
 void WorkingDroneState::GoToShip() {
     ShipBehavior* s = Ship();
     if (!s) return;
@@ -116,11 +108,7 @@ void WorkingDroneState::Update() {
 
 void WorkingDroneState::OnStorageFilled() {
     state = State::GoingToCar;
-    if (CarBehavior* car = Car()) {
-        SendAgent(car->GetRandomExtractorPosition());
-    } else if (PierBehavior* p = worker->Pier(); p && p->CarExtractor()) {
-        SendAgent(p->CarExtractor()->GetRandomPosition());
-    }
+    HeadForCar();
 }
 
 void WorkingDroneState::OnStorageEmptied() {

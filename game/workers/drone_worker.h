@@ -68,7 +68,6 @@ protected:
     State state = State::None;  // protected: tests drive it
 
 private:
-    void SendAgent(const engine::Vector3& target);
     void GoToWaitingPoint();
 
     DroneWorkerBehavior* worker;

@@ -1,5 +1,7 @@
 #include "game/workers/worker_state_behavior.h"
 
+#include "engine/nav/nav_mesh_agent.h"
+#include "game/cargo/resource_extractor_behavior.h"
 #include "game/cargo/storage_behavior.h"
 #include "game/pier/car_behavior.h"
 #include "game/pier/pier_behavior.h"
@@ -52,6 +54,21 @@ void WorkerStateBehavior::OnShipChanged(ShipBehavior* newShip) {
             newShip->OnEmptied += Bind(this, &WorkerStateBehavior::OnShipEmptied);
             shipEmptiedSubscribed = true;
         }
+    }
+}
+
+void WorkerStateBehavior::SendAgent(const engine::Vector3& target) {
+    engine::NavMeshAgent* a = Master().Agent();
+    if (!a || !a->enabled()) return;
+    a->SetDestination(target);
+    a->SetIsStopped(false);
+}
+
+void WorkerStateBehavior::HeadForCar() {
+    if (CarBehavior* c = Car()) {
+        SendAgent(c->GetRandomExtractorPosition());
+    } else if (PierBehavior* p = pier.Get(); p && p->CarExtractor()) {
+        SendAgent(p->CarExtractor()->GetRandomPosition());
     }
 }
 

@@ -5,6 +5,7 @@
 //
 // State objects are shared: delayed calls hold them weakly and do nothing once Destroy has run.
 
+#include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "game/workers/state_behavior.h"
 #include "game/workers/worker_type.h"
@@ -49,6 +50,11 @@ public:
     virtual std::string Info() const { return {}; }
 
 protected:
+    // Sends the worker's agent to TARGET and lets it go (nothing without an enabled agent).
+    void SendAgent(const engine::Vector3& target);
+    // Sends the agent to the truck's loading zone: the car's, or the pier's while no car is there.
+    void HeadForCar();
+
     // A call for a later frame that does nothing once this state is destroyed.
     template <typename F>
     auto Guarded(F f) {
