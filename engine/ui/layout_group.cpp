@@ -34,6 +34,16 @@ Vector2 LayoutGroup::PreferredSize(RectTransform& child) {
     return size;
 }
 
+float LayoutGroup::ChildrenLength(int axis, bool controlled, int& count) const {
+    float total = 0;
+    count = 0;
+    ForEachChild([&](RectTransform& c) {
+        total += controlled ? PreferredSize(c)[axis] : c.size()[axis];
+        ++count;
+    });
+    return total;
+}
+
 namespace {
 
 // Places CHILD with its top-left corner at TOPLEFT (parent-local) and the given size, anchored
@@ -60,12 +70,8 @@ void HorizontalLayoutGroup::Reflect(TypeBuilder<HorizontalLayoutGroup>& t) {
 }
 
 float HorizontalLayoutGroup::PreferredWidth() const {
-    float total = padding.left + padding.right;
     int n = 0;
-    ForEachChild([&](RectTransform& c) {
-        total += childControlWidth ? PreferredSize(c).x : c.size().x;
-        ++n;
-    });
+    const float total = padding.left + padding.right + ChildrenLength(0, childControlWidth, n);
     return total + spacing * float(std::max(0, n - 1));
 }
 
@@ -76,11 +82,7 @@ void HorizontalLayoutGroup::Arrange() {
     float innerW = r.width - padding.left - padding.right;
     float innerH = r.height - padding.top - padding.bottom;
     int n = 0;
-    float total = 0;
-    ForEachChild([&](RectTransform& c) {
-        total += childControlWidth ? PreferredSize(c).x : c.size().x;
-        ++n;
-    });
+    float total = ChildrenLength(0, childControlWidth, n);
     if (n == 0) return;
     total += spacing * float(n - 1);
     float extra = 0;
@@ -116,12 +118,8 @@ void VerticalLayoutGroup::Reflect(TypeBuilder<VerticalLayoutGroup>& t) {
 }
 
 float VerticalLayoutGroup::PreferredHeight() const {
-    float total = padding.top + padding.bottom;
     int n = 0;
-    ForEachChild([&](RectTransform& c) {
-        total += childControlHeight ? PreferredSize(c).y : c.size().y;
-        ++n;
-    });
+    const float total = padding.top + padding.bottom + ChildrenLength(1, childControlHeight, n);
     return total + spacing * float(std::max(0, n - 1));
 }
 
@@ -132,11 +130,7 @@ void VerticalLayoutGroup::Arrange() {
     float innerW = r.width - padding.left - padding.right;
     float innerH = r.height - padding.top - padding.bottom;
     int n = 0;
-    float total = 0;
-    ForEachChild([&](RectTransform& c) {
-        total += childControlHeight ? PreferredSize(c).y : c.size().y;
-        ++n;
-    });
+    float total = ChildrenLength(1, childControlHeight, n);
     if (n == 0) return;
     total += spacing * float(n - 1);
     float extra = 0;

@@ -39,6 +39,9 @@ public:
     // A child's preferred size: its LayoutElement's values where set, else its text's preferred
     // width and height when it has a text, else its current size.
     static Vector2 PreferredSize(RectTransform& child);
+    // The children's sizes along AXIS (0: x, 1: y) added up, preferred sizes when CONTROLLED;
+    // COUNT is how many children there are.
+    float ChildrenLength(int axis, bool controlled, int& count) const;
 };
 
 class HorizontalLayoutGroup : public LayoutGroup {
