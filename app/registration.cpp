@@ -17,10 +17,11 @@
 #include "game/flow/register.h"
 #include "game/pier/register.h"
 #include "game/workers/register.h"
-#include "game/hud/register.h"
+#include "game/ui/register.h"
+#include "game/bonus/register.h"
 #include "game/coffee/register.h"
 #include "game/effects/currency_particle_system.h"
-#include "game/tutorials/register.h"
+#include "game/tutorial/level_tutorials_register.h"
 #include "game/player/register.h"
 #include "game/tutorial/register.h"
 #include "game/upgrades/upgrades_controller.h"
@@ -47,6 +48,7 @@ void RegisterAllTypes() {
     Orvanta::Portivo::RegisterPierTypes();
     Orvanta::Portivo::RegisterWorkersTypes();
     Orvanta::Portivo::RegisterHudTypes();
+    Orvanta::Portivo::RegisterBonusTypes();
     Orvanta::Portivo::RegisterCoffeeTypes();
     Orvanta::Portivo::RegisterEffectsTypes();
     Orvanta::Portivo::RegisterLevelTutorialTypes();

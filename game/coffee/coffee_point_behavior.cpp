@@ -11,7 +11,7 @@
 #include "framework/ads/ads_manager.h"
 #include "framework/tween/tween.h"
 #include "framework/tween/tween_extensions.h"
-#include "game/hud/ui_game.h"
+#include "game/ui/ui_game.h"
 #include "game/pier/pier_behavior.h"
 
 #include <fmt/format.h>

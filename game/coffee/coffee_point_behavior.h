@@ -10,7 +10,7 @@
 #include "framework/core/duo_types.h"
 #include "framework/core/simple_callback.h"
 #include "framework/tween/tween_case.h"
-#include "game/hud/world_follow_button.h"
+#include "game/ui/world_follow_button.h"
 #include "game/pier/pier_services.h"
 
 namespace engine {

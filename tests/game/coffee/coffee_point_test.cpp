@@ -9,8 +9,8 @@
 #include "engine/ui/text.h"
 #include "framework/ads/ads_manager.h"
 #include "game/coffee/coffee_point_behavior.h"
-#include "game/hud/ui_game.h"
-#include "game/hud/world_follow_button.h"
+#include "game/ui/ui_game.h"
+#include "game/ui/world_follow_button.h"
 
 namespace coffee_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "game/tutorials/second_level_tutorial.h"
+#include "game/tutorial/second_level_tutorial.h"
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"

@@ -1,4 +1,4 @@
-#include "game/tutorials/first_level_tutorial.h"
+#include "game/tutorial/first_level_tutorial.h"
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"

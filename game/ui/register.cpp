@@ -1,16 +1,15 @@
-#include "game/hud/register.h"
+#include "game/ui/register.h"
 
 #include "engine/assets/reflection.h"
 #include "engine/ui/ui_actions.h"
 #include "framework/ui/ui_controller.h"
-#include "game/hud/ui_game.h"
-#include "game/hud/world_follow_button.h"
+#include "game/ui/ui_game.h"
+#include "game/ui/world_follow_button.h"
 
 namespace Orvanta::Portivo {
 
 void RegisterHudTypes() {
     engine::ComponentRegistry::Register<UIGame>("UIGame");
-    engine::ComponentRegistry::Register<SeagullPreview>("SeagullPreview");
     engine::UIActions::Register<UIGame>("AddMoneyButton", &UIGame::AddMoneyButton);
     engine::UIActions::Register<UIGame>("Test", &UIGame::Test);
     engine::UIActions::Register<UIGame>("OnSeagullButtonClicked", &UIGame::OnSeagullButtonClicked);

@@ -1,8 +1,8 @@
-#include "game/tutorials/register.h"
+#include "game/tutorial/level_tutorials_register.h"
 
 #include "engine/assets/reflection.h"
-#include "game/tutorials/first_level_tutorial.h"
-#include "game/tutorials/second_level_tutorial.h"
+#include "game/tutorial/first_level_tutorial.h"
+#include "game/tutorial/second_level_tutorial.h"
 
 namespace Orvanta::Portivo {
 

@@ -15,8 +15,8 @@
 #include "framework/pool/pool_manager.h"
 #include "framework/pool/register.h"
 #include "framework/ui/ui_controller.h"
-#include "game/hud/register.h"
-#include "game/hud/ui_game.h"
+#include "game/ui/register.h"
+#include "game/ui/ui_game.h"
 #include "tests/framework/ui/ui_fixture.h"
 
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "game/hud/world_follow_button.h"
+#include "game/ui/world_follow_button.h"
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
