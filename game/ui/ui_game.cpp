@@ -119,6 +119,9 @@ void UIGame::Show() {
         // later under the pending hide.
         if (!hideCase.isActive()) return;
         hideCase.Kill();
+        // The level label's pop-out is still running and would switch it off at its end; end
+        // it now so the label pops back in with the counter.
+        if (UILevelNumberText::instance()) UILevelNumberText::Hide(true);
     }
     isPageDisplayed = true;
     if (engine::Canvas* c = canvas()) c->SetEnabled(true);

@@ -15,6 +15,7 @@
 #include "framework/pool/pool_manager.h"
 #include "framework/pool/register.h"
 #include "framework/ui/ui_controller.h"
+#include "framework/ui/ui_level_number_text.h"
 #include "game/ui/register.h"
 #include "game/ui/ui_game.h"
 #include "tests/framework/ui/ui_fixture.h"
@@ -179,6 +180,34 @@ TEST_F(UIGameTest, PageContractWithTheCoinCounter) {
     Seconds(1.0f);
     EXPECT_TRUE(game->IsPageDisplayed());
     EXPECT_TRUE(game->canvas()->enabled());
+}
+
+TEST_F(UIGameTest, ShownAgainBeforeTheHideEndsTheLevelLabelComesBackWithTheCounter) {
+    auto* labelRect = Rect("Level Label", &game->gameObject());
+    labelRect->gameObject().SetActive(false);
+    auto* text = labelRect->gameObject().AddComponent<engine::Text>();
+    auto* label = labelRect->gameObject().AddComponent<UILevelNumberText>();
+    label->uIScalableObject.rect = labelRect;
+    labelRect->gameObject().SetActive(true);
+    Step();
+
+    game->Show();
+    Seconds(0.5f);
+    ASSERT_TRUE(UILevelNumberText::IsDisplayed);
+    game->Hide();
+    Seconds(0.1f);
+    game->Show();
+    Seconds(1.0f);
+    EXPECT_TRUE(UILevelNumberText::IsDisplayed) << "the pending pop-out no longer hides the label";
+    EXPECT_TRUE(text->enabled());
+    EXPECT_NEAR(labelRect->transform().localScale().x, 1.0f, 1e-3f);
+    EXPECT_NEAR(coins->transform().localScale().x, 1.0f, 1e-3f);
+
+    // A hide left to run still takes the label away.
+    game->Hide();
+    Seconds(1.0f);
+    EXPECT_FALSE(UILevelNumberText::IsDisplayed);
+    EXPECT_FALSE(text->enabled());
 }
 
 TEST_F(UIGameTest, TheCoinBurstFliesTwentyFiveIconsHomeAndPaysAfterASecond) {
