@@ -17,6 +17,7 @@
 #include "engine/render/scene_renderer.h"
 #include "engine/ui/ui_draw.h"
 #include "game/autoplay/autoplay_bot.h"
+#include "framework/ui/ui_controller.h"
 #include "game/flow/game_controller.h"
 
 #include <nlohmann/json.hpp>
@@ -53,6 +54,7 @@ int RunGame(const AppOptions& o) {
     RegisterAllTypes();
     // Reaches the game controller when the game scene is built.
     Orvanta::Portivo::GameController::SetCleanStartOverride(o.cleanStart);
+    Orvanta::UIController::SetStartDebugPage(o.showPage);
 
     engine::Window window;
     if (!window.Create(o.window)) {

@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include "framework/ui/ui_controller.h"
+
 #include <charconv>
 #include <fmt/format.h>
 
@@ -89,6 +91,13 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
             if (!value(o.screenshot)) return false;
         } else if (a == "--report") {
             if (!value(o.report)) return false;
+        } else if (a == "--show-page") {
+            if (!value(v)) return false;
+            o.showPage = Orvanta::UIController::DebugPageNumber(v);
+            if (o.showPage == 0) {
+                error = fmt::format("--show-page: \"{}\" is not one of game, menu, complete, gameover", v);
+                return false;
+            }
         } else if (a == "--boot-scene") {
             if (!value(o.bootScene)) return false;
         } else {
@@ -119,6 +128,8 @@ std::string UsageText() {
            "  --clean-start         ignore the save file (it is replaced at the next save)\n"
            "  --autoplay            a bot plays (attract mode, balancing runs)\n"
            "  --report FILE         write the game's state as JSON at exit\n"
+           "  --show-page NAME      open a page at start: menu, complete, gameover or game\n"
+           "                        (in play, F9 to F12 open game, complete, gameover, menu)\n"
            "  --screenshot FILE     write the last frame as a PNG\n"
            "  --print-paths         show where saves, settings and logs live\n"
            "  --version             show the version\n"

@@ -20,6 +20,7 @@ struct AppOptions {
     bool autoplay = false;        // --autoplay: a bot plays
     double simSeconds = -1;       // --sim-seconds S: stop after S seconds of game time
     bool cleanStart = false;      // --clean-start: ignore the save file
+    int showPage = 0;             // --show-page NAME: a page opened at start (UIController's debug entry)
     std::string bootScene = "scenes/boot.json";
     bool help = false, version = false, printPaths = false;
 };

@@ -3,6 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/input/display_metrics.h"
+#include "engine/input/input.h"
 #include "engine/platform/window.h"
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
@@ -20,6 +21,7 @@ engine::Ref<engine::CanvasScaler> UIController::canvasScaler;
 engine::Ref<engine::Camera> UIController::mainCamera;
 PageType UIController::gamePageClass, UIController::mainMenuPageClass, UIController::completePageClass,
     UIController::gameOverPageClass;
+int UIController::startDebugPage = 0;
 engine::Event<UIPage*, PageType> UIController::OnPageOpenedEvent;
 engine::Event<UIPage*, PageType> UIController::OnPageClosedEvent;
 
@@ -72,6 +74,14 @@ void UIController::Start() {
         ShowPage(defaultPage, false);
     else if (!pages.empty())
         engine::Log::Warning("[UI Controller]: No page classes are bound; no page is shown");
+    if (startDebugPage) RunTest(startDebugPage);
+}
+
+void UIController::Update() {
+    static constexpr engine::KeyCode keys[] = {engine::KeyCode::F9, engine::KeyCode::F10, engine::KeyCode::F11,
+                                               engine::KeyCode::F12};
+    for (int i = 0; i < 4; ++i)
+        if (engine::Input::GetKeyDown(keys[i])) RunTest(i + 1);
 }
 
 void UIController::OnDestroy() {
@@ -146,6 +156,25 @@ engine::Vector3 UIController::FixUIElementToWorld(const engine::Transform& targe
     if (d < 0.0f) p -= f * d;
     engine::Vector3 s = cam->WorldToScreenPoint(p);
     return engine::Vector3(s.x, s.y, 0.0f);
+}
+
+void UIController::SetStartDebugPage(int testNumber) { startDebugPage = testNumber; }
+
+int UIController::DebugPageNumber(std::string_view name) {
+    static constexpr std::string_view names[] = {"game", "complete", "gameover", "menu"};
+    for (int i = 0; i < 4; ++i)
+        if (name == names[i]) return i + 1;
+    return 0;
+}
+
+void UIController::RunTest(int testNumber) {
+    switch (testNumber) {
+        case 1: Test1(); break;
+        case 2: Test2(); break;
+        case 3: Test3(); break;
+        case 4: Test4(); break;
+        default: break;
+    }
 }
 
 void UIController::Test1() { ShowPage(gamePageClass, false); }

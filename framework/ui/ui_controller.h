@@ -15,6 +15,7 @@
 #include "engine/core/math.h"
 #include "framework/ui/ui_page.h"
 
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -80,18 +81,26 @@ public:
     static engine::Event<UIPage*, PageType> OnPageClosedEvent;
 
     // Debug entry points: show (animated) the game, complete, game-over and main-menu pages.
+    // The F9 to F12 keys press them.
     void Test1();
     void Test2();
     void Test3();
     void Test4();
+    // A debug entry (1 to 4, as Test1 to Test4) pressed right after the default page is shown;
+    // 0 for none. Set before the scene starts (the command line's --show-page).
+    static void SetStartDebugPage(int testNumber);
+    // "game", "complete", "gameover", "menu" -> 1 to 4; 0 for anything else.
+    static int DebugPageNumber(std::string_view name);
 
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
     static void Reflect(engine::TypeBuilder<UIController>& t);
 
 private:
     static UIPage* FindPage(PageType type, bool logMissing);
+    void RunTest(int testNumber);
 
     static PageType currentPage;
     static std::vector<std::pair<PageType, engine::Ref<UIPage>>> pagesLink;
@@ -100,6 +109,7 @@ private:
     static engine::Ref<engine::CanvasScaler> canvasScaler;
     static engine::Ref<engine::Camera> mainCamera;
     static PageType gamePageClass, mainMenuPageClass, completePageClass, gameOverPageClass;
+    static int startDebugPage;
 };
 
 }  // namespace Orvanta

@@ -4,6 +4,7 @@
 #include "engine/ui/ui_actions.h"
 #include "framework/ui/ui_controller.h"
 #include "game/ui/ui_game.h"
+#include "game/ui/ui_main_menu.h"
 #include "game/ui/world_follow_button.h"
 
 namespace Orvanta::Portivo {
@@ -17,8 +18,10 @@ void RegisterHudTypes() {
     engine::UIActions::Register<UIGame>("GetSeagullMoneyButton", &UIGame::GetSeagullMoneyButton);
     engine::ComponentRegistry::Register<WorldFollowButtonBehaviour>("WorldFollowButtonBehaviour");
     engine::UIActions::Register<WorldFollowButtonBehaviour>("OnButtonClick", &WorldFollowButtonBehaviour::OnButtonClick);
-    // The other pages come with the menus; until then the game page is the only one.
-    UIController::BindPageClasses(PageType::Of<UIGame>(), PageType(), PageType(), PageType());
+    engine::ComponentRegistry::Register<UIMainMenu>("UIMainMenu");
+    engine::UIActions::Register<UIMainMenu>("TapToPlayButton", &UIMainMenu::TapToPlayButton);
+    engine::UIActions::Register<UIMainMenu>("StoreButton", &UIMainMenu::StoreButton);
+    UIController::BindPageClasses(PageType::Of<UIGame>(), PageType::Of<UIMainMenu>(), PageType(), PageType());
 }
 
 }  // namespace Orvanta::Portivo

@@ -21,6 +21,16 @@ TEST(Options, ReadsEveryFlagOfABatchRun) {
     EXPECT_TRUE(o.autoplay);
     EXPECT_DOUBLE_EQ(o.simSeconds, 600.0);
     EXPECT_EQ(o.report, "r.json");
+
+    const struct {
+        const char* name;
+        int page;
+    } pages[] = {{"game", 1}, {"complete", 2}, {"gameover", 3}, {"menu", 4}};
+    for (const auto& p : pages) {
+        AppOptions shown;
+        ASSERT_TRUE(ParseOptions({"--show-page", p.name}, shown, error)) << error;
+        EXPECT_EQ(shown.showPage, p.page) << p.name;
+    }
 }
 
 TEST(Options, WrongFlagsGiveAOneLineMessageNamingThem) {
@@ -36,6 +46,8 @@ TEST(Options, WrongFlagsGiveAOneLineMessageNamingThem) {
         {{"--sim-seconds", "soon"}, "--sim-seconds"},
         {{"--data-dir", ""}, "--data-dir"},
         {{"--headless", "--screenshot", "a.png"}, "--screenshot"},
+        {{"--show-page", "store"}, "store"},
+        {{"--show-page"}, "--show-page"},
     };
     for (const auto& c : cases) {
         AppOptions o;

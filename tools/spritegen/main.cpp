@@ -172,6 +172,61 @@ Picture CoffeeButton() {
     return p;
 }
 
+// White, so pages tint them: a 4:1 rounded button and a rounded panel (drawn stretched).
+Picture ButtonPill() {
+    Picture p(512, 128);
+    p.Paint({1, 1, 1, 1}, [&](float x, float y) { return Edge(RoundRectDistance(x, y, 256, 64, 254, 62, 40)); });
+    return p;
+}
+
+Picture PanelRound() {
+    Picture p(512, 512);
+    p.Paint({1, 1, 1, 1}, [&](float x, float y) { return Edge(RoundRectDistance(x, y, 256, 256, 254, 254, 44)); });
+    return p;
+}
+
+// A gold coin: the reward that flies into the coin label.
+Picture Coin() {
+    Picture p(128, 128);
+    const float c = 64;
+    p.Paint({0.72f, 0.45f, 0.05f, 1}, [&](float x, float y) { return Edge(CircleDistance(x, y, c, c, 62)); });
+    p.Paint({1.0f, 0.78f, 0.18f, 1}, [&](float x, float y) { return Edge(CircleDistance(x, y, c, c - 3, 56)); });
+    p.Paint({0.93f, 0.64f, 0.1f, 1}, [&](float x, float y) {
+        const float d = CircleDistance(x, y, c, c - 3, 42);
+        return std::min(Edge(d), Edge(-(d + 6)));
+    });
+    // A five-pointed star in the middle, 4 x 4 samples a pixel.
+    p.Paint({1.0f, 0.93f, 0.6f, 1}, [&](float x, float y) {
+        int inside = 0;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) {
+                const float px = x - 0.5f + (float(i) + 0.5f) / 4.0f - c, py = y - 0.5f + (float(j) + 0.5f) / 4.0f - (c - 3);
+                const float r = std::hypot(px, py);
+                const float a = std::atan2(px, -py);
+                const float sector = 2.0f * 3.14159265f / 5.0f;
+                const float t = std::abs(std::fmod(a + 10.0f * sector, sector) - sector * 0.5f) / (sector * 0.5f);
+                if (r <= 12.0f + 16.0f * t) ++inside;
+            }
+        return float(inside) / 16.0f;
+    });
+    return p;
+}
+
+// The main menu's store button: a sailor's cap on a purple disc.
+Picture StoreButton() {
+    Picture p(192, 192);
+    const float c = 96;
+    p.Paint({1, 1, 1, 1}, [&](float x, float y) { return Edge(CircleDistance(x, y, c, c, 92)); });
+    p.Paint({0.49f, 0.33f, 0.85f, 1}, [&](float x, float y) { return Edge(CircleDistance(x, y, c, c, 84)); });
+    const Rgba white{1, 1, 1, 1};
+    // Crown, band and peak of the cap.
+    p.Paint(white, [&](float x, float y) { return Edge(RoundRectDistance(x, y, 96, 82, 52, 26, 24)); });
+    p.Paint({0.13f, 0.2f, 0.33f, 1}, [&](float x, float y) { return Edge(RoundRectDistance(x, y, 96, 108, 46, 9, 4)); });
+    p.Paint({0.13f, 0.2f, 0.33f, 1}, [&](float x, float y) { return Edge(RoundRectDistance(x, y, 104, 124, 36, 7, 7)); });
+    p.Paint({1.0f, 0.78f, 0.18f, 1}, [&](float x, float y) { return Edge(CircleDistance(x, y, 96, 80, 9)); });
+    return p;
+}
+
 std::vector<unsigned char> ReadAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -200,6 +255,10 @@ int main(int argc, char** argv) {
         {"money_icon.png", MoneyIcon(haveFont ? &font : nullptr)},
         {"zone_frame.png", ZoneFrame()},
         {"coffee_button.png", CoffeeButton()},
+        {"button_pill.png", ButtonPill()},
+        {"panel_round.png", PanelRound()},
+        {"coin.png", Coin()},
+        {"store_button.png", StoreButton()},
     };
     int failures = 0;
     for (const Item& item : items) {

@@ -1,0 +1,170 @@
+// The pages as a player meets them on the real game scene, headless: opened by the page
+// controller's debug keys, driven by taps on the elements a player sees.
+
+#include "app/batch_step.h"
+#include "app/registration.h"
+#include "engine/assets/assets.h"
+#include "engine/core/game_object.h"
+#include "engine/input/input.h"
+#include "engine/platform/application.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/rect_transform_utility.h"
+#include "engine/ui/text.h"
+#include "framework/currency/currencies_controller.h"
+#include "framework/init/initialiser.h"
+#include "framework/save/save_controller.h"
+#include "framework/save/save_records.h"
+#include "framework/ui/ui_controller.h"
+#include "framework/ui/ui_level_number_text.h"
+#include "game/flow/game_controller.h"
+#include "game/ui/ui_game.h"
+#include "game/ui/ui_main_menu.h"
+#include "tests/support/world_fixture.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace {
+
+using namespace Orvanta;
+using namespace Orvanta::Portivo;
+
+class PagesSceneTest : public testing_support::WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = std::filesystem::temp_directory_path() / ("portivo-pages-" + std::to_string(::getpid()) + "-" + info->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        engine::Application::SetPersistentDataPathOverride(dir.string());
+        engine::Application::isHeadless = true;
+        portivo::RegisterAllTypes();
+        // Past the first level's tutorial, so nothing but the pages asks for the player's taps.
+        SaveController::Reset();
+        SaveController::Initialise(true);
+        SaveController::GetSaveObject<TutorialLevelSave>("Tutorial:0")->isFinished = true;
+        SaveController::ForceSave();
+        SaveController::Reset();
+        Initialiser::ResetForTests();
+        engine::Input::Reset();
+        GameController::SetCleanStartOverride(false);
+        ASSERT_TRUE(engine::SceneLoader::Load("scenes/boot.json"));
+        ASSERT_TRUE(RunUntil([] { return UIGame::Instance() && UIController::GetPage<UIMainMenu>(); }, 5.0f));
+        Seconds(1.0f);
+        ASSERT_TRUE(Game()->IsPageDisplayed()) << "the game starts on the overlay";
+        ASSERT_FALSE(Menu()->IsPageDisplayed());
+    }
+    void TearDown() override {
+        world->Clear();
+        WorldTest::TearDown();
+        Initialiser::ResetForTests();
+        engine::Input::Reset();
+        std::filesystem::remove_all(dir);
+    }
+
+    bool RunUntil(const std::function<bool()>& done, float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60.0f); ++i) {
+            if (done()) return true;
+            StepFrame();
+        }
+        return done();
+    }
+    void StepFrame() {
+        navigationWait.BeforeFrame(*world);
+        world->StepFrames(1, 1.0f / 60.0f);
+    }
+    void Seconds(float s) {
+        for (int i = 0; i < static_cast<int>(s * 60.0f + 0.5f); ++i) StepFrame();
+    }
+    void PressKey(engine::KeyCode key) {
+        engine::Input::KeyDown(key);
+        StepFrame();
+        engine::Input::KeyUp(key);
+    }
+    // Down and up where a player sees the element: the centre of its rectangle.
+    void Tap(engine::RectTransform& rect) {
+        const engine::Vector2 at = engine::RectTransformUtility::WorldToScreenPoint(nullptr, rect.transform().position());
+        engine::Input::PointerDown(engine::Input::MOUSE_POINTER_ID, at);
+        engine::Input::PointerUp(engine::Input::MOUSE_POINTER_ID, at);
+        StepFrame();
+    }
+    static UIGame* Game() { return UIController::GetPage<UIGame>(); }
+    static UIMainMenu* Menu() { return UIController::GetPage<UIMainMenu>(); }
+    static bool CanvasOn(UIPage* page) { return page->canvas() && page->canvas()->enabled(); }
+
+    std::filesystem::path dir;
+    portivo::NavigationBuildWait navigationWait;
+};
+
+TEST_F(PagesSceneTest, TheMenuOpensOverTheHarbourAndATapOnTapToPlayReturnsToTheGame) {
+    PressKey(engine::KeyCode::F12);
+    UIMainMenu* menu = Menu();
+    ASSERT_TRUE(menu->IsPageDisplayed());
+    EXPECT_TRUE(CanvasOn(menu));
+    EXPECT_TRUE(Game()->IsPageDisplayed()) << "the overlay stays up under the menu";
+    Seconds(1.0f);
+    EXPECT_EQ(menu->coinsAmountsText->text(), "0") << "the coin label shows the money held";
+    const float laidOutX = menu->storeButtonRect.rect->anchoredPosition().x;
+    EXPECT_FLOAT_EQ(laidOutX, menu->storeButtonRect.savedRectPosX) << "the store button slid in";
+    const float pulse = menu->tapToPlayRect->transform().localScale().x;
+    EXPECT_GE(pulse, 1.0f - 1e-4f);
+    EXPECT_LE(pulse, UIMainMenu::PULSE_SCALE + 1e-4f);
+
+    Tap(*menu->tapToPlayRect);
+    EXPECT_FALSE(menu->IsPageDisplayed()) << "the tap reached the menu";
+    Seconds(0.3f);
+    EXPECT_TRUE(CanvasOn(menu)) << "the widgets are still going out";
+    Seconds(0.4f);
+    EXPECT_FALSE(CanvasOn(menu));
+    EXPECT_NEAR(menu->tapToPlayRect->transform().localScale().x, 0.0f, 1e-3f);
+    EXPECT_NEAR(menu->storeButtonRect.rect->anchoredPosition().x, UIMainMenu::STORE_AD_RIGHT_OFFSET_X, 1e-3f);
+    EXPECT_TRUE(Game()->IsPageDisplayed());
+    EXPECT_TRUE(CanvasOn(Game()));
+    EXPECT_TRUE(UILevelNumberText::IsDisplayed);
+    EXPECT_EQ(UIController::CurrentPage(), PageType::Of<UIGame>());
+}
+
+TEST_F(PagesSceneTest, TheMenusCoinLabelFollowsTheMoneyWhileShown) {
+    CurrenciesController::Set(Currency::Type::Money, 1500);
+    PressKey(engine::KeyCode::F12);
+    EXPECT_EQ(Menu()->coinsAmountsText->text(), "1.5K");
+    CurrenciesController::Add(Currency::Type::Money, 10500);
+    EXPECT_EQ(Menu()->coinsAmountsText->text(), "12K");
+}
+
+TEST_F(PagesSceneTest, ShownAgainRightAfterAHideTheMenuKeepsItsStoreButtonAndItsCanvas) {
+    UIMainMenu* menu = Menu();
+    UIController::ShowPage<UIMainMenu>(false);
+    Seconds(1.0f);
+    UIController::HidePage<UIMainMenu>(false);
+    Seconds(0.05f);
+    UIController::ShowPage<UIMainMenu>(false);
+    Seconds(1.0f);
+    EXPECT_FLOAT_EQ(menu->storeButtonRect.rect->anchoredPosition().x, menu->storeButtonRect.savedRectPosX)
+        << "the pending slide-out was dropped";
+    EXPECT_TRUE(menu->IsPageDisplayed());
+    EXPECT_TRUE(CanvasOn(menu)) << "the pending canvas switch-off was dropped";
+    EXPECT_NEAR(menu->tapToPlayRect->transform().localScale().x, 1.0f, UIMainMenu::PULSE_SCALE - 1.0f + 1e-3f);
+}
+
+TEST_F(PagesSceneTest, TheStoreButtonTakesTheMenuAndTheLevelLabelAway) {
+    UIMainMenu* menu = Menu();
+    PressKey(engine::KeyCode::F12);
+    Seconds(1.0f);
+    Tap(*menu->storeButtonRect.rect);
+    EXPECT_FALSE(menu->IsPageDisplayed());
+    Seconds(0.7f);
+    EXPECT_FALSE(CanvasOn(menu));
+    if (!menu->storePage) {
+        // A scene without a store: the harbour comes back with its level label.
+        Seconds(0.5f);
+        EXPECT_TRUE(UILevelNumberText::IsDisplayed);
+    }
+}
+
+}  // namespace
