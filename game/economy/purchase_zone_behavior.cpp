@@ -100,12 +100,20 @@ void PurchaseZoneBehavior::OnTriggerExit(engine::Collider& other) {
     isBuyingPointActivated = false;
 }
 
+void PurchaseZoneBehavior::ReleasePlayer() {
+    isBuyingPointActivated = false;
+    if (IEconomyPlayer* p = Player()) p->ExitBuyingPoint(*this);
+}
+
+void PurchaseZoneBehavior::OnDisable() { ReleasePlayer(); }
+
 // ---- showing and hiding ----
 
 bool PurchaseZoneBehavior::HasHideAnimation() const { return animator && animator->controller; }
 
 void PurchaseZoneBehavior::SetTriggerEnabled(bool value) {
     if (trigger) trigger->SetEnabled(value);
+    if (!value) ReleasePlayer();
 }
 
 void PurchaseZoneBehavior::Show(bool instantly) {

@@ -52,6 +52,7 @@ public:
 
     void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;
+    void OnDisable() override;
 
     static void Reflect(engine::TypeBuilder<PurchaseZoneBehavior>& t);
 
@@ -59,6 +60,9 @@ protected:
     // True when Hide plays an animation that will end with OnHideAnimEnded.
     bool HasHideAnimation() const;
     void SetTriggerEnabled(bool value);
+    // A switched-off trigger reports no exit: the player is let go here instead, so a zone that
+    // is hidden or cleared away under the character takes no more money.
+    void ReleasePlayer();
 
     bool isSpending = false;
     engine::Ref<engine::Component> player;

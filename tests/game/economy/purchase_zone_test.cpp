@@ -105,6 +105,52 @@ TEST_F(PurchaseZoneTest, StandingStillPaysEveryFrameAndSavesThePayment) {
     EXPECT_EQ(zone->AmountSpent(), left);
 }
 
+// A switched-off trigger reports no exit; the zone must still stop charging the player in it,
+// and take up again, once a frame, when it comes back under the player.
+TEST_F(PurchaseZoneTest, AZoneSwitchedOffUnderThePlayerStopsCharging) {
+    struct Case {
+        const char* name;
+        void (*off)(UpgradePurchaseZoneBehavior&);
+        void (*on)(UpgradePurchaseZoneBehavior&);
+    };
+    const Case cases[] = {
+        {"object deactivated", [](UpgradePurchaseZoneBehavior& z) { z.gameObject().SetActive(false); },
+         [](UpgradePurchaseZoneBehavior& z) { z.gameObject().SetActive(true); }},
+        {"parent deactivated", [](UpgradePurchaseZoneBehavior& z) { z.transform().parent()->gameObject().SetActive(false); },
+         [](UpgradePurchaseZoneBehavior& z) { z.transform().parent()->gameObject().SetActive(true); }},
+        {"hidden at once", [](UpgradePurchaseZoneBehavior& z) { z.Hide(true); },
+         [](UpgradePurchaseZoneBehavior& z) { z.Show(true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetMoney(1000);
+        engine::GameObject* pier = engine::GameObject::Create("Pier");
+        UpgradePurchaseZoneBehavior* zone = MakeZone(UpgradeType::PierWorkers1_1);  // 5 a frame
+        zone->transform().SetParent(&pier->transform());
+        TestPlayer* player = MakePlayer({0, 0, 0});
+        Frames(2);
+        ASSERT_GT(zone->AmountSpent(), 0);
+
+        c.off(*zone);
+        const int spent = zone->AmountSpent();
+        Frames(300);  // longer than the zone takes to fill
+        EXPECT_EQ(zone->AmountSpent(), spent);
+        EXPECT_EQ(Money(), 1000 - spent);
+        EXPECT_EQ(workers.UpgradeLevel(), 0);
+        EXPECT_TRUE(player->buying.BuyingPoints().empty());
+        EXPECT_FALSE(zone->IsSpending());
+
+        c.on(*zone);
+        Frames(2);
+        EXPECT_EQ(zone->AmountSpent(), spent + 10) << "charged once a frame again";
+
+        engine::Destroy(pier);
+        engine::Destroy(&player->gameObject());
+        Frames(1);
+        zone->GetSave()->Reset();
+    }
+}
+
 TEST_F(PurchaseZoneTest, ARunningPlayerIsNotChargedUntilItStops) {
     SetMoney(1000);
     UpgradePurchaseZoneBehavior* zone = MakeZone(UpgradeType::PierWorkers1_1);

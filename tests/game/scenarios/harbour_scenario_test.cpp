@@ -379,6 +379,29 @@ TEST_F(HarbourTest, TheLevelChangeBuildsLevelTwoInPlace) {
                  pier->CarUpgradePoint()->transform().localScale().x > 0.5f);
 }
 
+// The level is cleared under a player who stands paying in the pier zone: the zone goes back
+// without telling the player, and must neither take more money nor sell its stage.
+TEST_F(HarbourTest, AZoneClearedWithTheLevelUnderThePlayerTakesNoMoreMoney) {
+    BaseUpgrade* piers = UpgradeNamed(UpgradeType::SeaportProgress1);
+    piers->SetUpgradeLevel(2);  // three piers open: the next one costs enough to take a while
+    Restart();
+    UpgradePurchaseZoneBehavior* zone = Seaport()->PurchasePoint();
+    piers = UpgradeNamed(UpgradeType::SeaportProgress1);
+    CurrenciesController::Set(Currency::Type::Money, 10 * zone->Cost(), false);
+    bot.WalkTo(zone->transform().position());
+    ASSERT_TRUE(RunUntil([&] { return zone->IsSpending(); }, 30.0f)) << "the player never paid into the zone";
+    bot.Uninstall();
+
+    UpgradesController::GetUpgrade<SimpleUpgrade>(UpgradeType::GameProgress)->UpgradeStage();
+    ASSERT_TRUE(RunUntil([&] { return !zone->gameObject().activeInHierarchy(); }, 5.0f)) << "the level was not cleared";
+    ASSERT_GT(zone->AmountLeft(), 0) << "paid up before the level ended";
+    const int money = Money();
+    Step(400);  // longer than the zone takes to fill
+    EXPECT_EQ(Money(), money);
+    EXPECT_EQ(piers->UpgradeLevel(), 2);
+    EXPECT_EQ(UpgradeNamed(UpgradeType::SeaportProgress2)->UpgradeLevel(), 0);
+}
+
 TEST_F(HarbourTest, BoughtWorkersCarryCargoFromTheShipToTheTruckWhileThePlayerStandsStill) {
     bot.Uninstall();
     PierBehavior* pier = Pier(0);
