@@ -227,4 +227,8 @@ void MoneyStackBehaviour::OnTriggerEnter(engine::Collider&) {
 
 void MoneyStackBehaviour::OnTriggerExit(engine::Collider&) { isPlayerInZone = false; }
 
+// A switched-off trigger reports no exit; one that comes back on around the player reports an
+// enter, so forgetting the player here loses nothing.
+void MoneyStackBehaviour::OnDisable() { isPlayerInZone = false; }
+
 }  // namespace Orvanta::Portivo

@@ -118,6 +118,7 @@ public:
     void Update() override;
     void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;
+    void OnDisable() override;
 
     static void Reflect(engine::TypeBuilder<MoneyStackBehaviour>& t) { t.Field("data", &MoneyStackBehaviour::data); }
 

@@ -246,6 +246,37 @@ TEST_F(MoneyStackTest, StandingInTheStackCollectsEachPaymentInItsFrame) {
     EXPECT_EQ(Money(), expected);
 }
 
+// A stack switched off hears no exit: brought back, it collects only for a player who is in it.
+TEST_F(MoneyStackTest, AStackSwitchedOffUnderThePlayerCollectsOnlyWhenThePlayerIsInItAgain) {
+    Data({100});
+    MoneyStackBehaviour* stack = MakeStack("Pier 3");
+    TestPlayer* player = MakePlayer({0, 0, 0});
+    Frames(2);
+    ASSERT_TRUE(stack->isPlayerInZone);
+
+    stack->gameObject().SetActive(false);  // the pier closes, or goes back to its pool
+    Move(player, {20, 0, 0});
+    Frames(2);
+    stack->gameObject().SetActive(true);
+    Frames(2);
+    stack->AddMoney(30);
+    Frames(2);
+    EXPECT_EQ(stack->Amount(), 30) << "collected from afar";
+    EXPECT_EQ(Money(), 0);
+
+    // Switched off and on again with the player inside, it collects as before.
+    Move(player, {0, 0, 0});
+    Frames(2);
+    EXPECT_EQ(Money(), 30);
+    stack->gameObject().SetActive(false);
+    Frames(1);
+    stack->gameObject().SetActive(true);
+    stack->AddMoney(12);
+    Frames(2);
+    EXPECT_EQ(stack->Amount(), 0);
+    EXPECT_EQ(Money(), 42);
+}
+
 TEST_F(MoneyStackTest, PickingAnEmptyOrNegativeStack) {
     Data({100});
     MoneyStackBehaviour* empty = MakeStack("Empty");
