@@ -33,7 +33,7 @@ void WorkerBehavior::Awake() {
     engine::Ref<WorkerBehavior> self(this);
     movingTargetCase = Tween::NextFrame(
         [self] {
-            if (WorkerBehavior* w = self.Get(); w && w->storage) w->storage->movingTarget = &w->transform();
+            if (WorkerBehavior* w = self.Get(); w && w->storage) w->storage->SetMovementTarget(&w->transform());
         },
         2);
     if (coffeeEffectIcon) coffeeEffectIcon->SetActive(false);

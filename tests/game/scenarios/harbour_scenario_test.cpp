@@ -430,6 +430,27 @@ TEST_F(HarbourTest, BoughtWorkersCarryCargoFromTheShipToTheTruckWhileThePlayerSt
     ASSERT_TRUE(RunUntil([&] { return stack->Amount() > earned; }, 120.0f)) << "the crew stopped after the first ship";
 }
 
+// A hand carrying cargo along the quay: its stack leans with the walk, as the player's does.
+TEST_F(HarbourTest, AWorkersStackSwaysWhileItCarries) {
+    bot.Uninstall();
+    PierBehavior* pier = Pier(0);
+    UpgradeNamed(pier->workersUpgradeType)->UpgradeStage();
+    auto* manager = pier->workerManager->gameObject().GetComponent<WorkersManager>();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_FALSE(manager->workers.empty());
+    auto swaying = [&] {
+        for (WorkerBehavior* w : manager->workers) {
+            auto* stack = dynamic_cast<PlayerStorageBehavior*>(w->Storage());
+            if (!stack || stack->IsEmpty()) continue;
+            for (const auto& slot : stack->slots)
+                if (glm::distance(slot->adjustedLocalPos, slot->initialLocalPos) > 0.01f) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(RunUntil(swaying, 120.0f)) << "no carried stack ever swayed";
+    for (WorkerBehavior* w : manager->workers) EXPECT_EQ(w->Storage()->MovingTarget(), &w->transform());
+}
+
 TEST_F(HarbourTest, ADroneFliesCargoFromTheShipToTheTruck) {
     bot.Uninstall();
     BaseUpgrade* crew = UpgradeNamed(Pier(0)->workersUpgradeType);
