@@ -103,6 +103,14 @@ void CoffeePointBehavior::AppearAnimation() {
 }
 
 void CoffeePointBehavior::HideAnimation() {
+    // A pier without working workers keeps hiding a point that never came up: pushing it from
+    // zero would flash it (0 -> 1.2 -> 0).
+    if (!scaleCase.isActive() && transform().localScale() == engine::Vector3(0.0f)) {
+        ShowParticle(false);
+        SetTrigger(false);
+        isActive = false;
+        return;
+    }
     scaleCase.Kill();
     engine::Ref<CoffeePointBehavior> self(this);
     scaleCase = DOPushScale(transform(), 1.2f, 0.0f, 0.1f, 0.3f, Ease::Type::SineIn, Ease::Type::SineOut).OnComplete([self] {

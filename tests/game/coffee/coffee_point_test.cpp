@@ -12,6 +12,8 @@
 #include "game/ui/ui_game.h"
 #include "game/ui/world_follow_button.h"
 
+#include <algorithm>
+
 namespace coffee_test {
 namespace {
 
@@ -107,6 +109,32 @@ TEST_F(CoffeePointTest, UpAndAwayOnItsOwnCycle) {
     EXPECT_FALSE(point->IsActive()) << "hidden after its available time";
     Seconds(5.0f);
     EXPECT_TRUE(point->IsActive()) << "and up again after its hidden time";
+}
+
+// Without working workers the cycle keeps hiding a point that is not there: nothing may show.
+TEST_F(CoffeePointTest, APierWithoutWorkersNeverShowsItsPointWhileTheCycleRuns) {
+    point->settings.availableDuration = DuoFloat(10, 10);
+    point->settings.hiddenDuration = DuoFloat(5, 5);
+    crew->working = 0;
+    Open();
+    float largest = 0.0f;
+    for (int frame = 0; frame < 60 * 40; ++frame) {  // two and a half hide-and-show cycles
+        Step();
+        largest = std::max(largest, Scale());
+    }
+    EXPECT_EQ(largest, 0.0f);
+    EXPECT_FALSE(point->IsActive());
+    EXPECT_FALSE(point->colliderRef->enabled());
+
+    // Workers hired later: the point comes up on the next turn of the cycle and hides as before.
+    crew->working = 1;
+    Seconds(15.0f);
+    EXPECT_TRUE(point->IsActive());
+    EXPECT_NEAR(Scale(), 1.0f, 1e-3f);
+    crew->working = 0;
+    Seconds(10.5f);
+    EXPECT_FALSE(point->IsActive());
+    EXPECT_EQ(Scale(), 0.0f);
 }
 
 TEST_F(CoffeePointTest, TheButtonFollowsThePlayerInAndOutWithAGraceOfHalfASecond) {
