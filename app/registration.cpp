@@ -10,6 +10,7 @@
 #include "framework/init/modules.h"
 #include "framework/init/tween_init_module.h"
 #include "framework/pool/register.h"
+#include "framework/store/register.h"
 #include "framework/tween/register.h"
 #include "framework/ui/register.h"
 #include "game/cargo/register.h"
@@ -18,6 +19,7 @@
 #include "game/pier/register.h"
 #include "game/workers/register.h"
 #include "game/ui/register.h"
+#include "game/store/store_products.h"
 #include "game/bonus/register.h"
 #include "game/coffee/register.h"
 #include "game/effects/currency_particle_system.h"
@@ -40,6 +42,8 @@ void RegisterAllTypes() {
     Orvanta::RegisterTweenTypes();
     Orvanta::RegisterPoolTypes();
     Orvanta::RegisterUITypes();
+    Orvanta::RegisterStoreTypes();
+    Orvanta::Portivo::RegisterStoreProductTypes();
     Orvanta::RegisterCurrencyTypes();
     Orvanta::Portivo::RegisterCargoTypes();
     Orvanta::Portivo::RegisterEconomyTypes();

@@ -6,11 +6,13 @@
 #include "framework/currency/currencies_controller.h"
 #include "framework/currency/currencies_ui_controller.h"
 #include "framework/save/save_controller.h"
+#include "framework/store/store_controller.h"
 #include "framework/tween/tween.h"
 #include "game/flow/flow_seams.h"
 #include "game/flow/level_controller.h"
 #include "game/flow/publisher_sdk.h"
 #include "game/flow/seaport_behavior.h"
+#include "game/store/store_products.h"
 #include "game/upgrades/upgrades_controller.h"
 
 namespace Orvanta::Portivo {
@@ -59,7 +61,12 @@ void GameController::Awake() {
     if (upgradesController) upgradesController->Initialise();
     else engine::Log::Error("[GameController]: The upgrades controller is not set!");
 
-    if (IGameStore* store = FindSeam<IGameStore>(storeController)) store->Init();
+    if (IGameStore* store = FindSeam<IGameStore>(storeController)) {
+        store->Init();
+    } else if (StoreController* real = storeController ? storeController->GetComponent<StoreController>() : nullptr) {
+        real->Init();
+        LinkStoreToPlayer();
+    }
 
     if (ILevelPlayer* p = playerRef.Get(player)) p->Initialise();
     else engine::Log::Error("[GameController]: The player is not set!");
