@@ -78,6 +78,7 @@ void SeaportBehavior::Init(int number, UpgradeType type) {
             engine::Log::ErrorF("[Seaport]: The pool '{}' has no free pier for pier {}!", PIER_POOL_NAME, i + 1);
             return;
         }
+        object->name = PierName(i);  // before the pier's first frame binds its money stack
         PierEntry entry;
         engine::Component* owner = nullptr;
         ISeaportPier* pier = ResolvePier(*object, owner, entry.link);
@@ -111,6 +112,8 @@ void SeaportBehavior::SpawnPiers(bool tutorialInit) {
     }
     OfferNextLevel(level, true);
 }
+
+std::string SeaportBehavior::PierName(int index) { return fmt::format("{} {}", PIER_NAME, index + 1); }
 
 engine::Vector3 SeaportBehavior::PlayerSpawnPosition() const {
     const int level = progressUpgrade ? progressUpgrade->UpgradeLevel() : 0;

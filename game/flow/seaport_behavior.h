@@ -15,6 +15,7 @@
 #include "game/upgrades/upgrade_type.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Orvanta {
@@ -36,6 +37,11 @@ public:
     static constexpr float PIER_SPACING = 50.0f;        // [Units: wu] along +Z
     static constexpr float NAVMESH_REBUILD_DELAY = 0.5f;  // [Units: s] after a pier is bought
     static constexpr float PLAYER_SPAWN_X = 5.0f;
+    // Pier i (from 0) is named "Pier {i + 1}". The name is part of the pier's save keys (its money
+    // stack, its ship's piles), so it follows the pier's place in the seaport, never the pool's
+    // copy count, which grows with every pooled object the process has made.
+    static constexpr const char* PIER_NAME = "Pier";
+    static std::string PierName(int index);
 
     // ---- authored ----
     UpgradePurchaseZoneBehavior* purchasePoint = nullptr;  // sells the piers

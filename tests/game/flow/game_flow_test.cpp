@@ -225,6 +225,28 @@ TEST_F(FlowTest, ClearThenInitReusesPooledPiers) {
     }
 }
 
+// The names are part of the piers' save keys: they follow the place in the seaport, whatever the
+// pools made before, which copy is free and whether the pool had to grow.
+TEST_F(FlowTest, PiersAreNamedByTheirPlaceWhateverThePoolMadeBefore) {
+    PoolManager::spawnedObjectAmount = 2366;  // a process that has pooled much already
+    BuildScene();
+    Frames();
+    const std::vector<std::string> expected = {"Pier 1", "Pier 2", "Pier 3", "Pier 4", "Pier 5"};
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < seaport->PiersCount(); ++i) out.push_back(Pier(i)->gameObject().name);
+        return out;
+    };
+    EXPECT_EQ(names(), expected);
+
+    seaport->Clear();
+    pierPool->PooledObjects()[0]->SetActive(true);  // the first copy is busy: the pool grows
+    seaport->Init(1, UpgradeType::SeaportProgress1);
+    seaport->SpawnPiers(false);
+    EXPECT_EQ(pierPool->PooledObjects().size(), 6u);
+    EXPECT_EQ(names(), expected);
+}
+
 // ---- level change ----
 
 TEST_F(FlowTest, BuyingTheNextLevelRebuildsTheSeaportInPlace) {

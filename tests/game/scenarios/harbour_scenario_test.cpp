@@ -122,7 +122,6 @@ protected:
         world = std::make_unique<engine::World>();
         engine::World::SetCurrent(world.get());
         engine::Time::Reset();
-        PoolManager::spawnedObjectAmount = 0;   // a new process numbers its pooled piers afresh
         Boot(clean);
     }
 
@@ -325,11 +324,18 @@ TEST_F(HarbourTest, ASaveWrittenMidLevelRestoresTheHarbourAfterARestart) {
     std::map<UpgradeType, int> levels;
     for (BaseUpgrade* u : UpgradesController::ActiveUpgrades()) levels[u->GetUpgradeType()] = u->UpgradeLevel();
 
-    const std::string pierName = Pier(0)->gameObject().name;
+    // The keys name the piers: the same names in every run, whatever the pools made before.
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < Seaport()->PiersCount(); ++i) out.push_back(Pier(i)->gameObject().name);
+        return out;
+    };
+    const std::vector<std::string> seaportPiers = {"Pier 1", "Pier 2", "Pier 3", "Pier 4", "Pier 5"};
+    EXPECT_EQ(names(), seaportPiers);
     Restart();
     Step(10);
 
-    EXPECT_EQ(Pier(0)->gameObject().name, pierName);
+    EXPECT_EQ(names(), seaportPiers);
     EXPECT_EQ(Money(), money);
     for (BaseUpgrade* u : UpgradesController::ActiveUpgrades())
         EXPECT_EQ(u->UpgradeLevel(), levels[u->GetUpgradeType()]) << UpgradeTypeName(u->GetUpgradeType());
