@@ -147,7 +147,8 @@ TEST_F(PurchaseZoneTest, AZoneSwitchedOffUnderThePlayerStopsCharging) {
         engine::Destroy(pier);
         engine::Destroy(&player->gameObject());
         Frames(1);
-        zone->GetSave()->Reset();
+        // The next case pays into the same record.
+        SaveController::GetSaveObject<BuyingPointSave>("Upgrade Purchase Point:PierWorkers1_1")->Reset();
     }
 }
 
