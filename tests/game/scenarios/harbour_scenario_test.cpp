@@ -408,6 +408,28 @@ TEST_F(HarbourTest, AZoneClearedWithTheLevelUnderThePlayerTakesNoMoreMoney) {
     EXPECT_EQ(UpgradeNamed(UpgradeType::SeaportProgress2)->UpgradeLevel(), 0);
 }
 
+// The same for a money stack: the pier goes back to the pool while the player stands in its
+// stack; on the next level the reused stack must keep what its truck pays until it is walked on.
+TEST_F(HarbourTest, AStackClearedWithTheLevelUnderThePlayerKeepsTheNextLevelsMoney) {
+    MoneyStackBehaviour* stack = Pier(0)->MoneyPile();
+    bot.WalkTo(stack->transform().position());
+    ASSERT_TRUE(RunUntil([&] { return stack->isPlayerInZone; }, 30.0f)) << "the player never reached the stack";
+    bot.Uninstall();
+
+    UpgradesController::GetUpgrade<SimpleUpgrade>(UpgradeType::GameProgress)->UpgradeStage();
+    ASSERT_TRUE(RunUntil([&] { return Pier(0) && Pier(0)->workersUpgradeType == UpgradeType::PierWorkers2_1; }, 5.0f))
+        << "level 2 was not built";
+    stack = Pier(0)->MoneyPile();
+    Step(2);
+    ASSERT_GT(glm::distance(PlayerBehavior::Position(), stack->transform().position()), 5.0f) << "placed on the stack";
+    const int money = Money();
+    const int kept = stack->Amount();
+    stack->AddMoney(10);  // the truck pays for an item
+    Step(5);
+    EXPECT_EQ(stack->Amount(), kept + 10);
+    EXPECT_EQ(Money(), money);
+}
+
 TEST_F(HarbourTest, BoughtWorkersCarryCargoFromTheShipToTheTruckWhileThePlayerStandsStill) {
     bot.Uninstall();
     PierBehavior* pier = Pier(0);
