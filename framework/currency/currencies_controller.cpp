@@ -1,5 +1,7 @@
 #include "framework/currency/currencies_controller.h"
 
+#include "framework/currency/currency_animation.h"
+
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "framework/currency/currencies_helper.h"
@@ -100,6 +102,22 @@ void CurrenciesController::Add(Currency::Type type, int amount, bool redrawUI) {
 
 void CurrenciesController::Substract(Currency::Type type, int amount, bool redrawUI) {
     if (Currency* c = GetCurrency(type)) Change(*c, c->Amount() - amount, -amount, redrawUI);
+}
+
+void CurrenciesController::Reflect(engine::TypeBuilder<CurrenciesController>& t) {
+    t.Field("currenciesDatabase", &CurrenciesController::currenciesDatabase)
+        .Field("defaultAnimation", &CurrenciesController::defaultAnimation);
+}
+
+std::shared_ptr<CurrencyAnimationCase> CurrenciesController::PlayAnimation(engine::Transform& from, engine::Transform& to,
+                                                                          Currency::Type type, int amount,
+                                                                          bool isContinues) {
+    CurrenciesController* c = currenciesController.Get();
+    if (!c || !c->defaultAnimation) {
+        engine::Log::Error("[Currency Syste]: There is no currency animation to play!");
+        return nullptr;
+    }
+    return c->defaultAnimation->Play(from, to, type, amount, isContinues);
 }
 
 engine::RoutineHandle CurrenciesController::PlayRoutine(engine::Routine routine) {

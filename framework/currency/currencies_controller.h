@@ -14,11 +14,14 @@
 #include "framework/currency/currency.h"
 
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace Orvanta {
 
 class CurrenciesUIController;
+class CurrencyAnimation;
+class CurrencyAnimationCase;
 
 class CurrenciesController : public engine::Component {
 public:
@@ -26,7 +29,8 @@ public:
     static constexpr const char* SAVE_UNIQUE_IDENTIFIER = "currency";
 
     CurrenciesDatabase* currenciesDatabase = nullptr;
-    // The flight animation played by PlayAnimation is not here yet (see PlayRoutine).
+    // The flight played by PlayAnimation; none: PlayAnimation only logs.
+    CurrencyAnimation* defaultAnimation = nullptr;
 
     // (type, new amount, difference): difference is 0 for Set, +amount for Add, -amount for Substract.
     static engine::Event<Currency::Type, int, int> OnCurrencyAmountChanged;
@@ -57,13 +61,16 @@ public:
     // handle (logged) without a live controller.
     static engine::RoutineHandle PlayRoutine(engine::Routine routine);
 
+    // Plays defaultAnimation: AMOUNT of the currency's models fly from FROM to TO (homing onto
+    // it when ISCONTINUES). Null (logged) without a controller or an animation.
+    static std::shared_ptr<CurrencyAnimationCase> PlayAnimation(engine::Transform& from, engine::Transform& to,
+                                                                Currency::Type type, int amount, bool isContinues);
+
     static std::string SaveKey(Currency::Type type);
 
     void OnDestroy() override;
 
-    static void Reflect(engine::TypeBuilder<CurrenciesController>& t) {
-        t.Field("currenciesDatabase", &CurrenciesController::currenciesDatabase);
-    }
+    static void Reflect(engine::TypeBuilder<CurrenciesController>& t);
 
 private:
     static void Change(Currency& currency, int newAmount, int difference, bool redrawUI);

@@ -3,6 +3,7 @@
 #include "engine/assets/assets.h"
 #include "framework/currency/currencies_controller.h"
 #include "framework/currency/currencies_ui_controller.h"
+#include "framework/currency/currency_animation.h"
 #include "framework/currency/currency_ui.h"
 
 namespace Orvanta {
@@ -12,6 +13,7 @@ void RegisterCurrencyTypes() {
     engine::ComponentRegistry::Register<CurrenciesUIController>("CurrenciesUIController");
     engine::ComponentRegistry::Register<CurrencyUI>("CurrencyUI");
     engine::AssetRegistry::Register<CurrenciesDatabase>("CurrenciesDatabase");
+    RegisterCurrencyAnimationTypes();
 }
 
 }  // namespace Orvanta
