@@ -1,4 +1,5 @@
 #include "game/effects/currency_particle_system.h"
+#include "game/effects/currency_cloud_controller.h"
 
 #include "engine/core/game_object.h"
 #include "engine/core/random.h"
@@ -74,6 +75,9 @@ void CurrencyParticleSystem::OnDisable() {
     particles.clear();
 }
 
-void RegisterEffectsTypes() { engine::ComponentRegistry::Register<CurrencyParticleSystem>("CurrencyParticleSystem"); }
+void RegisterEffectsTypes() {
+    engine::ComponentRegistry::Register<CurrencyParticleSystem>("CurrencyParticleSystem");
+    RegisterCurrencyCloudTypes();
+}
 
 }  // namespace Orvanta::Portivo

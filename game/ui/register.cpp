@@ -3,7 +3,9 @@
 #include "engine/assets/reflection.h"
 #include "engine/ui/ui_actions.h"
 #include "framework/ui/ui_controller.h"
+#include "game/ui/ui_complete.h"
 #include "game/ui/ui_game.h"
+#include "game/ui/ui_game_over.h"
 #include "game/ui/ui_main_menu.h"
 #include "game/ui/world_follow_button.h"
 
@@ -21,7 +23,14 @@ void RegisterHudTypes() {
     engine::ComponentRegistry::Register<UIMainMenu>("UIMainMenu");
     engine::UIActions::Register<UIMainMenu>("TapToPlayButton", &UIMainMenu::TapToPlayButton);
     engine::UIActions::Register<UIMainMenu>("StoreButton", &UIMainMenu::StoreButton);
-    UIController::BindPageClasses(PageType::Of<UIGame>(), PageType::Of<UIMainMenu>(), PageType(), PageType());
+    engine::ComponentRegistry::Register<UIComplete>("UIComplete");
+    engine::UIActions::Register<UIComplete>("MultiplyRewardButton", &UIComplete::MultiplyRewardButton);
+    engine::UIActions::Register<UIComplete>("NoThanksButton", &UIComplete::NoThanksButton);
+    engine::UIActions::Register<UIComplete>("HomeButton", &UIComplete::HomeButton);
+    engine::ComponentRegistry::Register<UIGameOver>("UIGameOver");
+    engine::UIActions::Register<UIGameOver>("ContinueButton", &UIGameOver::ContinueButton);
+    engine::UIActions::Register<UIGameOver>("NoThanksButton", &UIGameOver::NoThanksButton);
+    UIController::BindPageClasses<UIGame, UIMainMenu, UIComplete, UIGameOver>();
 }
 
 }  // namespace Orvanta::Portivo

@@ -18,7 +18,14 @@
 #include "framework/ui/ui_controller.h"
 #include "framework/ui/ui_level_number_text.h"
 #include "game/flow/game_controller.h"
+#include "framework/ads/ads_manager.h"
+#include "framework/save/string_hash.h"
+#include "game/effects/currency_cloud_controller.h"
+#include "game/ui/ui_complete.h"
 #include "game/ui/ui_game.h"
+#include "game/ui/ui_game_over.h"
+#include "engine/ui/selectable.h"
+#include "engine/core/log.h"
 #include "game/ui/ui_main_menu.h"
 #include "tests/support/world_fixture.h"
 
@@ -165,6 +172,145 @@ TEST_F(PagesSceneTest, TheStoreButtonTakesTheMenuAndTheLevelLabelAway) {
         Seconds(0.5f);
         EXPECT_TRUE(UILevelNumberText::IsDisplayed);
     }
+}
+
+
+// ---- the level-complete page and the coin cloud ----
+
+class CompletePageTest : public PagesSceneTest {
+protected:
+    static UIComplete* Complete() { return UIController::GetPage<UIComplete>(); }
+    static float Alpha(const UIFade& f) { return f.fadeCanvasGroup ? f.fadeCanvasGroup->alpha : -1.0f; }
+    static int ActiveCoins() {
+        int n = 0;
+        auto& link = CurrencyCloudController::FloatingCloudCasesLink();
+        auto it = link.find(CurrencyCloudController::StringToHash(UIComplete::COINS_CLOUD));
+        if (it == link.end()) return -1;
+        for (const auto& coin : it->second->GetPool()->PooledObjects())
+            if (coin.Get() && coin.Get()->activeSelf()) ++n;
+        return n;
+    }
+};
+
+TEST_F(CompletePageTest, TheRewardCountsUpCoinsFlyIntoTheLabelAndTheOffersFollow) {
+    UIComplete* page = Complete();
+    PressKey(engine::KeyCode::F10);
+    ASSERT_TRUE(page->IsPageDisplayed());
+    EXPECT_TRUE(CanvasOn(page));
+    EXPECT_FLOAT_EQ(Alpha(page->multiplyRewardButton), 0.0f);
+    EXPECT_FALSE(page->noThanksButton->IsInteractable());
+    EXPECT_FALSE(page->continueButton->gameObject().activeSelf());
+    Seconds(page->levelCompleteLabel.ShowHideDuration() + 0.05f);
+    EXPECT_EQ(page->rewardAmountText->text().substr(0, 1), "+");
+    EXPECT_NE(page->rewardAmountText->text(), "+25") << "the reward counts up";
+    Seconds(0.35f);
+    EXPECT_EQ(page->rewardAmountText->text(), "+25");
+
+    // The same page shown again while it plays does nothing.
+    UIController::ShowPage<UIComplete>(false);
+    EXPECT_EQ(page->rewardAmountText->text(), "+25");
+    EXPECT_TRUE(page->continueButton->gameObject().activeSelf() == false);
+
+    ASSERT_TRUE(RunUntil([&] { return ActiveCoins() > 0; }, 1.0f)) << "the coins burst out";
+    EXPECT_EQ(ActiveCoins(), UIComplete::CLOUD_COINS);
+    ASSERT_TRUE(RunUntil([&] { return Alpha(page->multiplyRewardButton) > 0.0f; }, 2.0f)) << "the offer came with the coins";
+    Seconds(0.5f);
+    EXPECT_FLOAT_EQ(Alpha(page->multiplyRewardButton), 1.0f);
+    EXPECT_FALSE(page->noThanksButton->IsInteractable()) << "no-thanks comes later";
+    Seconds(1.5f);
+    EXPECT_TRUE(page->noThanksButton->IsInteractable());
+    EXPECT_FLOAT_EQ(Alpha(page->noThanksButtonText), 1.0f);
+    EXPECT_EQ(ActiveCoins(), 0) << "every coin landed";
+    EXPECT_NEAR(page->coinsLabel.rect->transform().localScale().x, 1.0f, 1e-3f) << "the label's pulse ended";
+
+    Tap(*page->noThanksButton->gameObject().GetComponent<engine::RectTransform>());
+    Seconds(0.3f);
+    EXPECT_FALSE(page->IsPageDisplayed()) << "no-thanks closes the page";
+    EXPECT_FALSE(CanvasOn(page));
+    EXPECT_TRUE(Game()->IsPageDisplayed());
+}
+
+TEST_F(CompletePageTest, AWatchedVideoTriplesTheRewardAndBringsTheContinueButtonADeclinedOneChangesNothing) {
+    UIComplete* page = Complete();
+    PressKey(engine::KeyCode::F10);
+    ASSERT_TRUE(RunUntil([&] { return Alpha(page->multiplyRewardButton) >= 1.0f; }, 4.0f));
+    engine::RectTransform* offer = page->multiplyRewardButton.fadeCanvasGroup->gameObject().GetComponent<engine::RectTransform>();
+
+    AdsManager::SetRewardGranted(false);
+    Tap(*offer);
+    Seconds(2.0f);
+    EXPECT_FLOAT_EQ(Alpha(page->multiplyRewardButton), 1.0f);
+    EXPECT_FLOAT_EQ(Alpha(page->noThanksButtonText), 0.0f) << "the tap before 1.5 s dropped the no-thanks";
+    EXPECT_FALSE(page->noThanksButton->IsInteractable());
+    EXPECT_EQ(page->rewardAmountText->text(), "+25");
+
+    AdsManager::SetRewardGranted(true);
+    Tap(*offer);
+    StepFrame();  // the video answers at the end of the frame
+    EXPECT_FLOAT_EQ(Alpha(page->multiplyRewardButton), 0.0f);
+    ASSERT_TRUE(RunUntil([&] { return page->continueButton->gameObject().activeSelf(); }, 3.0f))
+        << "the second coin flight brings the continue button";
+    EXPECT_EQ(page->rewardAmountText->text(), "+75");
+    EXPECT_TRUE(page->noThanksButton->IsInteractable());
+    Seconds(0.5f);
+    EXPECT_FLOAT_EQ(Alpha(page->continueButtonFade), 1.0f);
+    Tap(*page->continueButton->gameObject().GetComponent<engine::RectTransform>());
+    Seconds(0.3f);
+    EXPECT_FALSE(page->IsPageDisplayed());
+    EXPECT_EQ(CurrenciesController::Get(Currency::Type::Money), 0) << "the page pays nothing";
+}
+
+TEST_F(CompletePageTest, ACloudBurstRunsItsHandlerOnceAndASecondBurstTakesTheFirstOnesCoinsBack) {
+    auto* cloud = CurrencyCloudController::currencyCloud();
+    ASSERT_NE(cloud, nullptr);
+    const int32_t coins = CurrencyCloudController::StringToHash("Coins");
+    EXPECT_EQ(coins, StringHash("Coins")) << "the clouds are keyed by the save keys' hash";
+    UIComplete* page = Complete();
+    UIController::ShowPage<UIComplete>(true);
+    engine::RectTransform& from = *page->rewardLabel.rect;
+    engine::RectTransform& to = *page->coinsLabel.rect;
+
+    int first = 0, second = 0;
+    CurrencyCloudController::SpawnCurrency(coins, from, to, 6, "", [&] { ++first; });
+    EXPECT_EQ(ActiveCoins(), 6);
+    Seconds(0.3f);
+    CurrencyCloudController::SpawnCurrency(coins, from, to, 12, "+5", [&] { ++second; });
+    EXPECT_EQ(ActiveCoins(), 12) << "the first burst's coins went back; the pool grew past its 10";
+    EXPECT_TRUE(cloud->floatingText->gameObject().activeSelf());
+    Seconds(2.0f);
+    EXPECT_EQ(first, 0) << "a replaced burst never lands";
+    EXPECT_EQ(second, 1) << "once per burst, not once per coin";
+    EXPECT_EQ(ActiveCoins(), 0);
+    EXPECT_FALSE(cloud->floatingText->gameObject().activeSelf()) << "the text faded and went";
+
+    engine::LogCapture log;
+    CurrencyCloudController::SpawnCurrency(StringHash("Gems"), from, to, 3, "", [&] { ++first; });
+    EXPECT_TRUE(log.Contains("isn't registered!"));
+    Seconds(1.0f);
+    EXPECT_EQ(first, 0);
+}
+
+// ---- the game-over page ----
+
+TEST_F(PagesSceneTest, GameOverPopsItsTitleAndPulsingContinueThenItsNoThanksAndContinueCloses) {
+    auto* page = UIController::GetPage<UIGameOver>();
+    PressKey(engine::KeyCode::F11);
+    ASSERT_TRUE(page->IsPageDisplayed());
+    EXPECT_FALSE(page->noThanksButton->gameObject().activeSelf());
+    EXPECT_NEAR(page->levelFailed.rect->transform().localScale().x, 0.0f, 1e-3f);
+    Seconds(1.0f);
+    EXPECT_NEAR(page->levelFailed.rect->transform().localScale().x, 1.0f, 1e-3f);
+    EXPECT_FALSE(page->noThanksButton->gameObject().activeSelf()) << "not before its delay";
+    ASSERT_TRUE(page->continuePingPongCase.isActive()) << "the continue button pulses";
+    Seconds(page->noThanksDelay);
+    EXPECT_TRUE(page->noThanksButton->gameObject().activeSelf());
+    EXPECT_TRUE(page->noThanksText->gameObject().activeInHierarchy());
+
+    Tap(*page->continueButton.rect);
+    Seconds(0.4f);
+    EXPECT_FALSE(page->IsPageDisplayed());
+    EXPECT_FALSE(CanvasOn(page));
+    EXPECT_FALSE(page->continuePingPongCase.isActive());
 }
 
 }  // namespace
