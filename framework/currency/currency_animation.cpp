@@ -1,5 +1,7 @@
 #include "framework/currency/currency_animation.h"
 
+#include <algorithm>
+
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -8,8 +10,6 @@
 #include "framework/core/bezier.h"
 #include "framework/currency/currencies_controller.h"
 #include "framework/pool/pool.h"
-
-#include <algorithm>
 
 namespace Orvanta {
 
@@ -50,7 +50,7 @@ template <typename TCase, typename TSettings>
 std::shared_ptr<CurrencyAnimationCase> MakeCase(TSettings* settings, engine::Transform& from, engine::Transform& to,
                                                 Currency::Type type, int amount, bool isFollowing) {
     Currency* currency = CurrenciesController::GetCurrency(type);
-    if (!currency) return nullptr;   // logged by the controller
+    if (!currency) return nullptr;  // logged by the controller
     auto c = std::make_shared<TCase>();
     c->settings = settings;
     c->fromTransform = &from.gameObject();
@@ -151,11 +151,12 @@ engine::Routine CurrencyAnimationSimpleCase::CreateRoutine() {
                 if (o) o->SetActive(false);
                 models.erase(models.begin() + static_cast<std::ptrdiff_t>(i));
                 OnItemMovementCompleted.Invoke();
-                if (!isPlaying) co_return;   // a handler stopped it
+                if (!isPlaying) co_return;  // a handler stopped it
                 continue;
             }
             const float p = m.progress, e = Ease::Interpolate(p, s.movementEasing);
-            engine::Vector3 pos(from.x + (to.x - from.x) * e, from.y + (to.y - from.y) * p, from.z + (to.z - from.z) * e);
+            engine::Vector3 pos(from.x + (to.x - from.x) * e, from.y + (to.y - from.y) * p,
+                                from.z + (to.z - from.z) * e);
             // An unset curve adds no height and keeps the model's size.
             if (!s.movementCurve.keys.empty()) pos.y += s.movementCurve.Evaluate(p);
             o->transform().SetPosition(pos);
@@ -224,7 +225,9 @@ engine::Routine CurrencyAnimationBezierCase::CreateRoutine() {
             }
             const float t = Ease::Interpolate(m.progress, Ease::Type::SineInOut);
             o->transform().SetPosition(Bezier::EvaluateCubic(m.start, m.key1, m.key2, to, t));
-            const float shape = s.scaleCurve.keys.empty() ? 1.0f : s.scaleCurve.Evaluate(Ease::Interpolate(m.progress, Ease::Type::QuadOutIn));
+            const float shape = s.scaleCurve.keys.empty()
+                                    ? 1.0f
+                                    : s.scaleCurve.Evaluate(Ease::Interpolate(m.progress, Ease::Type::QuadOutIn));
             o->transform().SetLocalScale(m.scale * shape);
             ++i;
         }

@@ -9,6 +9,9 @@
 // object that takes its models from the currency's pool and gives them back by switching them
 // off. It keeps itself alive while it runs; callers may drop the returned pointer.
 
+#include <memory>
+#include <vector>
+
 #include "engine/assets/assets.h"
 #include "engine/assets/reflection.h"
 #include "engine/core/event.h"
@@ -19,9 +22,6 @@
 #include "framework/currency/currency.h"
 #include "framework/tween/ease.h"
 #include "framework/tween/ui_tweens.h"
-
-#include <memory>
-#include <vector>
 
 namespace engine {
 class GameObject;
@@ -87,8 +87,8 @@ protected:
 
 class CurrencyAnimationSimple : public CurrencyAnimation {
 public:
-    float duration = 0.6f;   // seconds of one model's flight
-    float delay = 0.1f;      // seconds between two models
+    float duration = 0.6f;  // seconds of one model's flight
+    float delay = 0.1f;     // seconds between two models
     Ease::Type movementEasing = Ease::Type::SineInOut;
     EaseCurve movementCurve;  // added to the height over the flight
     EaseCurve scaleCurve;     // the model's scale over the flight
@@ -102,7 +102,7 @@ public:
 class CurrencyAnimationBezier : public CurrencyAnimation {
 public:
     float delay = 0.18f;
-    int32_t amount = 2;  // models per unit of the amount asked for
+    int32_t amount = 2;                 // models per unit of the amount asked for
     engine::Vector3 spawnOffset{0.0f};  // from the source, turned with it
     DuoFloat durationRange{0.6f, 0.9f};
     DuoFloat scaleRange{0.8f, 1.2f};

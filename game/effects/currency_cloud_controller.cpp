@@ -107,7 +107,8 @@ void CurrencyCloudController::SpawnCurrency(int32_t hash, engine::RectTransform&
         engine::Log::ErrorF("Cloud with hash {0} isn't registered!", hash);
         return;
     }
-    controller->Burst(*found->second, rectTransform, targetTransform, elementsAmount, std::move(onCurrencyHittedTarget));
+    controller->Burst(*found->second, rectTransform, targetTransform, elementsAmount,
+                      std::move(onCurrencyHittedTarget));
     if (!text.empty()) controller->ShowText(text, targetTransform, rectTransform.transform().position());
 }
 
@@ -168,7 +169,8 @@ void CurrencyCloudController::Burst(FloatingCloudCase& cloud, engine::RectTransf
             if (!c) return;
             cloudPtr->tweens.push_back(
                 DOScale(c->transform(), FLIGHT_SCALE, FLIGHT_TIME, true).SetEasing(Ease::Type::ExpoIn));
-            TweenHandle move = DOAnchoredPosition(*c, AnchoredOrigin(*c), FLIGHT_TIME, true).SetEasing(Ease::Type::SineIn);
+            TweenHandle move =
+                DOAnchoredPosition(*c, AnchoredOrigin(*c), FLIGHT_TIME, true).SetEasing(Ease::Type::SineIn);
             if (!move) {
                 arrive();
                 return;
@@ -224,9 +226,10 @@ void CurrencyCloudController::ShowText(const std::string& text, engine::RectTran
             DOAnchoredPosition(*r, r->anchoredPosition() + engine::Vector2(0.0f, rise), TEXT_FADE_TIME, true)
                 .SetEasing(Ease::Type::QuadIn);
         engine::Ref<engine::Text> labelRef(label);
-        c->textFadeCase = DOFade(*label, 0.0f, TEXT_FADE_TIME, true).SetEasing(Ease::Type::ExpoIn).OnComplete([labelRef] {
-            if (engine::Text* l = labelRef.Get()) l->gameObject().SetActive(false);
-        });
+        c->textFadeCase =
+            DOFade(*label, 0.0f, TEXT_FADE_TIME, true).SetEasing(Ease::Type::ExpoIn).OnComplete([labelRef] {
+                if (engine::Text* l = labelRef.Get()) l->gameObject().SetActive(false);
+            });
     });
 }
 

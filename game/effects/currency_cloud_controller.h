@@ -7,6 +7,13 @@
 //   int coins = CurrencyCloudController::StringToHash("Coins");
 //   CurrencyCloudController::SpawnCurrency(coins, *rewardRect, *coinLabelRect, 10, "", onFirstCoin);
 
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "engine/assets/assets.h"
 #include "engine/assets/reflection.h"
 #include "engine/core/component.h"
@@ -14,13 +21,6 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "framework/tween/tween_case.h"
-
-#include <cstdint>
-#include <map>
-#include <memory>
-#include <string>
-#include <string_view>
-#include <vector>
 
 namespace engine {
 class Canvas;
@@ -82,8 +82,9 @@ public:
     // Bursts ELEMENTSAMOUNT coins of the cloud HASH out of RECTTRANSFORM into TARGETTRANSFORM;
     // the first coin to arrive runs ONCURRENCYHITTEDTARGET (once per burst). A non-empty TEXT
     // floats up from the source meanwhile. An unknown hash is logged and does nothing.
-    static void SpawnCurrency(int32_t hash, engine::RectTransform& rectTransform, engine::RectTransform& targetTransform,
-                              int elementsAmount, const std::string& text, engine::Delegate<> onCurrencyHittedTarget = {});
+    static void SpawnCurrency(int32_t hash, engine::RectTransform& rectTransform,
+                              engine::RectTransform& targetTransform, int elementsAmount, const std::string& text,
+                              engine::Delegate<> onCurrencyHittedTarget = {});
     // The hash the clouds are registered by (the save keys' string hash).
     static int32_t StringToHash(std::string_view cloudName);
     // TEXT pops up at world POSITION under TARGETRECTTRANSFORM, floats up a little and fades.

@@ -6,6 +6,7 @@
 #include "game/ui/ui_complete.h"
 #include "game/ui/ui_game.h"
 #include "game/ui/ui_game_over.h"
+#include "game/ui/ui_level_selector.h"
 #include "game/ui/ui_main_menu.h"
 #include "game/ui/world_follow_button.h"
 
@@ -30,6 +31,10 @@ void RegisterHudTypes() {
     engine::ComponentRegistry::Register<UIGameOver>("UIGameOver");
     engine::UIActions::Register<UIGameOver>("ContinueButton", &UIGameOver::ContinueButton);
     engine::UIActions::Register<UIGameOver>("NoThanksButton", &UIGameOver::NoThanksButton);
+    engine::ComponentRegistry::Register<UILevelSelector>("UILevelSelector");
+    engine::UIActions::Register<UILevelSelector>("CloseButton", &UILevelSelector::CloseButton);
+    engine::ComponentRegistry::Register<LevelCellBehavior>("LevelCellBehavior");
+    engine::UIActions::Register<LevelCellBehavior>("OnClick", &LevelCellBehavior::OnClick);
     UIController::BindPageClasses<UIGame, UIMainMenu, UIComplete, UIGameOver>();
 }
 

@@ -1,5 +1,7 @@
 #include "game/ui/ui_complete.h"
 
+#include <string>
+
 #include "engine/audio/audio.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -14,8 +16,6 @@
 #include "framework/tween/tween_extensions.h"
 #include "framework/ui/ui_controller.h"
 #include "game/effects/currency_cloud_controller.h"
-
-#include <string>
 
 namespace Orvanta::Portivo {
 
@@ -52,7 +52,8 @@ void UIComplete::KillTimers() {
 }
 
 void UIComplete::UpdateCoinsText() {
-    if (coinsAmountsText) coinsAmountsText->SetText(CurrenciesHelper::Format(CurrenciesController::Get(CurrencyType::Money)));
+    if (coinsAmountsText)
+        coinsAmountsText->SetText(CurrenciesHelper::Format(CurrenciesController::Get(CurrencyType::Money)));
 }
 
 void UIComplete::SetNoThanksInteractable(bool on) {
@@ -97,10 +98,11 @@ void UIComplete::Show() {
     auto next = [self, onHit] {
         UIComplete* p = self.Get();
         if (!p || !p->rewardLabel.rect) return;
-        p->rewardPushCase = DOPushScale(p->rewardLabel.rect->transform(), REWARD_PUSH, 1.0f, REWARD_PUSH_TIME, REWARD_PUSH_TIME)
-                                .OnComplete([self, onHit] {
-                                    if (UIComplete* q = self.Get()) q->FlyCoins(onHit);
-                                });
+        p->rewardPushCase =
+            DOPushScale(p->rewardLabel.rect->transform(), REWARD_PUSH, 1.0f, REWARD_PUSH_TIME, REWARD_PUSH_TIME)
+                .OnComplete([self, onHit] {
+                    if (UIComplete* q = self.Get()) q->FlyCoins(onHit);
+                });
     };
     stepCase = Tween::DelayedCall(levelCompleteLabel.ShowHideDuration(), [self, next] {
         UIComplete* p = self.Get();
@@ -175,13 +177,15 @@ void UIComplete::ShowRewardLabel(float rewardAmounts, bool immediately, float du
 
 void UIComplete::FlyCoins(engine::Delegate<> onHit) {
     const auto& clouds = CurrencyCloudController::FloatingCloudCasesLink();
-    if (!rewardLabel.rect || !coinsLabel.rect || !clouds.count(coinsHash) || !CurrencyCloudController::currencyCloud()) {
+    if (!rewardLabel.rect || !coinsLabel.rect || !clouds.count(coinsHash) ||
+        !CurrencyCloudController::currencyCloud()) {
         // Without the coins the page still goes on to its offers.
         engine::Log::ErrorF("Cloud with hash {0} isn't registered!", coinsHash);
         if (onHit) onHit();
         return;
     }
-    CurrencyCloudController::SpawnCurrency(coinsHash, *rewardLabel.rect, *coinsLabel.rect, CLOUD_COINS, "", std::move(onHit));
+    CurrencyCloudController::SpawnCurrency(coinsHash, *rewardLabel.rect, *coinsLabel.rect, CLOUD_COINS, "",
+                                           std::move(onHit));
 }
 
 // ---- buttons ----

@@ -4,13 +4,13 @@
 // button. The game has no level end of its own; the page controller's debug entry opens it, and
 // its buttons change nothing but the page.
 
+#include <cstdint>
+
 #include "engine/assets/reflection.h"
 #include "engine/core/event.h"
 #include "framework/tween/tween_case.h"
 #include "framework/ui/ui_page.h"
 #include "framework/ui/ui_widgets.h"
-
-#include <cstdint>
 
 namespace engine {
 class Button;
@@ -73,7 +73,7 @@ private:
     void KillTimers();
     void SetNoThanksInteractable(bool on);
 
-    TweenHandle stepCase;        // the next step of the show
+    TweenHandle stepCase;  // the next step of the show
     TweenHandle rewardCountCase;
     TweenHandle rewardPushCase;
     TweenHandle hideCase;

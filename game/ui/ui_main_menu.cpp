@@ -1,5 +1,7 @@
 #include "game/ui/ui_main_menu.h"
 
+#include <typeinfo>
+
 #include "engine/audio/audio.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -13,8 +15,6 @@
 #include "framework/ui/ui_controller.h"
 #include "framework/ui/ui_level_number_text.h"
 #include "game/ui/ui_game.h"
-
-#include <typeinfo>
 
 namespace Orvanta::Portivo {
 
@@ -51,7 +51,8 @@ void UIMainMenu::OnCurrencyChanged(CurrencyType type, int, int) {
 }
 
 void UIMainMenu::UpdateCashLabel() {
-    if (coinsAmountsText) coinsAmountsText->SetText(CurrenciesHelper::Format(CurrenciesController::Get(CurrencyType::Money)));
+    if (coinsAmountsText)
+        coinsAmountsText->SetText(CurrenciesHelper::Format(CurrenciesController::Get(CurrencyType::Money)));
 }
 
 // ---- page ----
@@ -132,9 +133,10 @@ void UIMainMenu::ShowTapToPlay(bool immediately) {
     }
     t.SetLocalScale(0.0f);
     engine::Ref<UIMainMenu> self(this);
-    tapToPlayScaleCase = DOPushScale(t, 1.2f, 1.0f, 0.35f, 0.2f, Ease::Type::CubicOut, Ease::Type::CubicIn).OnComplete([self] {
-        if (UIMainMenu* m = self.Get()) m->StartPulse();
-    });
+    tapToPlayScaleCase =
+        DOPushScale(t, 1.2f, 1.0f, 0.35f, 0.2f, Ease::Type::CubicOut, Ease::Type::CubicIn).OnComplete([self] {
+            if (UIMainMenu* m = self.Get()) m->StartPulse();
+        });
 }
 
 void UIMainMenu::HideTapToPlayText(bool immediately) {

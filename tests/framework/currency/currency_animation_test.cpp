@@ -2,6 +2,10 @@
 // stopping, and PlayAnimation with and without an animation set.
 #include "framework/currency/currency_animation.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "engine/assets/assets.h"
 #include "engine/core/game_object.h"
 #include "engine/platform/application.h"
@@ -10,10 +14,6 @@
 #include "framework/currency/register.h"
 #include "framework/save/save_controller.h"
 #include "tests/support/world_fixture.h"
-
-#include <unistd.h>
-
-#include <filesystem>
 
 using namespace Orvanta;
 using engine::GameObject;
@@ -35,7 +35,8 @@ protected:
         SaveController::Reset();
         SaveController::Initialise(true);
         controller = GameObject::Create("Currencies")->AddComponent<CurrenciesController>();
-        controller->currenciesDatabase = engine::Assets::Load<CurrenciesDatabase>("data/economy/currencies_database.json");
+        controller->currenciesDatabase =
+            engine::Assets::Load<CurrenciesDatabase>("data/economy/currencies_database.json");
         controller->Initialise(nullptr);
         from = GameObject::Create("From");
         to = GameObject::Create("To");
@@ -150,12 +151,15 @@ TEST_F(CurrencyAnimationTest, AStoppedAnimationRaisesNothingAndGivesItsModelsBac
 TEST_F(CurrencyAnimationTest, PlayAnimationPlaysTheControllersAnimationAndOnlyLogsWithoutOne) {
     {
         engine::LogCapture log;
-        EXPECT_EQ(CurrenciesController::PlayAnimation(from->transform(), to->transform(), Currency::Type::Money, 1, false), nullptr);
+        EXPECT_EQ(
+            CurrenciesController::PlayAnimation(from->transform(), to->transform(), Currency::Type::Money, 1, false),
+            nullptr);
         EXPECT_TRUE(log.Contains("no currency animation"));
     }
     controller->defaultAnimation = engine::Assets::Load<CurrencyAnimation>("data/economy/currency_animation.json");
     ASSERT_NE(dynamic_cast<CurrencyAnimationBezier*>(controller->defaultAnimation), nullptr);
-    auto flight = CurrenciesController::PlayAnimation(from->transform(), to->transform(), Currency::Type::Money, 2, false);
+    auto flight =
+        CurrenciesController::PlayAnimation(from->transform(), to->transform(), Currency::Type::Money, 2, false);
     ASSERT_NE(flight, nullptr);
     Counts n;
     Count(*flight, n);

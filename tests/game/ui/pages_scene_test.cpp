@@ -1,39 +1,39 @@
 // The pages as a player meets them on the real game scene, headless: opened by the page
 // controller's debug keys, driven by taps on the elements a player sees.
 
-#include "app/batch_step.h"
-#include "app/registration.h"
-#include "engine/assets/assets.h"
-#include "engine/core/game_object.h"
-#include "engine/input/input.h"
-#include "engine/platform/application.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/rect_transform.h"
-#include "engine/ui/rect_transform_utility.h"
-#include "engine/ui/text.h"
-#include "framework/currency/currencies_controller.h"
-#include "framework/init/initialiser.h"
-#include "framework/save/save_controller.h"
-#include "framework/save/save_records.h"
-#include "framework/ui/ui_controller.h"
-#include "framework/ui/ui_level_number_text.h"
-#include "game/flow/game_controller.h"
-#include "framework/ads/ads_manager.h"
-#include "framework/save/string_hash.h"
-#include "game/effects/currency_cloud_controller.h"
-#include "game/ui/ui_complete.h"
-#include "game/ui/ui_game.h"
-#include "game/ui/ui_game_over.h"
-#include "engine/ui/selectable.h"
-#include "engine/core/log.h"
-#include "game/ui/ui_main_menu.h"
-#include "tests/support/world_fixture.h"
-
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <string>
+
+#include "app/batch_step.h"
+#include "app/registration.h"
+#include "engine/assets/assets.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/platform/application.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/rect_transform_utility.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/text.h"
+#include "framework/ads/ads_manager.h"
+#include "framework/currency/currencies_controller.h"
+#include "framework/init/initialiser.h"
+#include "framework/save/save_controller.h"
+#include "framework/save/save_records.h"
+#include "framework/save/string_hash.h"
+#include "framework/ui/ui_controller.h"
+#include "framework/ui/ui_level_number_text.h"
+#include "game/effects/currency_cloud_controller.h"
+#include "game/flow/game_controller.h"
+#include "game/ui/ui_complete.h"
+#include "game/ui/ui_game.h"
+#include "game/ui/ui_game_over.h"
+#include "game/ui/ui_main_menu.h"
+#include "tests/support/world_fixture.h"
 
 namespace {
 
@@ -45,7 +45,8 @@ protected:
     void SetUp() override {
         WorldTest::SetUp();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() / ("portivo-pages-" + std::to_string(::getpid()) + "-" + info->name());
+        dir = std::filesystem::temp_directory_path() /
+              ("portivo-pages-" + std::to_string(::getpid()) + "-" + info->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         engine::Application::SetPersistentDataPathOverride(dir.string());
@@ -95,7 +96,8 @@ protected:
     }
     // Down and up where a player sees the element: the centre of its rectangle.
     void Tap(engine::RectTransform& rect) {
-        const engine::Vector2 at = engine::RectTransformUtility::WorldToScreenPoint(nullptr, rect.transform().position());
+        const engine::Vector2 at =
+            engine::RectTransformUtility::WorldToScreenPoint(nullptr, rect.transform().position());
         engine::Input::PointerDown(engine::Input::MOUSE_POINTER_ID, at);
         engine::Input::PointerUp(engine::Input::MOUSE_POINTER_ID, at);
         StepFrame();
@@ -174,7 +176,6 @@ TEST_F(PagesSceneTest, TheStoreButtonTakesTheMenuAndTheLevelLabelAway) {
     }
 }
 
-
 // ---- the level-complete page and the coin cloud ----
 
 class CompletePageTest : public PagesSceneTest {
@@ -213,7 +214,8 @@ TEST_F(CompletePageTest, TheRewardCountsUpCoinsFlyIntoTheLabelAndTheOffersFollow
 
     ASSERT_TRUE(RunUntil([&] { return ActiveCoins() > 0; }, 1.0f)) << "the coins burst out";
     EXPECT_EQ(ActiveCoins(), UIComplete::CLOUD_COINS);
-    ASSERT_TRUE(RunUntil([&] { return Alpha(page->multiplyRewardButton) > 0.0f; }, 2.0f)) << "the offer came with the coins";
+    ASSERT_TRUE(RunUntil([&] { return Alpha(page->multiplyRewardButton) > 0.0f; }, 2.0f))
+        << "the offer came with the coins";
     Seconds(0.5f);
     EXPECT_FLOAT_EQ(Alpha(page->multiplyRewardButton), 1.0f);
     EXPECT_FALSE(page->noThanksButton->IsInteractable()) << "no-thanks comes later";
@@ -234,7 +236,8 @@ TEST_F(CompletePageTest, AWatchedVideoTriplesTheRewardAndBringsTheContinueButton
     UIComplete* page = Complete();
     PressKey(engine::KeyCode::F10);
     ASSERT_TRUE(RunUntil([&] { return Alpha(page->multiplyRewardButton) >= 1.0f; }, 4.0f));
-    engine::RectTransform* offer = page->multiplyRewardButton.fadeCanvasGroup->gameObject().GetComponent<engine::RectTransform>();
+    engine::RectTransform* offer =
+        page->multiplyRewardButton.fadeCanvasGroup->gameObject().GetComponent<engine::RectTransform>();
 
     AdsManager::SetRewardGranted(false);
     Tap(*offer);
