@@ -21,6 +21,14 @@ namespace Orvanta::Portivo {
 
 namespace {
 std::string Reward(float amount) { return "+" + std::to_string(static_cast<int>(amount)); }
+
+// An offer that is faded out cannot be tapped either.
+void SetTappable(UIFade& fade, bool on) {
+    if (engine::CanvasGroup* g = fade.fadeCanvasGroup) {
+        g->interactable = on;
+        g->blocksRaycasts = on;
+    }
+}
 }  // namespace
 
 UIComplete::UIComplete() : coinsHash(CurrencyCloudController::StringToHash(COINS_CLOUD)) {}
@@ -74,9 +82,11 @@ void UIComplete::Show() {
     rewardLabel.Hide(true, LABEL_SCALE);
     coinsLabel.Hide(true, LABEL_SCALE);
     multiplyRewardButton.Hide(0.0f, true);
+    SetTappable(multiplyRewardButton, false);
     noThanksButtonText.Hide(0.0f, true);
     SetNoThanksInteractable(false);
     continueButtonFade.Hide(0.0f, true);
+    SetTappable(continueButtonFade, false);
     if (continueButton) continueButton->gameObject().SetActive(false);
 
     backgroundFade.Show(FADE_TIME, false);
@@ -88,6 +98,7 @@ void UIComplete::Show() {
         if (!p || !p->isPageDisplayed) return;
         p->UpdateCoinsText();
         p->multiplyRewardButton.Show(OFFER_FADE_TIME, false);
+        SetTappable(p->multiplyRewardButton, true);
         p->noThanksAppearTween = Tween::DelayedCall(NO_THANKS_DELAY, [self] {
             UIComplete* q = self.Get();
             if (!q) return;
@@ -126,6 +137,7 @@ void UIComplete::ShowImmediately() {
     backgroundFade.Show(0.0f, true);
     ShowRewardLabel(REWARD, true, REWARD_COUNT_TIME);
     multiplyRewardButton.Show(0.0f, true);
+    SetTappable(multiplyRewardButton, true);
     levelCompleteLabel.Show(true, LABEL_SCALE);
 }
 
@@ -211,6 +223,7 @@ void UIComplete::OnRewardVideo(bool hasReward) {
     SetNoThanksInteractable(false);
     noThanksButtonText.Hide(0.0f, true);
     multiplyRewardButton.Hide(0.0f, true);
+    SetTappable(multiplyRewardButton, false);
     engine::Ref<UIComplete> self(this);
     ShowRewardLabel(MULTIPLIED_REWARD, false, REWARD_COUNT_TIME, [self] {
         UIComplete* p = self.Get();
@@ -222,6 +235,7 @@ void UIComplete::OnRewardVideo(bool hasReward) {
             q->SetNoThanksInteractable(true);
             if (q->continueButton) q->continueButton->gameObject().SetActive(true);
             q->continueButtonFade.Show(OFFER_FADE_TIME, false);
+            SetTappable(q->continueButtonFade, true);
         });
     });
 }

@@ -212,6 +212,12 @@ TEST_F(CompletePageTest, TheRewardCountsUpCoinsFlyIntoTheLabelAndTheOffersFollow
     EXPECT_EQ(page->rewardAmountText->text(), "+25");
     EXPECT_TRUE(page->continueButton->gameObject().activeSelf() == false);
 
+    // The offer is not there yet: a tap where it will be does not start a video.
+    AdsManager::SetRewardGranted(true);
+    Tap(*page->multiplyRewardButton.fadeCanvasGroup->gameObject().GetComponent<engine::RectTransform>());
+    Seconds(0.4f);
+    EXPECT_EQ(page->rewardAmountText->text(), "+25") << "no tripled reward counting up";
+
     ASSERT_TRUE(RunUntil([&] { return ActiveCoins() > 0; }, 1.0f)) << "the coins burst out";
     EXPECT_EQ(ActiveCoins(), UIComplete::CLOUD_COINS);
     ASSERT_TRUE(RunUntil([&] { return Alpha(page->multiplyRewardButton) > 0.0f; }, 2.0f))
