@@ -32,6 +32,7 @@
 #include "game/ui/ui_complete.h"
 #include "game/ui/ui_game.h"
 #include "game/ui/ui_game_over.h"
+#include "game/ui/ui_level_selector.h"
 #include "game/ui/ui_main_menu.h"
 #include "tests/support/world_fixture.h"
 
@@ -320,6 +321,26 @@ TEST_F(PagesSceneTest, GameOverPopsItsTitleAndPulsingContinueThenItsNoThanksAndC
     EXPECT_FALSE(page->IsPageDisplayed());
     EXPECT_FALSE(CanvasOn(page));
     EXPECT_FALSE(page->continuePingPongCase.isActive());
+}
+
+// ---- the level selector ----
+
+TEST_F(PagesSceneTest, TheLevelSelectorsOpenCellsAnswerATapAndItsLockedOnesDoNot) {
+    auto* selector = UIController::GetPage<UILevelSelector>();
+    ASSERT_NE(selector, nullptr) << "the scene registers the selector";
+    EXPECT_FALSE(CanvasOn(selector)) << "nothing opens it at start";
+    UIController::ShowPage<UILevelSelector>(false);
+    ASSERT_TRUE(selector->IsPageDisplayed());
+    StepFrame();  // the grid lays its cells out
+
+    engine::Transform* locked = selector->gridScrollView->transform().Find("Level 3");
+    engine::Transform* open = selector->gridScrollView->transform().Find("Level 2");
+    ASSERT_TRUE(locked && open);
+    Tap(*locked->gameObject().GetComponent<engine::RectTransform>());
+    EXPECT_TRUE(selector->IsPageDisplayed()) << "a locked level does not answer";
+    Tap(*open->gameObject().GetComponent<engine::RectTransform>());
+    EXPECT_FALSE(selector->IsPageDisplayed());
+    EXPECT_FALSE(CanvasOn(selector));
 }
 
 }  // namespace
