@@ -298,6 +298,24 @@ TEST_F(CompletePageTest, ACloudBurstRunsItsHandlerOnceAndASecondBurstTakesTheFir
     EXPECT_TRUE(log.Contains("isn't registered!"));
     Seconds(1.0f);
     EXPECT_EQ(first, 0);
+
+    // A cloud named twice: the second is reported and left out, the first still plays.
+    engine::GameObject* holder = engine::GameObject::Create("Clouds");
+    holder->SetActive(false);
+    auto* twice = holder->AddComponent<CurrencyCloudController>();
+    twice->floatingCloudCases.resize(2);
+    for (FloatingCloudCase& c : twice->floatingCloudCases) {
+        c.name = "Gems";
+        c.prefab = engine::Assets::LoadTemplate("templates/ui/cloud_coin.json");
+    }
+    holder->SetActive(true);
+    EXPECT_TRUE(log.Contains("Cloud Gems already registered!"));
+    EXPECT_EQ(CurrencyCloudController::FloatingCloudCasesLink().size(), 1u);
+    EXPECT_EQ(twice->floatingCloudCases[0].GetPool()->Name(), "FloatingCloud_Gems");
+    EXPECT_EQ(twice->floatingCloudCases[1].GetPool(), nullptr);
+    CurrencyCloudController::SpawnCurrency(StringHash("Gems"), from, to, 2, "", [&] { ++first; });
+    Seconds(1.5f);
+    EXPECT_EQ(first, 1);
 }
 
 // ---- the game-over page ----
