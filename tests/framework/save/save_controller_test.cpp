@@ -169,24 +169,28 @@ TEST_F(SaveControllerTest, UnreadableFileIsKeptAsideAndTheBackupLoaded) {
     SaveController::ForceSave();  // first good file
     SaveController::GetSaveObject<CurrencySave>("currency:0")->amount = 400;
     SaveController::ForceSave();  // second good file; the first is the backup
+    const auto firstGood = savetest::ReadBytes(File("save.bak"));
     const std::vector<uint8_t> garbage = {'n', 'o', 't', ' ', 'a', ' ', 's', 'a', 'v', 'e'};
     savetest::WriteBytes(File("save"), garbage);
+    std::filesystem::remove(File("save.sum"));  // as another program would leave it
 
     SaveController::Reset();
     engine::LogCapture log;
     SaveController::Initialise(false);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "not a serialization stream"));
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "save.unreadable"));
-    EXPECT_EQ(savetest::ReadBytes(File("save.unreadable")), garbage);
-    EXPECT_FALSE(Exists("save"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "save.unreadable."));
+    const auto aside = Serializer::UnreadableFiles(File("save"));
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(savetest::ReadBytes(aside[0]), garbage);
     EXPECT_EQ(SaveController::GetSaveObject<CurrencySave>("currency:0")->amount, 300);
+    // The backup is the save again, with its checksum, before anything else happens.
+    EXPECT_EQ(savetest::ReadBytes(File("save")), firstGood);
+    EXPECT_EQ(Serializer::CheckSum(File("save"), firstGood).status, Serializer::SumStatus::Matched);
 
-    // Writing again cannot touch the bad file, and the backup stays the last good one.
+    // Writing again cannot touch the bad file, and the backup stays a good one.
     SaveController::ForceSave();
-    EXPECT_EQ(savetest::ReadBytes(File("save.unreadable")), garbage);
-    GlobalSave backup;
-    std::string error;
-    ASSERT_TRUE(DecodeGlobalSave(savetest::ReadBytes(File("save.bak")), backup, error)) << error;
+    EXPECT_EQ(savetest::ReadBytes(aside[0]), garbage);
+    EXPECT_EQ(savetest::ReadBytes(File("save.bak")), firstGood);
 }
 
 TEST_F(SaveControllerTest, UnreadableFileWithoutGoodBackupGivesAFreshContainer) {
@@ -194,14 +198,18 @@ TEST_F(SaveControllerTest, UnreadableFileWithoutGoodBackupGivesAFreshContainer) 
     bytes.resize(bytes.size() / 2);
     savetest::WriteBytes(File("save"), bytes);
     savetest::WriteBytes(File("save.bak"), {0, 1, 2});
-    savetest::WriteBytes(File("save.unreadable"), {9});  // an older one is replaced
+    savetest::WriteBytes(File("save.unreadable"), {9});  // kept by an older version: left alone
 
     engine::LogCapture log;
     SaveController::Initialise(false);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "the file ends early"));
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "backup"));
     EXPECT_TRUE(SaveController::GetGlobalSave()->saveObjectsList.empty());
-    EXPECT_EQ(savetest::ReadBytes(File("save.unreadable")), bytes);
+    const auto aside = Serializer::UnreadableFiles(File("save"));
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(savetest::ReadBytes(aside[0]), bytes);
+    EXPECT_EQ(savetest::ReadBytes(File("save.unreadable")), std::vector<uint8_t>{9});
+    EXPECT_FALSE(Exists("save"));
 }
 
 TEST_F(SaveControllerTest, OversizedFileIsKeptAsideToo) {
@@ -215,7 +223,7 @@ TEST_F(SaveControllerTest, OversizedFileIsKeptAsideToo) {
     engine::LogCapture log;
     SaveController::Initialise(false);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "larger than"));
-    EXPECT_TRUE(Exists("save.unreadable"));
+    EXPECT_EQ(Serializer::UnreadableFiles(File("save")).size(), 1u);
     EXPECT_EQ(SaveController::GetSaveObject<CurrencySave>("currency:0")->amount, 8);
 }
 
@@ -265,10 +273,11 @@ TEST_F(SaveControllerTest, StoreRecordHasItsOwnFile) {
     EXPECT_EQ(back.selectedCharacterSkinId, 9);
 
     savetest::WriteBytes(File("StoreData.dat"), savetest::ReadBytes(savetest::SourcePath("golden/rich_save.bin")));
+    std::filesystem::remove(File("StoreData.dat.sum"));
     engine::LogCapture log;
     const auto fresh = Serializer::Deserialize<StoreSaveData>("StoreData.dat");
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "expected Orvanta.StoreSaveData, found Orvanta.GlobalSave"));
-    EXPECT_TRUE(Exists("StoreData.dat.unreadable"));
+    EXPECT_EQ(Serializer::UnreadableFiles(File("StoreData.dat")).size(), 1u);
     EXPECT_EQ(fresh.unlockedProductsIds, store.unlockedProductsIds) << "the backup of the earlier write is taken";
 }
 
