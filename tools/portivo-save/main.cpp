@@ -4,7 +4,10 @@
 //   portivo-save pack JSON FILE    writes a save (or StoreData.dat) from that JSON
 //
 // The JSON form is described in save_json.h. A file that does not decode, or JSON that cannot
-// be encoded, is reported with the reason and a non-zero exit status.
+// be encoded, is reported with the reason and a non-zero exit status. `dump` also tells on
+// stderr how the file compares with its checksum FILE.sum (missing, matched or MISMATCH; the
+// JSON is printed all the same, and the exit status is 3); `pack` writes FILE.sum beside FILE,
+// as the game does.
 
 #include "framework/save/save_codec.h"
 #include "framework/save/serializer.h"
@@ -25,7 +28,9 @@ using namespace Orvanta;
 int Usage() {
     std::fprintf(stderr,
                  "usage: portivo-save dump FILE\n"
-                 "       portivo-save pack JSON FILE\n");
+                 "       portivo-save pack JSON FILE\n"
+                 "dump prints FILE as JSON and tells whether it matches FILE.sum (exit status 3 when not);\n"
+                 "pack writes FILE and FILE.sum from JSON in the form dump prints.\n");
     return 2;
 }
 
@@ -37,17 +42,34 @@ int Dump(const std::string& file) {
         std::fprintf(stderr, "portivo-save: %s\n", error.c_str());
         return 1;
     }
+    // What the game would think of the file, before what it holds.
+    const Serializer::SumCheck check = Serializer::CheckSum(file, bytes);
+    int status = 0;
+    switch (check.status) {
+        case Serializer::SumStatus::Missing:
+            std::fprintf(stderr, "checksum: missing (no %s)\n", check.sumFile.c_str());
+            break;
+        case Serializer::SumStatus::Matched:
+        case Serializer::SumStatus::Pending:
+            std::fprintf(stderr, "checksum: matched (%s)\n", check.sumFile.c_str());
+            break;
+        case Serializer::SumStatus::Mismatch:
+            std::fprintf(stderr, "checksum: MISMATCH: the file hashes to %s, %s says %s\n", check.actual.c_str(),
+                         check.sumFile.c_str(), check.expected.empty() ? "nothing readable" : check.expected.c_str());
+            status = 3;
+            break;
+    }
     GlobalSave save;
     std::string saveError;
     if (DecodeGlobalSave(bytes, save, saveError)) {
         std::cout << SaveJson::FromSave(save).dump(2) << "\n";
-        return 0;
+        return status;
     }
     StoreSaveData store;
     std::string storeError;
     if (DecodeStoreSaveData(bytes, store, storeError)) {
         std::cout << SaveJson::FromStore(store).dump(2) << "\n";
-        return 0;
+        return status;
     }
     // A store file broken inside reports the store's reason; anything else the save's.
     const bool storeRoot = !storeError.starts_with("root: expected");

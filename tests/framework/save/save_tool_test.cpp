@@ -4,8 +4,10 @@
 
 #include "framework/save/save_codec.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <sys/wait.h>
 
 namespace {
 
@@ -14,18 +16,24 @@ using savetest::DataFolderTest;
 
 struct Proc {
     int status;
-    std::string out;
+    std::string out;  // stdout, then stderr
+    std::string err;  // stderr alone
 };
 
 Proc Tool(const std::string& args) {
-    const std::string cmd = std::string(PORTIVO_BINARY_DIR) + "/tools/portivo-save/portivo-save " + args + " 2>&1";
-    Proc r{-1, {}};
+    const std::string errFile = std::filesystem::temp_directory_path() / ("portivo-save-tool-" + std::to_string(::getpid()));
+    const std::string cmd = std::string(PORTIVO_BINARY_DIR) + "/tools/portivo-save/portivo-save " + args + " 2>" + errFile;
+    Proc r{-1, {}, {}};
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> buf{};
     size_t n = 0;
     while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
     r.status = ::pclose(p);
+    const auto err = savetest::ReadBytes(errFile);
+    r.err.assign(err.begin(), err.end());
+    r.out += r.err;
+    std::filesystem::remove(errFile);
     return r;
 }
 
@@ -38,9 +46,37 @@ TEST_F(SaveToolTest, PackThenDumpGivesTheSameRecords) {
         ASSERT_EQ(pack.status, 0) << pack.out;
         const Proc dump = Tool("dump " + bin);
         ASSERT_EQ(dump.status, 0) << dump.out;
-        EXPECT_EQ(nlohmann::json::parse(dump.out), nlohmann::json::parse(savetest::ReadJson(savetest::SourcePath(name)).dump()))
+        const std::string json = dump.out.substr(0, dump.out.size() - dump.err.size());
+        EXPECT_EQ(nlohmann::json::parse(json), nlohmann::json::parse(savetest::ReadJson(savetest::SourcePath(name)).dump()))
             << name;
+        EXPECT_NE(dump.err.find("checksum: matched"), std::string::npos) << dump.err;
     }
+}
+
+TEST_F(SaveToolTest, DumpTellsHowTheFileComparesWithItsChecksum) {
+    const std::string json = File("in.json"), bin = File("save");
+    std::ofstream(json)
+        << R"({"levelId": 0, "records": [{"hash": 1, "class": "SimpleIntSave", "fields": {"value": 287454020}}]})";
+    ASSERT_EQ(Tool("pack " + json + " " + bin).status, 0);
+    ASSERT_TRUE(Exists("save.sum"));
+    EXPECT_EQ(Serializer::CheckSum(bin, savetest::ReadBytes(bin)).status, Serializer::SumStatus::Matched);
+
+    // A flip in the value (0x11223344) still decodes: only the checksum tells.
+    auto bytes = savetest::ReadBytes(bin);
+    const uint8_t value[] = {0x44, 0x33, 0x22, 0x11};
+    const auto at = std::search(bytes.begin(), bytes.end(), std::begin(value), std::end(value));
+    ASSERT_NE(at, bytes.end());
+    *at ^= 0x01;
+    savetest::WriteBytes(bin, bytes);
+    Proc r = Tool("dump " + bin);
+    EXPECT_EQ(WEXITSTATUS(r.status), 3) << r.out;
+    EXPECT_NE(r.err.find("checksum: MISMATCH"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("287454021"), std::string::npos) << "the content is still shown: " << r.out;
+
+    std::filesystem::remove(File("save.sum"));
+    r = Tool("dump " + bin);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.err.find("checksum: missing"), std::string::npos) << r.err;
 }
 
 TEST_F(SaveToolTest, DumpOfABadFileFailsWithTheDecodersMessage) {
