@@ -16,6 +16,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/scene_renderer.h"
 #include "engine/ui/ui_draw.h"
+#include "framework/ads/ads_manager.h"
 #include "game/autoplay/autoplay_bot.h"
 #include "framework/ui/ui_controller.h"
 #include "game/flow/game_controller.h"
@@ -84,6 +85,11 @@ int RunGame(const AppOptions& o) {
         engine::World::SetCurrent(&world);
         if (rendering) world.AddPhaseHook(engine::Phase::Render, [&] { engine::SceneRenderer::Render(renderer, engine::Time::time); });
 
+        // The bot does not sit through adverts unless asked to.
+        if (o.adSeconds >= 0)
+            Orvanta::AdsManager::SetVideoLength(static_cast<float>(o.adSeconds));
+        else if (o.autoplay)
+            Orvanta::AdsManager::SetVideoLength(0.0f);
         if (!engine::SceneLoader::Load(o.bootScene)) {
             std::fprintf(stderr, "portivo: cannot read the scene file %s%s\n", engine::Application::assetsPath().c_str(),
                          o.bootScene.c_str());

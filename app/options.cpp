@@ -81,6 +81,12 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
                 error = fmt::format("--sim-seconds: \"{}\" is not a number of seconds", v);
                 return false;
             }
+        } else if (a == "--ad-seconds") {
+            if (!value(v)) return false;
+            if (!ParseDouble(v, o.adSeconds) || !(o.adSeconds >= 0) || o.adSeconds > 600) {
+                error = fmt::format("--ad-seconds: \"{}\" is not a number of seconds from 0 to 600", v);
+                return false;
+            }
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return false;
             if (o.dataDir.empty()) {
@@ -127,6 +133,7 @@ std::string UsageText() {
            "  --data-dir DIR        where the save files live\n"
            "  --clean-start         ignore the save file (it is replaced at the next save)\n"
            "  --autoplay            a bot plays (attract mode, balancing runs)\n"
+           "  --ad-seconds S        length of the rewarded videos' advert (default 5; 0 with --autoplay)\n"
            "  --report FILE         write the game's state as JSON at exit\n"
            "  --show-page NAME      open a page at start: menu, complete, gameover or game\n"
            "                        (in play, F9 to F12 open game, complete, gameover, menu)\n"

@@ -6,6 +6,7 @@
 #include "engine/physics/register.h"
 #include "engine/render/scene_renderer.h"
 #include "engine/ui/register.h"
+#include "framework/ads/rewarded_video_overlay.h"
 #include "framework/currency/register.h"
 #include "framework/init/modules.h"
 #include "framework/init/tween_init_module.h"
@@ -21,6 +22,7 @@
 #include "game/ui/register.h"
 #include "game/store/store_products.h"
 #include "game/bonus/register.h"
+#include "game/bonus/treasure_chest_behaviour.h"
 #include "game/coffee/register.h"
 #include "game/effects/currency_particle_system.h"
 #include "game/tutorial/level_tutorials_register.h"
@@ -45,6 +47,7 @@ void RegisterAllTypes() {
     Orvanta::RegisterStoreTypes();
     Orvanta::Portivo::RegisterStoreProductTypes();
     Orvanta::RegisterCurrencyTypes();
+    Orvanta::RegisterAdsTypes();
     Orvanta::Portivo::RegisterCargoTypes();
     Orvanta::Portivo::RegisterEconomyTypes();
     Orvanta::Portivo::RegisterPlayerTypes();
@@ -53,6 +56,7 @@ void RegisterAllTypes() {
     Orvanta::Portivo::RegisterWorkersTypes();
     Orvanta::Portivo::RegisterHudTypes();
     Orvanta::Portivo::RegisterBonusTypes();
+    Orvanta::Portivo::RegisterTreasureChestTypes();
     Orvanta::Portivo::RegisterCoffeeTypes();
     Orvanta::Portivo::RegisterEffectsTypes();
     Orvanta::Portivo::RegisterLevelTutorialTypes();

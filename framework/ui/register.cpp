@@ -2,6 +2,7 @@
 
 #include "engine/assets/reflection.h"
 #include "framework/ui/ui_controller.h"
+#include "framework/ui/ui_fit_inside.h"
 #include "framework/ui/ui_level_number_text.h"
 
 namespace Orvanta {
@@ -9,6 +10,7 @@ namespace Orvanta {
 void RegisterUITypes() {
     engine::ComponentRegistry::Register<UIController>("UIController");
     engine::ComponentRegistry::Register<UILevelNumberText>("UILevelNumberText");
+    engine::ComponentRegistry::Register<UIFitInside>("UIFitInside");
 }
 
 }  // namespace Orvanta

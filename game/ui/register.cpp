@@ -19,6 +19,9 @@ void RegisterHudTypes() {
     engine::UIActions::Register<UIGame>("OnSeagullButtonClicked", &UIGame::OnSeagullButtonClicked);
     engine::UIActions::Register<UIGame>("CloseSeagullPanel", &UIGame::CloseSeagullPanel);
     engine::UIActions::Register<UIGame>("GetSeagullMoneyButton", &UIGame::GetSeagullMoneyButton);
+    engine::UIActions::Register<UIGame>("OpenTreasureChest", &UIGame::OpenTreasureChest);
+    engine::UIActions::Register<UIGame>("ReceiveTreasureRewardButton", &UIGame::ReceiveTreasureRewardButton);
+    engine::UIActions::Register<UIGame>("CloseTreasurePanel", &UIGame::CloseTreasurePanel);
     engine::ComponentRegistry::Register<WorldFollowButtonBehaviour>("WorldFollowButtonBehaviour");
     engine::UIActions::Register<WorldFollowButtonBehaviour>("OnButtonClick", &WorldFollowButtonBehaviour::OnButtonClick);
     engine::ComponentRegistry::Register<UIMainMenu>("UIMainMenu");

@@ -48,6 +48,7 @@ void UIGame::Reflect(engine::TypeBuilder<UIGame>& t) {
         .Field("seagullPanel", &UIGame::seagullPanel)
         .Field("seaqullMoneyRewardText", &UIGame::seaqullMoneyRewardText)
         .Field("fadeImage", &UIGame::fadeImage);
+    ReflectTreasure(t);
 }
 
 UIGame* UIGame::Instance() { return live.Get(); }
@@ -101,6 +102,7 @@ void UIGame::OnDestroy() {
     hideCase.Kill();
     seagullMovementTweenCase.Kill();
     seagullPanelCase.Kill();
+    KillTreasureTweens();
     if (live.Get() == this) live.Reset();
 }
 
@@ -292,15 +294,20 @@ void UIGame::OpenSeagullPanel(int moneyAmount) {
     }
     if (seaqullMoneyRewardText) seaqullMoneyRewardText->SetText(CurrenciesHelper::Format(moneyAmount));
     seagullRewardAmount = moneyAmount;
+    seagullOfferSpent = false;
 }
 
 void UIGame::CloseSeagullPanel() {
+    seagullOfferSpent = true;   // a closed offer is lost
     if (!seagullPanel) return;
     seagullPanelCase.Kill();
     seagullPanelCase = DOPushScale(seagullPanel->transform(), 1.1f, 0.0f, 0.1f, 0.3f, Ease::Type::SineIn, Ease::Type::SineIn);
 }
 
 void UIGame::GetSeagullMoneyButton() {
+    // The offer pays once: taps while its video runs or while the panel shrinks away ask nothing.
+    if (seagullOfferSpent) return;
+    seagullOfferSpent = true;
     engine::Ref<UIGame> self(this);
     AdsManager::ShowRewardBasedVideo(
         SEAGULL_PLACEMENT,

@@ -14,10 +14,12 @@
 #include "framework/tween/ui_tweens.h"
 #include "framework/ui/ui_page.h"
 #include "framework/ui/ui_widgets.h"
+#include "game/bonus/treasure_seams.h"
 #include "game/flow/flow_seams.h"
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace engine {
 class Camera;
@@ -57,6 +59,18 @@ public:
     engine::RectTransform* flyingTextParent = nullptr;
     engine::RectTransform* flyingTarget = nullptr;
     engine::GameObject* treasurePanel = nullptr;
+    engine::GameObject* openTreasurePanel = nullptr;   // the offer with its open button
+    engine::GameObject* rewardPanel = nullptr;         // the reveal
+    engine::RawImage* chestRawImage = nullptr;         // the preview camera's picture
+    engine::Image* rewardImage = nullptr;
+    engine::Image* rewardShineImage = nullptr;
+    engine::GameObject* closeButtonBig = nullptr;
+    engine::GameObject* closeButtonCross = nullptr;
+    std::string moneyRewardSprite;                     // sprite path under assets/
+    engine::CanvasGroup* treasureMoneyRewardPanel = nullptr;
+    engine::Text* moneyRewardText = nullptr;
+    engine::CanvasGroup* treasureSkinRewardPanel = nullptr;
+    engine::Text* skinDescriptionText = nullptr;
     WorldFollowButtonBehaviour* coffeRVButton = nullptr;
     engine::RectTransform* seagullButtonRectTrasnform = nullptr;
     EaseCurve seagullVerticalMovementCurve;
@@ -72,6 +86,8 @@ public:
     static constexpr float SEAGULL_FLIGHT_TIME = 6.0f;
     static constexpr float SEAGULL_START_X = -800.0f, SEAGULL_END_X = 800.0f, SEAGULL_Y = -300.0f;
     static constexpr const char* SEAGULL_PLACEMENT = "rewarded_seagull";
+    engine::CanvasGroup* currentRewardPanel = nullptr;  // the reward group the reveal shows
+    static constexpr const char* TREASURE_PLACEMENT = "rewarded_chest";
 
     static UIGame* Instance();
     WorldFollowButtonBehaviour* CoffeRVButton() const { return coffeRVButton; }
@@ -105,12 +121,25 @@ public:
     // The offer for the dearest price on sale: 1.5 times it, in steps of 50 (halves to even).
     static int SeagullReward(int mostExpensivePrice);
 
+    // The treasure chest's panel: the offer, the video, the reveal in the preview, the reward.
+    // A panel still popping in (or scaled away) counts as closed.
+    bool IsTreasurePanelOpened() const;
+    void ShowTreasurePanel();
+    void OpenTreasureChest();
+    void OpenTreasureMoneyRewardPanel(int moneyAmount);
+    void OpenTreasureSkinRewardPanel(const TreasureSkin& skin);
+    void PlayChestOpenAnimation();
+    void OnChestOpened();
+    void ReceiveTreasureRewardButton();
+    void CloseTreasurePanel();
+
     // The level label shows the level being played (the game-progress stage, from 1).
     static void RefreshLevelNumber();
 
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
     static void Reflect(engine::TypeBuilder<UIGame>& t);
@@ -122,6 +151,20 @@ private:
     TweenHandle fadeCase;
     TweenHandle hideCase;
     TweenHandle seagullPanelCase;
+    // One video per offer: a second tap while it runs, or once the panel closes, pays nothing.
+    bool seagullOfferSpent = false;
+
+    static void ReflectTreasure(engine::TypeBuilder<UIGame>& t);
+    void KillTreasureTweens();
+    bool chestOpenedSubscribed = false;
+    bool treasureVideoRequested = false;
+    bool treasurePanelClosing = false;
+    TweenHandle treasurePanelCase;
+    TweenHandle chestImageCase;
+    TweenHandle rewardPanelCase;
+    TweenHandle rewardImageCase;
+    TweenHandle rewardShineCase;
+    TweenHandle rewardMoveCase;
 };
 
 }  // namespace Orvanta::Portivo

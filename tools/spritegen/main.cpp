@@ -208,6 +208,85 @@ Picture Coin() {
                 if (r <= 12.0f + 16.0f * t) ++inside;
             }
         return float(inside) / 16.0f;
+// The glow behind a revealed reward: soft golden rays around a bright centre.
+Picture RewardShine() {
+    Picture p(512, 512);
+    const float c = 256;
+    constexpr float PI = 3.14159265f;
+    const int rays = 14;
+    p.Paint({1.0f, 0.86f, 0.35f, 0.55f}, [&](float x, float y) {
+        const float dx = x - c, dy = y - c, r = std::hypot(dx, dy);
+        if (r > 250.0f) return 0.0f;
+        const float a = std::atan2(dy, dx);
+        // Each ray a wedge of a quarter of its period, fading out towards the rim.
+        const float phase = std::fmod(a / (2.0f * PI) * float(rays) + 8.0f, 1.0f);
+        const float wedge = std::abs(phase - 0.5f) * 2.0f;   // 0 at the ray's middle, 1 between
+        const float edge = std::clamp((0.55f - wedge) * r * 0.05f + 0.5f, 0.0f, 1.0f);
+        return edge * std::clamp(1.0f - r / 250.0f, 0.0f, 1.0f) * 1.4f;
+    });
+    p.Paint({1.0f, 0.95f, 0.7f, 0.8f}, [&](float x, float y) {
+        const float r = std::hypot(x - c, y - c);
+        return std::clamp(1.0f - r / 130.0f, 0.0f, 1.0f);
+    });
+    return p;
+}
+
+// White, so the chest tints it: the glowing ring on the deck around a chest that can be opened.
+Picture ChestRing() {
+    Picture p(256, 256);
+    const float c = 128;
+    p.Paint({1, 1, 1, 1}, [&](float x, float y) {
+        const float r = std::hypot(x - c, y - c);
+        // A bright band at r = 104 with a soft glow inwards.
+        const float band = Edge(std::abs(r - 104.0f) - 9.0f);
+        const float glow = r < 104.0f ? 0.35f * std::clamp((r - 40.0f) / 64.0f, 0.0f, 1.0f) : 0.0f;
+        return std::max(band, glow);
+    });
+    return p;
+}
+
+// The closed chest of the treasure offer: a wooden chest with gold bands and a lock.
+Picture ChestIcon() {
+    Picture p(256, 256);
+    const Rgba outline{0.29f, 0.16f, 0.07f, 1}, wood{0.66f, 0.39f, 0.17f, 1}, lid{0.56f, 0.31f, 0.13f, 1};
+    const Rgba gold{1.0f, 0.78f, 0.2f, 1}, shade{0.0f, 0.0f, 0.0f, 0.18f};
+    // Shadow, then the body and the lid, each with a dark outline.
+    p.Paint({0, 0, 0, 0.22f}, [&](float x, float y) { return Edge(RoundRectDistance(x, y, 128, 226, 100, 10, 10)); });
+    p.Paint(outline, [&](float x, float y) { return Edge(RoundRectDistance(x, y, 128, 160, 106, 62, 14)); });
+    p.Paint(wood, [&](float x, float y) { return Edge(RoundRectDistance(x, y, 128, 160, 98, 54, 10)); });
+    p.Paint(outline, [&](float x, float y) { return Edge(RoundRectDistance(x, y, 128, 84, 106, 44, 36)); });
+    p.Paint(lid, [&](float x, float y) { return Edge(RoundRectDistance(x, y, 128, 86, 98, 36, 30)); });
+    // Planks.
+    for (float py : {140.0f, 180.0f})
+        p.Paint(shade, [&](float x, float y) { return Edge(RoundRectDistance(x, y, 128, py, 96, 2.5f, 1)); });
+    // Gold bands over lid and body, and the lock.
+    for (float bx : {64.0f, 192.0f}) {
+        p.Paint(gold, [&](float x, float y) { return Edge(RoundRectDistance(x, y, bx, 84, 12, 40, 6)); });
+        p.Paint(gold, [&](float x, float y) { return Edge(RoundRectDistance(x, y, bx, 160, 12, 58, 4)); });
+    }
+    p.Paint(gold, [&](float x, float y) { return Edge(RoundRectDistance(x, y, 128, 122, 104, 8, 4)); });
+    p.Paint(outline, [&](float x, float y) { return Edge(RoundRectDistance(x, y, 128, 136, 24, 28, 8)); });
+    p.Paint(gold, [&](float x, float y) { return Edge(RoundRectDistance(x, y, 128, 136, 19, 23, 6)); });
+    p.Paint(outline, [&](float x, float y) {
+        return std::max(Edge(CircleDistance(x, y, 128, 131, 6)), Edge(RoundRectDistance(x, y, 128, 143, 3, 9, 2)));
+    });
+    // A glint on the lid.
+    p.Paint({1, 1, 1, 0.35f}, [&](float x, float y) { return Edge(RoundRectDistance(x, y, 110, 64, 46, 6, 6)); });
+    return p;
+}
+
+// A round close button: a white cross on a dark disc.
+Picture CloseCross() {
+    Picture p(128, 128);
+    const float c = 64;
+    p.Paint({1, 1, 1, 1}, [&](float x, float y) { return Edge(CircleDistance(x, y, c, c, 60)); });
+    p.Paint({0.2f, 0.24f, 0.32f, 1}, [&](float x, float y) { return Edge(CircleDistance(x, y, c, c, 54)); });
+    p.Paint({1, 1, 1, 1}, [&](float x, float y) {
+        // Two bars at 45 degrees, 9 px thick, 56 px long.
+        const float u = (x - c + y - c) * 0.70710678f, v = (x - c - (y - c)) * 0.70710678f;
+        const float a = std::max(std::abs(u) - 28.0f, std::abs(v) - 4.5f);
+        const float b = std::max(std::abs(v) - 28.0f, std::abs(u) - 4.5f);
+        return Edge(std::min(a, b));
     });
     return p;
 }
@@ -259,6 +338,10 @@ int main(int argc, char** argv) {
         {"panel_round.png", PanelRound()},
         {"coin.png", Coin()},
         {"store_button.png", StoreButton()},
+        {"reward_shine.png", RewardShine()},
+        {"close_cross.png", CloseCross()},
+        {"chest_ring.png", ChestRing()},
+        {"chest_icon.png", ChestIcon()},
     };
     int failures = 0;
     for (const Item& item : items) {

@@ -10,6 +10,7 @@
 #include "engine/input/input.h"
 #include "engine/nav/nav_mesh.h"
 #include "engine/platform/application.h"
+#include "framework/ads/ads_manager.h"
 #include "framework/currency/currencies_controller.h"
 #include "framework/init/initialiser.h"
 #include "framework/pool/pool_manager.h"
@@ -99,6 +100,7 @@ protected:
         WorldTest::TearDown();
         Initialiser::ResetForTests();
         engine::Input::Reset();
+        AdsManager::ResetForTests();
         std::filesystem::remove_all(dir);
     }
 
@@ -575,7 +577,8 @@ TEST_F(HarbourTest, TappingTheFlyingSeagullOffersATipAndTheWatchButtonPaysIt) {
     const int before = Money();
     const int offer = page->seagullRewardAmount;
     Tap(*watch->gameObject().GetComponent<engine::RectTransform>());
-    ASSERT_TRUE(RunUntil([&] { return Money() > before; }, 3.0f)) << "the watched video did not pay";
+    // The advert plays its five seconds; the tip lands with the coins a second after it ends.
+    ASSERT_TRUE(RunUntil([&] { return Money() > before; }, 8.0f)) << "the watched video did not pay";
     EXPECT_EQ(Money(), before + offer);
 }
 
@@ -593,7 +596,7 @@ TEST_F(HarbourTest, AtTheCoffeePointTheCupButtonGivesTheCrewABreak) {
     ASSERT_TRUE(RunUntil([&] { return button->IsActive(); }, 30.0f)) << "no button over the point";
     Step(40);
     Tap(*button->gameObject().GetComponent<engine::RectTransform>());
-    ASSERT_TRUE(RunUntil([&] { return pier->IsCoffeEffectActive(); }, 2.0f)) << "the tap did not start the break";
+    ASSERT_TRUE(RunUntil([&] { return pier->IsCoffeEffectActive(); }, 7.0f)) << "the watched advert did not start the break";
     auto* manager = pier->workerManager->gameObject().GetComponent<WorkersManager>();
     ASSERT_NE(manager, nullptr);
     for (WorkerBehavior* w : manager->workers)
