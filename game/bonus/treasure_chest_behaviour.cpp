@@ -8,6 +8,7 @@
 #include "framework/currency/currencies_controller.h"
 #include "framework/ui/ui_controller.h"
 #include "game/bonus/treasure_callbacks.h"
+#include "game/bonus/treasure_store_hats.h"
 #include "game/flow/level_controller.h"
 #include "game/player/floating_joystick.h"
 #include "game/player/player_behavior.h"
@@ -29,6 +30,7 @@ public:
     void ApplySkinReward() override { TreasureChestBehaviour::ApplySkinReward(); }
 };
 ChestRewards rewards;
+TreasureStoreHats storeHats;
 
 }  // namespace
 
@@ -38,6 +40,7 @@ TreasureSkin TreasureChestBehaviour::currentSkinReward;
 void RegisterTreasureChestTypes() {
     engine::ComponentRegistry::Register<TreasureChestBehaviour>("TreasureChestBehaviour");
     ITreasureRewards::SetLive(&rewards);
+    ITreasureStore::SetLive(&storeHats);
 }
 
 void TreasureChestBehaviour::Reflect(engine::TypeBuilder<TreasureChestBehaviour>& t) {

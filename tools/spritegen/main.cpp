@@ -208,6 +208,25 @@ Picture Coin() {
                 if (r <= 12.0f + 16.0f * t) ++inside;
             }
         return float(inside) / 16.0f;
+    });
+    return p;
+}
+
+// The main menu's store button: a sailor's cap on a purple disc.
+Picture StoreButton() {
+    Picture p(192, 192);
+    const float c = 96;
+    p.Paint({1, 1, 1, 1}, [&](float x, float y) { return Edge(CircleDistance(x, y, c, c, 92)); });
+    p.Paint({0.49f, 0.33f, 0.85f, 1}, [&](float x, float y) { return Edge(CircleDistance(x, y, c, c, 84)); });
+    const Rgba white{1, 1, 1, 1};
+    // Crown, band and peak of the cap.
+    p.Paint(white, [&](float x, float y) { return Edge(RoundRectDistance(x, y, 96, 82, 52, 26, 24)); });
+    p.Paint({0.13f, 0.2f, 0.33f, 1}, [&](float x, float y) { return Edge(RoundRectDistance(x, y, 96, 108, 46, 9, 4)); });
+    p.Paint({0.13f, 0.2f, 0.33f, 1}, [&](float x, float y) { return Edge(RoundRectDistance(x, y, 104, 124, 36, 7, 7)); });
+    p.Paint({1.0f, 0.78f, 0.18f, 1}, [&](float x, float y) { return Edge(CircleDistance(x, y, 96, 80, 9)); });
+    return p;
+}
+
 // The glow behind a revealed reward: soft golden rays around a bright centre.
 Picture RewardShine() {
     Picture p(512, 512);
@@ -288,21 +307,6 @@ Picture CloseCross() {
         const float b = std::max(std::abs(v) - 28.0f, std::abs(u) - 4.5f);
         return Edge(std::min(a, b));
     });
-    return p;
-}
-
-// The main menu's store button: a sailor's cap on a purple disc.
-Picture StoreButton() {
-    Picture p(192, 192);
-    const float c = 96;
-    p.Paint({1, 1, 1, 1}, [&](float x, float y) { return Edge(CircleDistance(x, y, c, c, 92)); });
-    p.Paint({0.49f, 0.33f, 0.85f, 1}, [&](float x, float y) { return Edge(CircleDistance(x, y, c, c, 84)); });
-    const Rgba white{1, 1, 1, 1};
-    // Crown, band and peak of the cap.
-    p.Paint(white, [&](float x, float y) { return Edge(RoundRectDistance(x, y, 96, 82, 52, 26, 24)); });
-    p.Paint({0.13f, 0.2f, 0.33f, 1}, [&](float x, float y) { return Edge(RoundRectDistance(x, y, 96, 108, 46, 9, 4)); });
-    p.Paint({0.13f, 0.2f, 0.33f, 1}, [&](float x, float y) { return Edge(RoundRectDistance(x, y, 104, 124, 36, 7, 7)); });
-    p.Paint({1.0f, 0.78f, 0.18f, 1}, [&](float x, float y) { return Edge(CircleDistance(x, y, 96, 80, 9)); });
     return p;
 }
 

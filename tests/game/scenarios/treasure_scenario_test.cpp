@@ -23,6 +23,7 @@
 #include "framework/pool/pool_manager.h"
 #include "framework/save/save_controller.h"
 #include "framework/save/save_records.h"
+#include "framework/store/store_controller.h"
 #include "game/autoplay/autoplay_bot.h"
 #include "game/bonus/treasure_chest_behaviour.h"
 #include "game/bonus/treasure_preview.h"
@@ -97,6 +98,7 @@ protected:
         engine::Application::SetPersistentDataPathOverride(dir.string());
         engine::Application::isHeadless = true;
         portivo::RegisterAllTypes();
+        storeHats = ITreasureStore::Live();
         AdsManager::ResetForTests();
         engine::Assets::Unload();
         // Every ship of the first pier carries a chest (the level's own data starts
@@ -122,7 +124,7 @@ protected:
         ASSERT_NE(Chest(), nullptr) << "the ship came without its chest";
     }
     void TearDown() override {
-        ITreasureStore::SetLive(nullptr);
+        ITreasureStore::SetLive(storeHats);
         bot.Uninstall();
         world->Clear();
         WorldTest::TearDown();
@@ -202,6 +204,7 @@ protected:
     AutoplayBot bot;
     portivo::NavigationBuildWait navigationWait;
     UIGame* page = nullptr;
+    ITreasureStore* storeHats = nullptr;
 };
 
 // The money reward against the level's dearest price, through the whole road:
@@ -296,6 +299,25 @@ TEST_F(TreasureTest, AHatThePlayerLacksComesOutWhenTheDrawSaysSoAndMoneyOnceEver
     Seconds(2.0f);
     EXPECT_EQ(Money(), before + chest->CalculateMoneyReward());
     EXPECT_EQ(hats.unlocked.size(), 1u);
+}
+
+TEST_F(TreasureTest, TheStoresHatComesOutOwnedAndWorn) {
+    AdsManager::SetVideoLength(0.0f);
+    ASSERT_TRUE(StoreController::IsInitialized());
+    const int locked = StoreController::GetAmountOfLockedProductsByType(StoreProductType::HatSkin);
+    ASSERT_GT(locked, 0) << "a new game owns every hat already";
+    UnloadChestPile();
+    Chest()->moneyRewardChance = 0.0f;
+    WalkIntoChest();
+    WatchAndReveal();
+    const int hat = TreasureChestBehaviour::currentSkinReward.id;
+    EXPECT_FALSE(StoreController::IsProductUnlocked(hat));
+    EXPECT_FALSE(page->skinDescriptionText->text().empty());
+    Tap(Panel("Frame/Reward/Collect"));
+    Seconds(1.0f);
+    EXPECT_TRUE(StoreController::IsProductUnlocked(hat));
+    EXPECT_EQ(StoreController::SelectedCharacterSkinId(), hat) << "the character wears it at once";
+    EXPECT_EQ(StoreController::GetAmountOfLockedProductsByType(StoreProductType::HatSkin), locked - 1);
 }
 
 TEST_F(TreasureTest, TheAdvertTakesEveryTouchAndClosingItEarlyPaysNothing) {

@@ -1,0 +1,23 @@
+#include "game/bonus/treasure_store_hats.h"
+
+#include "framework/store/store_controller.h"
+#include "game/store/store_products.h"
+
+namespace Orvanta::Portivo {
+
+int TreasureStoreHats::GetAmountOfLockedHats() {
+    return StoreController::IsInitialized() ? StoreController::GetAmountOfLockedProductsByType(StoreProductType::HatSkin) : 0;
+}
+
+TreasureSkin TreasureStoreHats::GetRandomLockedHat() {
+    if (!StoreController::IsInitialized()) return {};
+    auto* hat = dynamic_cast<HatSkinProduct*>(StoreController::GetRandomLockedProductByType(StoreProductType::HatSkin));
+    if (!hat) return {};
+    return {hat->ID(), hat->Description(), hat->UnlockedIcon()};
+}
+
+void TreasureStoreHats::UnlockHat(int id) {
+    if (StoreController::IsInitialized()) StoreController::UnlockProduct(id);
+}
+
+}  // namespace Orvanta::Portivo
