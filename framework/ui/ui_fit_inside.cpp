@@ -7,8 +7,8 @@
 
 namespace Orvanta {
 
-float UIFitInside::FitScale(engine::Vector2 size, engine::Vector2 parent, float fill) {
-    float s = 1.0f;
+float UIFitInside::FitScale(engine::Vector2 size, engine::Vector2 parent, float fill, float maxScale) {
+    float s = maxScale;
     if (size.x > 0.0f && parent.x > 0.0f) s = std::min(s, parent.x * fill / size.x);
     if (size.y > 0.0f && parent.y > 0.0f) s = std::min(s, parent.y * fill / size.y);
     return std::max(s, 0.0f);
@@ -18,7 +18,7 @@ void UIFitInside::Fit() {
     auto* rect = gameObject().GetComponent<engine::RectTransform>();
     engine::RectTransform* parent = rect ? rect->parentRect() : nullptr;
     if (!parent) return;
-    const float s = FitScale(rect->size(), parent->size(), fill);
+    const float s = FitScale(rect->size(), parent->size(), fill, maxScale);
     if (transform().localScale().x != s) transform().SetLocalScale(s);
 }
 

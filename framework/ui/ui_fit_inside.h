@@ -5,20 +5,22 @@
 
 namespace Orvanta {
 
-// Shrinks a panel laid out for a wide screen so that it fits its parent on a
-// narrow one (a phone held upright): a uniform scale of at most 1 that keeps
-// `fill` of the parent's width and height free of the panel's edges. Wide
-// screens keep the panel as authored.
+// Scales a panel uniformly to the largest size at which it covers at most `fill` of its
+// parent's width and height, and at most maxScale: a panel laid out once fits a wide screen, a
+// tablet and a phone held upright (whose canvas, matched to its width, is tall in canvas units).
 class UIFitInside : public engine::Component {
 public:
-    float fill = 0.94f;  // [Limit: 0..1] share of the parent the panel may cover
+    float fill = 0.94f;     // [Limit: 0..1] share of the parent the panel may cover
+    float maxScale = 1.0f;  // 1: only ever shrinks
 
     // The scale that fits SIZE into PARENT (both in canvas units).
-    static float FitScale(engine::Vector2 size, engine::Vector2 parent, float fill);
+    static float FitScale(engine::Vector2 size, engine::Vector2 parent, float fill, float maxScale);
 
     void OnEnable() override { Fit(); }
     void LateUpdate() override { Fit(); }
-    static void Reflect(engine::TypeBuilder<UIFitInside>& t) { t.Field("fill", &UIFitInside::fill); }
+    static void Reflect(engine::TypeBuilder<UIFitInside>& t) {
+        t.Field("fill", &UIFitInside::fill).Field("maxScale", &UIFitInside::maxScale);
+    }
 
 private:
     void Fit();

@@ -23,6 +23,12 @@
 #include "game/player/camera_behavior.h"
 #include "game/player/floating_joystick.h"
 #include "game/player/player_behavior.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/rect_transform.h"
+#include "framework/ads/ads_manager.h"
+#include "framework/ads/rewarded_video_overlay.h"
+#include "game/bonus/treasure_chest_behaviour.h"
+#include "game/ui/ui_game.h"
 #include "game/upgrades/base_upgrade.h"
 
 #include <cmath>
@@ -74,6 +80,20 @@ CarBehavior* ParkedCar(PierBehavior* pier) {
     CarBehavior* car = pier->Car();
     if (!car || !car->IsAvailable() || !car->pile || car->pile->IsFull()) return nullptr;
     return car;
+}
+
+// The centre of an element as the player sees it on screen.
+Vector2 ScreenCentre(const engine::GameObject* element) {
+    auto* rect = element ? element->GetComponent<engine::RectTransform>() : nullptr;
+    if (!rect) return Vector2(-1.0f);
+    Vector3 corners[4];
+    rect->GetWorldCorners(corners);
+    return engine::RectTransformUtility::WorldToScreenPoint(nullptr, (corners[0] + corners[2]) * 0.5f);
+}
+
+engine::GameObject* Child(engine::GameObject* root, const char* path) {
+    engine::Transform* t = root ? root->transform().Find(path) : nullptr;
+    return t ? &t->gameObject() : nullptr;
 }
 
 }  // namespace
@@ -214,6 +234,78 @@ bool AutoplayBot::ChooseShipPile(const Vector3& at) {
     return goal == Goal::ShipPile;
 }
 
+bool AutoplayBot::ChooseChest(const Vector3& at) {
+    SeaportBehavior* s = seaport.Get();
+    if (!s) return false;
+    TreasureChestBehaviour* best = nullptr;
+    float bestDistance = std::numeric_limits<float>::max();
+    for (int i = 0; i < s->PiersCount(); ++i) {
+        ShipBehavior* ship = DockedShip(s->GetPierBehavior(i));
+        auto* chest = ship ? dynamic_cast<TreasureChestBehaviour*>(ship->treasureRef.Get()) : nullptr;
+        if (!chest || !chest->IsReachable() || chest == lastChest.Get()) continue;
+        const float d = FlatDistance(at, chest->transform().position());
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = chest;
+            goalPier = s->GetPierBehavior(i);
+        }
+    }
+    if (!best) return false;
+    goal = Goal::Chest;
+    goalChest = best;
+    goalPosition = best->transform().position();
+    return true;
+}
+
+void AutoplayBot::TapAt(Vector2 p) {
+    if (fingerDown) Lift();
+    engine::Input::PointerDown(POINTER_ID, p);
+    engine::Input::PointerUp(POINTER_ID, p);
+}
+
+bool AutoplayBot::StickCovered() const {
+    FloatingJoystick* stick = PlayerBehavior::Joystick();
+    engine::EventSystem* events = engine::EventSystem::current();
+    if (!stick || !events) return false;
+    const Vector2 at = stick->backgroundImage ? engine::RectTransformUtility::WorldToScreenPoint(nullptr, stick->backgroundImage->transform().position())
+                                              : Vector2(0.5f * static_cast<float>(engine::Screen::width), 0.3f * static_cast<float>(engine::Screen::height));
+    const engine::RaycastResult hit = events->Raycast(at);
+    const engine::GameObject* g = hit.gameObject.Get();
+    if (!g) return false;
+    for (const engine::Transform* t = &g->transform(); t; t = t->parent())
+        if (t == &stick->transform()) return false;
+    return true;
+}
+
+bool AutoplayBot::HandlePanels() {
+    if (RewardedVideoOverlay* advert = AdsManager::LiveOverlay(); advert && advert->IsPlaying()) return true;   // sit through it
+    const float now = engine::Time::unscaledTime;
+    UIGame* page = UIGame::Instance();
+    engine::GameObject* panel = page ? page->treasurePanel : nullptr;
+    if (panel && panel->activeInHierarchy() && panel->transform().localScale().x > 0.01f) {
+        engine::GameObject* open = page->openTreasurePanel;
+        engine::GameObject* collect = page->closeButtonBig;
+        // Sent somewhere by WalkTo, the bot only waits: whoever sent it answers the panel.
+        if (!walkTo && page->IsTreasurePanelOpened() && now >= nextTap) {
+            if (open && open->activeInHierarchy()) {
+                TapAt(ScreenCentre(Child(open, "Open")));
+                nextTap = now + TAP_INTERVAL;
+            } else if (collect && collect->activeInHierarchy()) {
+                TapAt(ScreenCentre(collect));
+                nextTap = now + TAP_INTERVAL;
+                ++chestsOpened;
+            }
+        }
+        if (fingerDown) Lift();
+        return true;
+    }
+    if (StickCovered()) {
+        if (fingerDown) Lift();
+        return true;
+    }
+    return false;
+}
+
 bool AutoplayBot::GoalStillValid() const {
     PlayerStorageBehavior* stack = PlayerBehavior::Storage();
     switch (goal) {
@@ -223,6 +315,10 @@ bool AutoplayBot::GoalStillValid() const {
             return ZoneOnSale(z) && MoneyNow() > 0;
         }
         case Goal::MoneyStack: return HasMoney(goalStack.Get());
+        case Goal::Chest: {
+            auto* chest = dynamic_cast<TreasureChestBehaviour*>(goalChest.Get());
+            return chest && chest->IsReachable() && chest != lastChest.Get();
+        }
         case Goal::Truck: {
             PierBehavior* pier = goalPier.Get();
             // Waiting at the truck for it to come back is fine while it still exists.
@@ -251,6 +347,7 @@ void AutoplayBot::ChooseGoal(const Vector3& at) {
     PierBehavior* cargoPier = goalPier.Get();
 
     if (!carrying) {
+        if (ChooseChest(at)) return;
         if (ChooseZone(MoneyNow())) return;
         if (ChooseMoney(at)) return;
         if (ChooseShipPile(at)) return;
@@ -342,6 +439,14 @@ void AutoplayBot::Tick() {
     if (now >= nextRescan || !seaport) {
         Rescan();
         nextRescan = now + RESCAN_INTERVAL;
+    }
+    if (HandlePanels()) {
+        // The chest whose offer is up has been reached; it is not walked into again.
+        if (goal == Goal::Chest) {
+            lastChest = goalChest;
+            goal = Goal::None;
+        }
+        return;
     }
     const Vector3 at = PlayerBehavior::Position();
     if (walkTo) {

@@ -4,10 +4,15 @@
 // carries cargo from ship piles to the pier's truck, picks up the money stacks and stands on
 // the purchase zone it can afford (the cheapest one left, a new pier first).
 //
+// A treasure chest that has become reachable is walked into when the hands are free; its offer
+// is taken as a player would, by tapping the panel's buttons (open, then collect). While a
+// panel or an advert covers the spot where the finger goes down, the finger stays up.
+//
 // Install() hooks it into the world after rendering, so the pointer samples it feeds belong to
 // the next frame, as a real finger's would. It reads the scene but never moves the character.
 
 #include "engine/core/math.h"
+#include "engine/core/component.h"
 #include "engine/core/object.h"
 
 #include <vector>
@@ -32,7 +37,8 @@ public:
     static constexpr float ARRIVE_DISTANCE = 0.7f;   // [Units: m] close enough to a goal
     static constexpr float RESCAN_INTERVAL = 0.5f;   // [Units: s] between searches of the scene
 
-    enum class Goal { None, ShipPile, Truck, MoneyStack, Zone };
+    enum class Goal { None, ShipPile, Truck, MoneyStack, Zone, Chest };
+    static constexpr float TAP_INTERVAL = 0.5f;      // [Units: s] between two taps on a panel
 
     AutoplayBot() = default;
     AutoplayBot(const AutoplayBot&) = delete;
@@ -54,6 +60,8 @@ public:
     Goal CurrentGoal() const { return goal; }
     // Where the bot is heading on the ground, valid while CurrentGoal() is not None.
     engine::Vector3 GoalPosition() const { return goalPosition; }
+    // Chests opened by the bot's taps (the reveal's reward collected).
+    int ChestsOpened() const { return chestsOpened; }
 
 private:
     void Rescan();
@@ -62,6 +70,11 @@ private:
     bool ChooseMoney(const engine::Vector3& at);
     bool ChooseTruck(const engine::Vector3& at);
     bool ChooseShipPile(const engine::Vector3& at);
+    bool ChooseChest(const engine::Vector3& at);
+    // Taps the open panels' buttons; true while a panel or an advert keeps the stick covered.
+    bool HandlePanels();
+    bool StickCovered() const;
+    void TapAt(engine::Vector2 screenPoint);
     bool GoalStillValid() const;
     bool WaitForShip(const engine::Vector3& at);
     engine::Vector3 NextWaypoint(const engine::Vector3& at, const engine::Vector3& target) const;
@@ -82,6 +95,10 @@ private:
     engine::Ref<PierBehavior> goalPier;
     engine::Ref<PurchaseZoneBehavior> goalZone;
     engine::Ref<MoneyStackBehaviour> goalStack;
+    engine::Ref<engine::Component> goalChest;
+    engine::Ref<engine::Component> lastChest;   // walked into; not walked into again
+    float nextTap = 0.0f;
+    int chestsOpened = 0;
     int goalPile = -1;
 
     bool walkTo = false;

@@ -294,6 +294,28 @@ Picture ChestIcon() {
     return p;
 }
 
+// White, so the button tints it: the play mark of a button that shows a video.
+Picture PlayIcon() {
+    Picture p(96, 96);
+    const float c = 48;
+    p.Paint({1, 1, 1, 1}, [&](float x, float y) {
+        const float d = CircleDistance(x, y, c, c, 44);
+        return std::min(Edge(d), Edge(-(d + 6)));
+    });
+    p.Paint({1, 1, 1, 1}, [&](float x, float y) {
+        // A right-pointing triangle, 4 x 4 samples a pixel.
+        int inside = 0;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) {
+                const float px = x - 0.5f + (float(i) + 0.5f) / 4.0f, py = y - 0.5f + (float(j) + 0.5f) / 4.0f;
+                const float u = px - 36.0f, v = py - 48.0f;
+                if (u >= 0.0f && u <= 32.0f && std::abs(v) <= 19.0f * (1.0f - u / 32.0f)) ++inside;
+            }
+        return float(inside) / 16.0f;
+    });
+    return p;
+}
+
 // A round close button: a white cross on a dark disc.
 Picture CloseCross() {
     Picture p(128, 128);
@@ -346,6 +368,7 @@ int main(int argc, char** argv) {
         {"close_cross.png", CloseCross()},
         {"chest_ring.png", ChestRing()},
         {"chest_icon.png", ChestIcon()},
+        {"play_icon.png", PlayIcon()},
     };
     int failures = 0;
     for (const Item& item : items) {
