@@ -18,6 +18,7 @@
 #include "engine/ui/ui_draw.h"
 #include "framework/ads/ads_manager.h"
 #include "game/autoplay/autoplay_bot.h"
+#include "game/bonus/treasure_chest_behaviour.h"
 #include "framework/ui/ui_controller.h"
 #include "game/flow/game_controller.h"
 
@@ -115,7 +116,8 @@ int RunGame(const AppOptions& o) {
             if (fixedStep) navigationWait.BeforeFrame(world);
             world.Tick(fixedStep ? 1.0f / 60.0f : static_cast<float>(dt));
             ++frames;
-            bool last = (o.frames >= 0 && frames >= o.frames) || (o.simSeconds >= 0 && engine::Time::time >= o.simSeconds);
+            bool last = (o.frames >= 0 && frames >= o.frames) || (o.simSeconds >= 0 && engine::Time::time >= o.simSeconds) ||
+                        (o.stopOnChest && Orvanta::Portivo::TreasureChestBehaviour::OpenedCount() > 0);
             if (last && rendering && !o.screenshot.empty()) {
                 if (!renderer.SaveScreenshot(o.screenshot)) {
                     std::fprintf(stderr, "portivo: cannot write the screenshot %s\n", o.screenshot.c_str());

@@ -59,6 +59,8 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
             o.printPaths = true;
         } else if (a == "--autoplay") {
             o.autoplay = true;
+        } else if (a == "--stop-on-chest") {
+            o.stopOnChest = true;
         } else if (a == "--clean-start") {
             o.cleanStart = true;
         } else if (a == "--frames") {
@@ -133,6 +135,7 @@ std::string UsageText() {
            "  --data-dir DIR        where the save files live\n"
            "  --clean-start         ignore the save file (it is replaced at the next save)\n"
            "  --autoplay            a bot plays (attract mode, balancing runs)\n"
+           "  --stop-on-chest       quit once the first treasure chest has been opened\n"
            "  --ad-seconds S        length of the rewarded videos' advert (default 5; 0 with --autoplay)\n"
            "  --report FILE         write the game's state as JSON at exit\n"
            "  --show-page NAME      open a page at start: menu, complete, gameover or game\n"

@@ -19,6 +19,7 @@ struct AppOptions {
     std::string report;           // --report FILE: JSON state at exit
     bool autoplay = false;        // --autoplay: a bot plays
     double simSeconds = -1;       // --sim-seconds S: stop after S seconds of game time
+    bool stopOnChest = false;     // --stop-on-chest: quit once the first treasure chest is opened
     double adSeconds = -1;        // --ad-seconds S: length of a rewarded video's advert (-1: the scene's)
     bool cleanStart = false;      // --clean-start: ignore the save file
     int showPage = 0;             // --show-page NAME: a page opened at start (UIController's debug entry)

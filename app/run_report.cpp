@@ -1,5 +1,7 @@
 #include "app/run_report.h"
 
+#include "game/bonus/treasure_chest_behaviour.h"
+
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
@@ -68,6 +70,10 @@ nlohmann::ordered_json RunRecorder::Build() const {
     for (const Purchase& p : purchases)
         list.push_back({{"upgrade", p.upgrade}, {"level", p.level}, {"gameSeconds", std::round(p.gameSeconds * 10.0) / 10.0}});
     r["purchases"] = list;
+    nlohmann::ordered_json chests = {{"opened", Orvanta::Portivo::TreasureChestBehaviour::OpenedCount()}};
+    if (const float first = Orvanta::Portivo::TreasureChestBehaviour::FirstOpenedTime(); first >= 0.0f)
+        chests["firstGameSeconds"] = std::round(static_cast<double>(first) * 10.0) / 10.0;
+    r["chests"] = chests;
     return r;
 }
 

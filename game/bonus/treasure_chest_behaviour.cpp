@@ -4,6 +4,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "framework/currency/currencies_controller.h"
 #include "framework/ui/ui_controller.h"
@@ -30,6 +31,8 @@ public:
     void ApplySkinReward() override { TreasureChestBehaviour::ApplySkinReward(); }
 };
 ChestRewards rewards;
+int openedCount = 0;
+float firstOpenedTime = -1.0f;
 TreasureStoreHats storeHats;
 
 }  // namespace
@@ -129,6 +132,7 @@ void TreasureChestBehaviour::OnChestOpened() {
     }
     UIGame* page = chest->gameUI ? chest->gameUI : UIGame::Instance();
     if (chest->animatorRef) chest->animatorRef->SetTrigger(chest->OPEN_HASH);
+    if (openedCount++ == 0) firstOpenedTime = engine::Time::time;
     const float r = engine::Random::value();
     ITreasureStore* store = ITreasureStore::Live();
     if (r > chest->moneyRewardChance && store) {
@@ -150,6 +154,9 @@ void TreasureChestBehaviour::OnChestOpened() {
     if (chest->shineParticle) chest->shineParticle->SetActive(false);
     chest->Deactivate();
 }
+
+int TreasureChestBehaviour::OpenedCount() { return openedCount; }
+float TreasureChestBehaviour::FirstOpenedTime() { return firstOpenedTime; }
 
 void TreasureChestBehaviour::ApplyMoneyReward() {
     CurrenciesController::Add(Currency::Type::Money, currentMoneyReward, true);

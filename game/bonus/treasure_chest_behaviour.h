@@ -62,6 +62,10 @@ public:
     static int CalculateMoneyReward(float multiplier, int mostExpensivePrice);
     static void ApplyMoneyReward();
     static void ApplySkinReward();
+    // Chests opened since start, and the game time of the first (negative: none yet); for
+    // reports.
+    static int OpenedCount();
+    static float FirstOpenedTime();
     void KillHideAnimation();
 
     bool IsReachable() const;
