@@ -23,7 +23,6 @@
 #include "game/player/camera_behavior.h"
 #include "game/player/floating_joystick.h"
 #include "game/player/player_behavior.h"
-#include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
 #include "framework/ads/ads_manager.h"
 #include "framework/ads/rewarded_video_overlay.h"
@@ -264,17 +263,11 @@ void AutoplayBot::TapAt(Vector2 p) {
 }
 
 bool AutoplayBot::StickCovered() const {
-    FloatingJoystick* stick = PlayerBehavior::Joystick();
-    engine::EventSystem* events = engine::EventSystem::current();
-    if (!stick || !events) return false;
-    const Vector2 at = stick->backgroundImage ? engine::RectTransformUtility::WorldToScreenPoint(nullptr, stick->backgroundImage->transform().position())
-                                              : Vector2(0.5f * static_cast<float>(engine::Screen::width), 0.3f * static_cast<float>(engine::Screen::height));
-    const engine::RaycastResult hit = events->Raycast(at);
-    const engine::GameObject* g = hit.gameObject.Get();
-    if (!g) return false;
-    for (const engine::Transform* t = &g->transform(); t; t = t->parent())
-        if (t == &stick->transform()) return false;
-    return true;
+    // The seagull's offer lies over the middle of the screen, where the finger goes down; a
+    // small button there (the coffee cup) is only pressed, as a player's thumb would.
+    UIGame* page = UIGame::Instance();
+    const engine::GameObject* gull = page ? page->seagullPanel : nullptr;
+    return gull && gull->activeInHierarchy() && gull->transform().localScale().x > 0.01f;
 }
 
 bool AutoplayBot::HandlePanels() {
@@ -300,6 +293,11 @@ bool AutoplayBot::HandlePanels() {
         return true;
     }
     if (StickCovered()) {
+        // A seagull's tip on offer (tapped by someone else): take it.
+        if (!walkTo && now >= nextTap && page->seagullPanel->transform().localScale().x > 0.99f) {
+            TapAt(ScreenCentre(Child(page->seagullPanel, "Watch")));
+            nextTap = now + TAP_INTERVAL;
+        }
         if (fingerDown) Lift();
         return true;
     }
