@@ -188,7 +188,7 @@ protected:
     void WalkIntoChest() {
         bot.WalkTo(Chest()->transform().position());
         ASSERT_TRUE(RunUntil([this] { return page->IsTreasurePanelOpened(); }, 40.0f)) << "no offer at the chest";
-        Step(2);   // the bot stays sent there: it keeps its finger off the panel
+        Step(2);  // the bot stays sent there: it keeps its finger off the panel
     }
     // Walks off the chest, far enough to leave its trigger.
     void WalkOffChest() {
