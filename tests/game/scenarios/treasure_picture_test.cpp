@@ -59,6 +59,12 @@ protected:
 TEST_P(TreasurePicture, OfferAdvertOpeningAndReveal) {
     UnloadChestPile();
     Chest()->moneyRewardChance = 1.0f;
+    // Halfway to the chest, which glows on the emptied pallet.
+    const Vector3 chestAt = Chest()->transform().position();
+    bot.WalkTo(PlayerBehavior::Position() + (chestAt - PlayerBehavior::Position()) * 0.5f);
+    RunUntil([this] { return bot.Arrived(); }, 20.0f);
+    Seconds(0.5f);
+    Picture("deck", 0.5f, 0.5f);
     WalkIntoChest();
     Seconds(0.3f);
     // The card's cream is on screen, on any shape of screen: a point near its left edge.
