@@ -73,6 +73,7 @@ protected:
         WorldTest::TearDown();
         Initialiser::ResetForTests();
         engine::Input::Reset();
+        AdsManager::ResetForTests();
         std::filesystem::remove_all(dir);
     }
 
@@ -246,6 +247,8 @@ TEST_F(CompletePageTest, AWatchedVideoTriplesTheRewardAndBringsTheContinueButton
     engine::RectTransform* offer =
         page->multiplyRewardButton.fadeCanvasGroup->gameObject().GetComponent<engine::RectTransform>();
 
+    // No advert screen: the answer comes at the end of the frame, as the granted flag says.
+    AdsManager::SetVideoLength(0.0f);
     AdsManager::SetRewardGranted(false);
     Tap(*offer);
     Seconds(2.0f);
