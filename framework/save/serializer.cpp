@@ -227,8 +227,10 @@ bool KeepAside(const std::string& path) {
     engine::Log::WarningF("[Serializer]: The unreadable file is kept as {}", aside);
     const auto kept = Serializer::UnreadableFiles(path);
     for (size_t i = 0; i + Serializer::KEPT_UNREADABLE < kept.size(); ++i) {
-        if (::unlink(kept[i].c_str()) == 0)
+        std::error_code ec;
+        if (std::filesystem::remove_all(kept[i], ec) > 0) {
             engine::Log::InfoF("[Serializer]: Removed the oldest unreadable file {}", kept[i]);
+        }
     }
     SyncFolder(path);
     return true;
