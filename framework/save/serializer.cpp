@@ -120,31 +120,45 @@ std::string SumLineFor(const std::string& path, const std::string& hex) {
 
 enum class Step { Done, Failed, Crashed };
 
+struct BackupPlan {
+    bool exists = false;  // there is a NAME to back up
+    std::vector<uint8_t> current;
+    std::string expected;  // the hash NAME.bak.sum is to hold, "" for none
+};
+
+// Decided before the write touches NAME.sum.tmp, which may still vouch for the current NAME.
+BackupPlan PlanBackup(const std::string& path) {
+    BackupPlan plan;
+    bool missing = false;
+    std::string error;
+    if (!Serializer::ReadFile(path, plan.current, missing, error)) {
+        if (missing) return plan;
+        // The new file still goes in; only the safety copy is missing.
+        engine::Log::WarningF("[Serializer]: No backup of {}: {}", path, error);
+        return plan;
+    }
+    plan.exists = true;
+    // A file that fails its checksum hands the failure on to its backup rather than a blessing.
+    const Serializer::SumCheck check = Serializer::CheckSum(path, plan.current);
+    if (check.status == Serializer::SumStatus::Matched || check.status == Serializer::SumStatus::Pending) {
+        plan.expected = check.actual;
+    } else if (check.status == Serializer::SumStatus::Mismatch) {
+        plan.expected = check.expected.empty() ? std::string(64, '0') : check.expected;
+    }
+    return plan;
+}
+
 // NAME.bak and NAME.bak.sum := the current NAME and a checksum that tells what it should hold. The
 // same order as for NAME itself: the backup's checksum goes to NAME.bak.sum.tmp first, which a load
 // accepts for a backup it matches.
-Step KeepBackup(const std::string& path) {
+Step KeepBackup(const std::string& path, BackupPlan plan) {
+    if (!plan.exists) return Step::Done;
     const std::string backup = Serializer::BackupPath(path);
     const std::string backupSum = Serializer::SumPath(backup);
     const std::string pendingBackupSum = PendingSumPath(backup);
-    std::vector<uint8_t> current;
-    bool missing = false;
+    const std::vector<uint8_t>& current = plan.current;
+    std::string& expected = plan.expected;
     std::string error;
-    if (!Serializer::ReadFile(path, current, missing, error)) {
-        if (missing) return Step::Done;
-        // The new file still goes in; only the safety copy is missing.
-        engine::Log::WarningF("[Serializer]: No backup of {}: {}", path, error);
-        return Step::Failed;
-    }
-
-    // A file that fails its checksum hands the failure on to its backup rather than a blessing.
-    const Serializer::SumCheck check = Serializer::CheckSum(path, current);
-    std::string expected;
-    if (check.status == Serializer::SumStatus::Matched || check.status == Serializer::SumStatus::Pending) {
-        expected = check.actual;
-    } else if (check.status == Serializer::SumStatus::Mismatch) {
-        expected = check.expected.empty() ? std::string(64, '0') : check.expected;
-    }
     if (!expected.empty() && !WriteDurable(pendingBackupSum, AsBytes(SumLineFor(backup, expected)), error)) {
         engine::Log::WarningF("[Serializer]: No checksum for the backup of {}: {}", path, error);
         ::unlink(pendingBackupSum.c_str());
@@ -176,6 +190,7 @@ bool WriteLocked(const std::string& path, std::span<const uint8_t> bytes) {
     const std::string folder = FolderOf(path);
     if (path.find('/') != std::string::npos && !engine::Application::EnsureDirectory(folder)) return false;
 
+    BackupPlan backup = PlanBackup(path);
     std::string error;
     const std::string temp = Serializer::TempPath(path);
     const std::string pendingSum = PendingSumPath(path);
@@ -195,7 +210,7 @@ bool WriteLocked(const std::string& path, std::span<const uint8_t> bytes) {
     }
     if (Crash("sum-temp-written")) return false;
 
-    if (KeepBackup(path) == Step::Crashed) return false;
+    if (KeepBackup(path, std::move(backup)) == Step::Crashed) return false;
 
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         engine::Log::ErrorF("[Serializer]: {}", Errno("cannot rename", temp));

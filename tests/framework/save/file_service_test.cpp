@@ -127,6 +127,26 @@ TEST_F(FileServiceTest, CrashAtAnyStepLoadsTheOldOrTheNewSave) {
     }
 }
 
+TEST_F(FileServiceTest, WriteRightAfterACrashedOneKeepsACheckedBackup) {
+    // No start in between (another program writing, or the tool): the backup still passes its check.
+    for (const auto at : Serializer::CRASH_POINTS) {
+        folder.TearDown();
+        folder.SetUp();
+        Start();
+        Save(100);
+        Save(200);
+        Serializer::crashHook = [at](std::string_view p) { return p == at; };
+        Save(777);
+        Serializer::crashHook = nullptr;
+        Save(888);
+        EXPECT_EQ(SumOf("save.bak"), Serializer::SumStatus::Matched) << at;
+        Flip("save", AmountOffset());
+        engine::LogCapture log;
+        EXPECT_EQ(Start(), at == "renamed" ? 777 : 200) << at;
+        EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), 1) << at << ": only the damaged save is reported";
+    }
+}
+
 TEST_F(FileServiceTest, BackupRecoverySurvivesACrashBeforeTheNextSave) {
     Start();
     Save(300);
