@@ -103,7 +103,7 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
             if (!value(v)) return false;
             o.showPage = Orvanta::UIController::DebugPageNumber(v);
             if (o.showPage == 0) {
-                error = fmt::format("--show-page: \"{}\" is not one of game, menu, complete, gameover", v);
+                error = fmt::format("--show-page: \"{}\" is not one of game, menu, complete, gameover, store", v);
                 return false;
             }
         } else if (a == "--boot-scene") {
@@ -138,7 +138,7 @@ std::string UsageText() {
            "  --stop-on-chest       quit once the first treasure chest has been opened\n"
            "  --ad-seconds S        length of the rewarded videos' advert (default 5; 0 with --autoplay)\n"
            "  --report FILE         write the game's state as JSON at exit\n"
-           "  --show-page NAME      open a page at start: menu, complete, gameover or game\n"
+           "  --show-page NAME      open a page at start: menu, complete, gameover, store or game\n"
            "                        (in play, F9 to F12 open game, complete, gameover, menu)\n"
            "  --screenshot FILE     write the last frame as a PNG\n"
            "  --print-paths         show where saves, settings and logs live\n"

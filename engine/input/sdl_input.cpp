@@ -16,6 +16,7 @@ KeyCode MapKey(SDL_Keycode k) {
         case SDLK_a: return KeyCode::A;
         case SDLK_s: return KeyCode::S;
         case SDLK_d: return KeyCode::D;
+        case SDLK_f: return KeyCode::F;
         case SDLK_UP: return KeyCode::UpArrow;
         case SDLK_DOWN: return KeyCode::DownArrow;
         case SDLK_LEFT: return KeyCode::LeftArrow;

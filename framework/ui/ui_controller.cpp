@@ -161,8 +161,8 @@ engine::Vector3 UIController::FixUIElementToWorld(const engine::Transform& targe
 void UIController::SetStartDebugPage(int testNumber) { startDebugPage = testNumber; }
 
 int UIController::DebugPageNumber(std::string_view name) {
-    static constexpr std::string_view names[] = {"game", "complete", "gameover", "menu"};
-    for (int i = 0; i < 4; ++i)
+    static constexpr std::string_view names[] = {"game", "complete", "gameover", "menu", "store"};
+    for (int i = 0; i < 5; ++i)
         if (name == names[i]) return i + 1;
     return 0;
 }
@@ -173,6 +173,9 @@ void UIController::RunTest(int testNumber) {
         case 2: Test2(); break;
         case 3: Test3(); break;
         case 4: Test4(); break;
+        case 5:
+            if (storePageClass) ShowPage(storePageClass, false);
+            break;
         default: break;
     }
 }

@@ -76,6 +76,8 @@ public:
     static engine::CanvasScaler* CanvasScaler();
     static void SetCanvasScaler(engine::CanvasScaler* scaler);
     static PageType CurrentPage() { return currentPage; }
+    // The bound main-menu class (empty when none is bound): pages that return to the menu show it.
+    static PageType MainMenuPageClass() { return mainMenuPageClass; }
 
     static engine::Event<UIPage*, PageType> OnPageOpenedEvent;
     static engine::Event<UIPage*, PageType> OnPageClosedEvent;
@@ -91,6 +93,8 @@ public:
     static void SetStartDebugPage(int testNumber);
     // "game", "complete", "gameover", "menu" -> 1 to 4; 0 for anything else.
     static int DebugPageNumber(std::string_view name);
+    // The store page, for the debug entry "store" (5); none by default.
+    static void BindStorePageClass(PageType store) { storePageClass = store; }
 
     void Awake() override;
     void Start() override;
@@ -109,6 +113,7 @@ private:
     static engine::Ref<engine::CanvasScaler> canvasScaler;
     static engine::Ref<engine::Camera> mainCamera;
     static PageType gamePageClass, mainMenuPageClass, completePageClass, gameOverPageClass;
+    static inline PageType storePageClass;
     static int startDebugPage;
 };
 

@@ -8,6 +8,8 @@
 #include "game/ui/ui_game_over.h"
 #include "game/ui/ui_level_selector.h"
 #include "game/ui/ui_main_menu.h"
+#include "game/ui/store_items.h"
+#include "game/ui/ui_store.h"
 #include "game/ui/world_follow_button.h"
 
 namespace Orvanta::Portivo {
@@ -38,6 +40,18 @@ void RegisterHudTypes() {
     engine::UIActions::Register<UILevelSelector>("CloseButton", &UILevelSelector::CloseButton);
     engine::ComponentRegistry::Register<LevelCellBehavior>("LevelCellBehavior");
     engine::UIActions::Register<LevelCellBehavior>("OnClick", &LevelCellBehavior::OnClick);
+    engine::ComponentRegistry::Register<UIStore>("UIStore");
+    engine::ComponentRegistry::Register<StorePage>("StorePage");
+    engine::ComponentRegistry::Register<StoreTab>("StoreTab");
+    engine::ComponentRegistry::Register<StoreItemUI>("StoreItemUI");
+    engine::ComponentRegistry::Register<ProductPreview>("ProductPreview");
+    engine::UIActions::Register<UIStore>("UnlockRandomButton", &UIStore::UnlockRandomButton);
+    engine::UIActions::Register<UIStore>("GetCoinsForAdsButton", &UIStore::GetCoinsForAdsButton);
+    engine::UIActions::Register<UIStore>("CloseStoreButton", &UIStore::CloseStoreButton);
+    engine::UIActions::Register<UIStore>("OpenStoreButtonDev", &UIStore::OpenStoreButtonDev);
+    engine::UIActions::Register<StoreTab>("OnClick", &StoreTab::OnClick);
+    engine::UIActions::Register<StoreItemUI>("OnClick", &StoreItemUI::OnClick);
+    UIController::BindStorePageClass(PageType::Of<UIStore>());
     UIController::BindPageClasses<UIGame, UIMainMenu, UIComplete, UIGameOver>();
 }
 

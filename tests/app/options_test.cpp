@@ -25,7 +25,7 @@ TEST(Options, ReadsEveryFlagOfABatchRun) {
     const struct {
         const char* name;
         int page;
-    } pages[] = {{"game", 1}, {"complete", 2}, {"gameover", 3}, {"menu", 4}};
+    } pages[] = {{"game", 1}, {"complete", 2}, {"gameover", 3}, {"menu", 4}, {"store", 5}};
     for (const auto& p : pages) {
         AppOptions shown;
         ASSERT_TRUE(ParseOptions({"--show-page", p.name}, shown, error)) << error;
@@ -46,7 +46,7 @@ TEST(Options, WrongFlagsGiveAOneLineMessageNamingThem) {
         {{"--sim-seconds", "soon"}, "--sim-seconds"},
         {{"--data-dir", ""}, "--data-dir"},
         {{"--headless", "--screenshot", "a.png"}, "--screenshot"},
-        {{"--show-page", "store"}, "store"},
+        {{"--show-page", "shop"}, "shop"},
         {{"--show-page"}, "--show-page"},
     };
     for (const auto& c : cases) {

@@ -327,6 +327,37 @@ Picture CloseCross() {
         const float u = (x - c + y - c) * 0.70710678f, v = (x - c - (y - c)) * 0.70710678f;
         const float a = std::max(std::abs(u) - 28.0f, std::abs(v) - 4.5f);
         const float b = std::max(std::abs(v) - 28.0f, std::abs(u) - 4.5f);
+// The store's cell: a white rounded square the page tints (outline and face are two of these).
+Picture StoreCell() {
+    Picture p(128, 128);
+    p.Paint({1, 1, 1, 1}, [&](float x, float y) { return Edge(RoundRectDistance(x, y, 64, 64, 62, 62, 22)); });
+    return p;
+}
+
+// A padlock on a dark disc: a locked cell's badge.
+Picture StoreLock() {
+    Picture p(96, 96);
+    p.Paint({0.13f, 0.18f, 0.3f, 0.92f}, [&](float x, float y) { return Edge(CircleDistance(x, y, 48, 48, 46)); });
+    const Rgba gold{1.0f, 0.8f, 0.25f, 1};
+    p.Paint(gold, [&](float x, float y) {
+        const float d = CircleDistance(x, y, 48, 40, 14);
+        return y < 44 ? std::min(Edge(d), Edge(-(d + 6))) : 0.0f;
+    });
+    p.Paint(gold, [&](float x, float y) { return Edge(RoundRectDistance(x, y, 48, 58, 22, 17, 5)); });
+    p.Paint({0.13f, 0.18f, 0.3f, 1}, [&](float x, float y) { return Edge(CircleDistance(x, y, 48, 55, 4.5f)); });
+    p.Paint({0.13f, 0.18f, 0.3f, 1}, [&](float x, float y) { return Edge(RoundRectDistance(x, y, 48, 62, 2.5f, 7, 2)); });
+    return p;
+}
+
+// A cross on a red disc: the store's close button.
+Picture StoreClose() {
+    Picture p(96, 96);
+    p.Paint({1, 1, 1, 1}, [&](float x, float y) { return Edge(CircleDistance(x, y, 48, 48, 46)); });
+    p.Paint({0.88f, 0.3f, 0.28f, 1}, [&](float x, float y) { return Edge(CircleDistance(x, y, 48, 48, 40)); });
+    p.Paint({1, 1, 1, 1}, [&](float x, float y) {
+        const float u = (x - 48) * 0.7071f, v = (y - 48) * 0.7071f;
+        const float a = RoundRectDistance(u + v, u - v, 0, 0, 22, 5, 5);
+        const float b = RoundRectDistance(u - v, u + v, 0, 0, 22, 5, 5);
         return Edge(std::min(a, b));
     });
     return p;
@@ -369,6 +400,9 @@ int main(int argc, char** argv) {
         {"chest_ring.png", ChestRing()},
         {"chest_icon.png", ChestIcon()},
         {"play_icon.png", PlayIcon()},
+        {"store_cell.png", StoreCell()},
+        {"store_lock.png", StoreLock()},
+        {"store_close.png", StoreClose()},
     };
     int failures = 0;
     for (const Item& item : items) {
