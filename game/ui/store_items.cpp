@@ -53,7 +53,8 @@ void StoreItemUI::SetHighlightState(bool active) {
 }
 
 void StoreItemUI::OnClick() {
-    if (productRef && StoreController::IsProductUnlocked(productRef)) StoreController::TryToSelectProduct(productRef->id);
+    if (productRef && StoreController::IsProductUnlocked(productRef))
+        StoreController::TryToSelectProduct(productRef->id);
 }
 
 // ---- ProductSetting ----

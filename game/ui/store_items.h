@@ -67,8 +67,8 @@ public:
     engine::GameObject* preview2D = nullptr;  // the object of the 2D picture
     ProductSetting productSettings;
     engine::RawImage* previewImage = nullptr;  // shows the camera's picture
-    engine::Vector2 textureSize{384, 512};      // pixels of the camera's picture
-    float spinSpeed = 25.0f;                    // degrees per second the model turns
+    engine::Vector2 textureSize{384, 512};     // pixels of the camera's picture
+    float spinSpeed = 25.0f;                   // degrees per second the model turns
 
     void Init() { ApplyMode(); }
     void ApplyMode();

@@ -149,18 +149,22 @@ float UIStore::ScreenWidth() const {
 void UIStore::Init() {
     UIPage::Init();
     if (engine::CanvasScaler* scaler = UIController::CanvasScaler()) canvasWidth = scaler->referenceResolution.x;
-    pageDotsLayout = pageDotsHolderTransform ? pageDotsHolderTransform->gameObject().GetComponent<engine::HorizontalLayoutGroup>()
-                                             : nullptr;
+    pageDotsLayout = pageDotsHolderTransform
+                         ? pageDotsHolderTransform->gameObject().GetComponent<engine::HorizontalLayoutGroup>()
+                         : nullptr;
     ApplyLayout();
     if (storeAnimatedPanelRect) startedStorePanelRectPositionY = storeAnimatedPanelRect->anchoredPosition().y;
 
     storeItemPool = EnsurePool(STORE_ITEM_POOL_NAME, storeItemTemplate, 10, nullptr);
-    pagesPool = EnsurePool(PAGES_POOL_NAME, pageTemplate, 3, pagesHolderTransform ? &pagesHolderTransform->transform() : nullptr);
+    pagesPool = EnsurePool(PAGES_POOL_NAME, pageTemplate, 3,
+                           pagesHolderTransform ? &pagesHolderTransform->transform() : nullptr);
     pageDotsPool = EnsurePool(PAGE_DOT_POOL_NAME, pageDotTemplate, 3, pageDotsHolderTransform);
 
     pagesAmountForEachProductType =
         Database() ? Database()->GetPagesAmountPerProducts() : std::vector<int32_t>(STORE_PRODUCT_TYPES, 0);
     if (productPreview) productPreview->HidePreviewMode(true);
+    // A nested canvas is drawn (and catches taps) on its own: off until the page opens.
+    if (backgroundCanvas && !isPageDisplayed) backgroundCanvas->SetEnabled(false);
 }
 
 void UIStore::ApplyLayout() {
@@ -237,7 +241,8 @@ void UIStore::Show() {
         panelCase = DOAnchoredPosition(panel, {x, y + 100.0f}, 0.4f).SetEasing(Ease::Type::SineInOut);
         panelCase.OnComplete([self, x, y] {
             if (UIStore* s = self.Get(); s && s->storeAnimatedPanelRect)
-                s->panelCase = DOAnchoredPosition(*s->storeAnimatedPanelRect, {x, y}, 0.2f).SetEasing(Ease::Type::SineInOut);
+                s->panelCase =
+                    DOAnchoredPosition(*s->storeAnimatedPanelRect, {x, y}, 0.2f).SetEasing(Ease::Type::SineInOut);
         });
     }
     if (productPreview) productPreview->Init();
@@ -253,7 +258,8 @@ void UIStore::ShowImmediately() {
     InitStoreUI(defaultStoreProductType);
     panelCase.Kill();
     if (storeAnimatedPanelRect)
-        storeAnimatedPanelRect->SetAnchoredPosition({storeAnimatedPanelRect->anchoredPosition().x, startedStorePanelRectPositionY});
+        storeAnimatedPanelRect->SetAnchoredPosition(
+            {storeAnimatedPanelRect->anchoredPosition().x, startedStorePanelRectPositionY});
     if (productPreview) productPreview->Init();
     ShowSelectedName();
 }
@@ -335,8 +341,8 @@ void UIStore::InitPages() {
     pageDotsImagesList.clear();
     const auto kind = static_cast<size_t>(currentProductType);
     pagesAmount = kind < pagesAmountForEachProductType.size() ? pagesAmountForEachProductType[kind] : 0;
-    productsByGroupDictionary =
-        Database() ? Database()->GetProductsByPageDictionary(currentProductType) : decltype(productsByGroupDictionary){};
+    productsByGroupDictionary = Database() ? Database()->GetProductsByPageDictionary(currentProductType)
+                                           : decltype(productsByGroupDictionary){};
 
     const float w = ScreenWidth();
     pagesHolderLocalPosition = {-w * static_cast<float>(currentPageIndex), 0.0f};
@@ -355,7 +361,8 @@ void UIStore::InitPages() {
         pagesList.push_back(page);
         if (pagesAmount > 1 && pageDotsPool) {
             if (pageDotsLayout) pageDotsLayout->SetEnabled(true);
-            engine::GameObject* dot = pageDotsPool->GetPooledObject(PooledObjectSettings().SetParrent(pageDotsHolderTransform));
+            engine::GameObject* dot =
+                pageDotsPool->GetPooledObject(PooledObjectSettings().SetParrent(pageDotsHolderTransform));
             if (engine::Image* image = dot ? dot->GetComponent<engine::Image>() : nullptr) {
                 pageDotsImagesList.push_back(image);
                 image->color = {1.0f, 1.0f, 1.0f, i == currentPageIndex ? 1.0f : 0.4f};
@@ -465,8 +472,10 @@ void UIStore::OnEndDrag(engine::PointerEventData& data) {
     if (isAnimationRunning || !pagesHolderTransform) return;
     const float d = (data.pressPosition.x - data.position.x) / CanvasScale() / canvasWidth;
     int direction = 0;
-    if (d >= swipeThereshold && currentPageIndex < pagesAmount - 1) direction = 1;
-    else if (d <= -swipeThereshold && currentPageIndex > 0) direction = -1;
+    if (d >= swipeThereshold && currentPageIndex < pagesAmount - 1)
+        direction = 1;
+    else if (d <= -swipeThereshold && currentPageIndex > 0)
+        direction = -1;
     if (direction != 0) {
         currentPageIndex += direction;
         UpdateCurrentPage(false);

@@ -79,7 +79,10 @@ public:
     static void Reflect(engine::TypeBuilder<StoreTab>& t);
 };
 
-class UIStore : public UIPage, public engine::IBeginDragHandler, public engine::IDragHandler, public engine::IEndDragHandler {
+class UIStore : public UIPage,
+                public engine::IBeginDragHandler,
+                public engine::IDragHandler,
+                public engine::IEndDragHandler {
 public:
     static constexpr float HIDDED_PAGE_DELAY = 0.52f;
     static constexpr const char* STORE_ITEM_POOL_NAME = "StoreItem";
