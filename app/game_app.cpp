@@ -117,7 +117,9 @@ int RunGame(const AppOptions& o) {
             world.Tick(fixedStep ? 1.0f / 60.0f : static_cast<float>(dt));
             ++frames;
             bool last = (o.frames >= 0 && frames >= o.frames) || (o.simSeconds >= 0 && engine::Time::time >= o.simSeconds) ||
-                        (o.stopOnChest && Orvanta::Portivo::TreasureChestBehaviour::OpenedCount() > 0);
+                        ((o.stopOnChest || o.stopOnHat) &&
+                         (!o.stopOnChest || Orvanta::Portivo::TreasureChestBehaviour::OpenedCount() > 0) &&
+                         (!o.stopOnHat || bot.HatsBought() > 0));
             if (last && rendering && !o.screenshot.empty()) {
                 if (!renderer.SaveScreenshot(o.screenshot)) {
                     std::fprintf(stderr, "portivo: cannot write the screenshot %s\n", o.screenshot.c_str());
@@ -131,7 +133,12 @@ int RunGame(const AppOptions& o) {
         // Quitting by any road (window closed, frame count, signal) lets the game save first.
         world.BroadcastApplicationQuit();
         bot.Uninstall();
-        if (!o.report.empty() && !WriteReport(o.report, recorder.Build())) exitCode = 1;
+        if (!o.report.empty()) {
+            nlohmann::ordered_json report = recorder.Build();
+            // What the bot paid for in the store, apart from hats a chest gave.
+            if (o.autoplay) report["store"]["boughtByBot"] = bot.HatsBought();
+            if (!WriteReport(o.report, report)) exitCode = 1;
+        }
         recorder.Uninstall();
         world.Clear();
         engine::World::SetCurrent(nullptr);

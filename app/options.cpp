@@ -61,6 +61,8 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
             o.autoplay = true;
         } else if (a == "--stop-on-chest") {
             o.stopOnChest = true;
+        } else if (a == "--stop-on-hat") {
+            o.stopOnHat = true;
         } else if (a == "--clean-start") {
             o.cleanStart = true;
         } else if (a == "--frames") {
@@ -136,6 +138,8 @@ std::string UsageText() {
            "  --clean-start         ignore the save file (it is replaced at the next save)\n"
            "  --autoplay            a bot plays (attract mode, balancing runs)\n"
            "  --stop-on-chest       quit once the first treasure chest has been opened\n"
+           "  --stop-on-hat         quit once the autoplay bot has bought a hat in the store (with\n"
+           "                        --stop-on-chest, once it has done both)\n"
            "  --ad-seconds S        length of the rewarded videos' advert (default 5; 0 with --autoplay)\n"
            "  --report FILE         write the game's state as JSON at exit\n"
            "  --show-page NAME      open a page at start: menu, complete, gameover, store or game\n"

@@ -20,6 +20,8 @@ struct AppOptions {
     bool autoplay = false;        // --autoplay: a bot plays
     double simSeconds = -1;       // --sim-seconds S: stop after S seconds of game time
     bool stopOnChest = false;     // --stop-on-chest: quit once the first treasure chest is opened
+    bool stopOnHat = false;       // --stop-on-hat: quit once the autoplay bot has bought a hat (with
+                                  // --stop-on-chest: once both have happened)
     double adSeconds = -1;        // --ad-seconds S: length of a rewarded video's advert (-1: the scene's)
     bool cleanStart = false;      // --clean-start: ignore the save file
     int showPage = 0;             // --show-page NAME: a page opened at start (UIController's debug entry)

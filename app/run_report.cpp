@@ -6,6 +6,7 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "framework/currency/currencies_controller.h"
+#include "framework/store/store_controller.h"
 #include "game/flow/game_controller.h"
 #include "game/upgrades/base_upgrade.h"
 #include "game/upgrades/upgrades.h"
@@ -49,6 +50,14 @@ void RunRecorder::Observe() {
             purchases.push_back({std::string(Orvanta::Portivo::UpgradeTypeName(u->GetUpgradeType())), l, engine::Time::time});
         it->second = level;
     }
+    if (Orvanta::StoreController::IsInitialized()) {
+        // The defaults a first launch owns are there before the first look.
+        const auto& owned = Orvanta::StoreController::SavedData().unlockedProductsIds;
+        const int count = static_cast<int>(owned.size());
+        if (storeOwnedSeen >= 0)
+            for (int i = storeOwnedSeen; i < count; ++i) storeUnlocks.push_back({owned[static_cast<size_t>(i)], engine::Time::time});
+        storeOwnedSeen = count;
+    }
 }
 
 nlohmann::ordered_json RunRecorder::Build() const {
@@ -74,6 +83,14 @@ nlohmann::ordered_json RunRecorder::Build() const {
     if (const float first = Orvanta::Portivo::TreasureChestBehaviour::FirstOpenedTime(); first >= 0.0f)
         chests["firstGameSeconds"] = std::round(static_cast<double>(first) * 10.0) / 10.0;
     r["chests"] = chests;
+    nlohmann::ordered_json store = nlohmann::ordered_json::object();
+    store["owned"] = Orvanta::StoreController::SavedData().unlockedProductsIds;
+    store["selectedHat"] = Orvanta::StoreController::SelectedCharacterSkinId();
+    nlohmann::ordered_json unlocks = nlohmann::ordered_json::array();
+    for (const Unlock& u : storeUnlocks)
+        unlocks.push_back({{"id", u.id}, {"gameSeconds", std::round(u.gameSeconds * 10.0) / 10.0}});
+    store["unlocked"] = unlocks;
+    r["store"] = store;
     return r;
 }
 

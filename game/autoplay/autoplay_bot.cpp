@@ -29,6 +29,13 @@
 #include "game/bonus/treasure_chest_behaviour.h"
 #include "game/ui/ui_game.h"
 #include "game/upgrades/base_upgrade.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/selectable.h"
+#include "framework/store/store_controller.h"
+#include "framework/ui/ui_controller.h"
+#include "game/ui/ui_game.h"
+#include "game/ui/ui_main_menu.h"
+#include "game/ui/ui_store.h"
 
 #include <cmath>
 
@@ -138,6 +145,18 @@ PierBehavior* AutoplayBot::PierNear(const Vector3& p) const {
 }
 
 bool AutoplayBot::ChooseZone(int money) {
+    PurchaseZoneBehavior* best = FindZone(money);
+    if (!best) return false;
+    // A hat is due: the money waits for it, but for the next pier (which opens the most).
+    if (SavingForAHat() && (!seaport || best != seaport->PurchasePoint())) return false;
+    goal = Goal::Zone;
+    goalZone = best;
+    goalPier = PierNear(best->transform().position());
+    goalPosition = best->transform().position();
+    return true;
+}
+
+PurchaseZoneBehavior* AutoplayBot::FindZone(int money) const {
     PurchaseZoneBehavior* best = nullptr;
     SeaportBehavior* s = seaport.Get();
     // Saving up for the next pier, or once the harbour is complete for the next harbour: only
@@ -159,12 +178,7 @@ bool AutoplayBot::ChooseZone(int money) {
         }
         if (!best || z->AmountLeft() < best->AmountLeft()) best = z;
     }
-    if (!best) return false;
-    goal = Goal::Zone;
-    goalZone = best;
-    goalPier = PierNear(best->transform().position());
-    goalPosition = best->transform().position();
-    return true;
+    return best;
 }
 
 bool AutoplayBot::ChooseMoney(const Vector3& at) {
@@ -433,6 +447,7 @@ void AutoplayBot::Tick() {
         if (fingerDown) Lift();
         return;
     }
+    if (ShopTick()) return;
     const float now = engine::Time::time;
     if (now >= nextRescan || !seaport) {
         Rescan();
@@ -500,6 +515,96 @@ void AutoplayBot::Tick() {
     const Vector2 forward(std::sin(yaw), std::cos(yaw));
     const Vector2 right(std::cos(yaw), -std::sin(yaw));
     Steer(Vector2(glm::dot(d, right), glm::dot(d, forward)));
+}
+
+bool AutoplayBot::SavingForAHat() const {
+    return storePage && StoreController::Database() && engine::Time::time >= nextShopTime &&
+           StoreController::GetAmountOfLockedProductsByType(StoreProductType::HatSkin) > 0;
+}
+
+bool AutoplayBot::WantsAHat() const {
+    return SavingForAHat() && MoneyNow() >= StoreController::Database()->GetProductPrice(StoreProductType::HatSkin);
+}
+
+void AutoplayBot::TapAt(const engine::Transform& element) {
+    const Vector2 at = engine::RectTransformUtility::WorldToScreenPoint(nullptr, element.position());
+    engine::Input::PointerDown(UI_POINTER_ID, at);
+    engine::Input::PointerUp(UI_POINTER_ID, at);
+    nextTapTime = engine::Time::time + TAP_INTERVAL;
+}
+
+bool AutoplayBot::ShopTick() {
+    engine::World* w = world ? world : engine::World::CurrentOrNull();
+    if (!w) return false;
+    // Looked up again only when gone (a scene built again).
+    if (!storePage) storePage = w->FindObjectOfType<UIStore>();
+    if (!mainMenu) mainMenu = w->FindObjectOfType<UIMainMenu>();
+    UIStore* store = storePage.Get();
+    if (!store) return false;
+    const float now = engine::Time::time;
+    UIMainMenu* menu = mainMenu.Get();
+    const bool storeOpen = store->IsPageDisplayed() && store->canvas() && store->canvas()->enabled();
+    if (!storeOpen && !shopping && !(menu && menu->IsPageDisplayed())) {
+        if (!WantsAHat()) return false;
+        UIGame* hud = UIGame::Instance();
+        const engine::Transform* button = hud ? hud->transform().Find("Store Button") : nullptr;
+        if (!button || !hud->IsPageDisplayed()) return false;
+        if (fingerDown) Lift();
+        TapAt(*button);
+        shopping = true;
+        lockedWhenOpened = StoreController::GetAmountOfLockedProductsByType(StoreProductType::HatSkin);
+        return true;
+    }
+    if (fingerDown) Lift();
+    if (now < nextTapTime) return true;
+    if (storeOpen) {
+        if (store->IsAnimationRunning()) return true;
+        if (swipeStep >= 0) {
+            // A finger across the grid, to the other screen.
+            const float distance = 0.35f * store->CanvasWidth() * store->canvas()->scaleFactor();
+            const float dir = store->CurrentPageIndex() == 0 ? -1.0f : 1.0f;
+            if (swipeStep == 0) engine::Input::PointerDown(UI_POINTER_ID, swipeFrom);
+            else if (swipeStep <= 6)
+                engine::Input::PointerMove(UI_POINTER_ID, swipeFrom + Vector2(dir * distance * float(swipeStep) / 6.0f, 0.0f));
+            else {
+                engine::Input::PointerUp(UI_POINTER_ID, swipeFrom + Vector2(dir * distance, 0.0f));
+                swipeStep = -2;
+                nextTapTime = now + TAP_INTERVAL;
+            }
+            ++swipeStep;
+            return true;
+        }
+        const int locked = StoreController::GetAmountOfLockedProductsByType(StoreProductType::HatSkin);
+        const bool boughtOne = locked < lockedWhenOpened;
+        engine::Button* unlock = store->unlockRandomButton;
+        if (!boughtOne && UIStore::CurrentProductType() == StoreProductType::HatSkin && unlock &&
+            unlock->gameObject().activeInHierarchy() && unlock->IsInteractable()) {
+            TapAt(unlock->transform());
+            return true;
+        }
+        if (!boughtOne && locked > 0 && store->ClosedSkinsOnCurrentPageIndexes().empty() && store->PagesAmount() > 1 &&
+            store->pagesHolderTransform && store->pagesHolderTransform->transform().parent()) {
+            swipeFrom = engine::RectTransformUtility::WorldToScreenPoint(
+                nullptr, store->pagesHolderTransform->transform().parent()->position());
+            swipeStep = 0;
+            return true;
+        }
+        if (boughtOne) ++hatsBought;
+        lockedWhenOpened = locked;
+        if (const engine::Transform* close = store->transform().Find("Panel/Close")) TapAt(*close);
+        nextShopTime = now + SHOP_INTERVAL;
+        shopping = false;
+        return true;
+    }
+    if (menu && menu->IsPageDisplayed()) {
+        // The menu that follows the store: a tap anywhere returns to the harbour.
+        TapAt(menu->transform());
+        shopping = false;
+        return true;
+    }
+    // Between the tap and the page opening, or while the store slides away.
+    if (shopping && now > nextTapTime + 3.0f) shopping = false;  // the tap went nowhere
+    return shopping;
 }
 
 void AutoplayBot::Steer(Vector2 direction) {

@@ -10,6 +10,11 @@
 //
 // Install() hooks it into the world after rendering, so the pointer samples it feeds belong to
 // the next frame, as a real finger's would. It reads the scene but never moves the character.
+//
+// Every SHOP_INTERVAL seconds of play it saves up for a hat (buying no zone meanwhile) and then
+// goes shopping: it taps the HUD's skins button, the store's unlock button (after
+// a swipe when the hats left are on the other screen) and the close button, then taps the main
+// menu away, as a player would.
 
 #include "engine/core/math.h"
 #include "engine/core/component.h"
@@ -29,6 +34,8 @@ class SeaportBehavior;
 class UpgradePurchaseZoneBehavior;
 class PurchaseZoneBehavior;
 class MoneyStackBehaviour;
+class UIStore;
+class UIMainMenu;
 
 class AutoplayBot {
 public:
@@ -36,6 +43,10 @@ public:
     static constexpr int POINTER_ID = 9;
     static constexpr float ARRIVE_DISTANCE = 0.7f;   // [Units: m] close enough to a goal
     static constexpr float RESCAN_INTERVAL = 0.5f;   // [Units: s] between searches of the scene
+    static constexpr int UI_POINTER_ID = 8;          // the finger that taps buttons
+    static constexpr float FIRST_SHOP_TIME = 300.0f; // [Units: s] of play before the first hat
+    static constexpr float SHOP_INTERVAL = 600.0f;   // [Units: s] of play before each further hat
+    static constexpr float TAP_INTERVAL = 0.6f;      // [Units: s] between two taps on the pages
 
     enum class Goal { None, ShipPile, Truck, MoneyStack, Zone, Chest };
     static constexpr float TAP_INTERVAL = 0.5f;      // [Units: s] between two taps on a panel
@@ -58,6 +69,7 @@ public:
     bool Arrived() const { return arrived; }
 
     Goal CurrentGoal() const { return goal; }
+    int HatsBought() const { return hatsBought; }
     // Where the bot is heading on the ground, valid while CurrentGoal() is not None.
     engine::Vector3 GoalPosition() const { return goalPosition; }
     // Chests opened by the bot's taps (the reveal's reward collected).
@@ -67,6 +79,12 @@ private:
     void Rescan();
     void ChooseGoal(const engine::Vector3& at);
     bool ChooseZone(int money);
+    PurchaseZoneBehavior* FindZone(int money) const;
+    // The store and the pages around it; true while the bot is busy with them this frame.
+    bool ShopTick();
+    bool SavingForAHat() const;
+    bool WantsAHat() const;
+    void TapAt(const engine::Transform& element);
     bool ChooseMoney(const engine::Vector3& at);
     bool ChooseTruck(const engine::Vector3& at);
     bool ChooseShipPile(const engine::Vector3& at);
@@ -111,6 +129,16 @@ private:
     engine::Vector3 stuckCheckPosition{0.0f};
     float dodgeUntil = 0.0f;
     float dodgeSign = 1.0f;
+
+    engine::Ref<UIStore> storePage;
+    engine::Ref<UIMainMenu> mainMenu;
+    bool shopping = false;
+    float nextShopTime = FIRST_SHOP_TIME;
+    float nextTapTime = 0.0f;
+    int swipeStep = -1;
+    engine::Vector2 swipeFrom{0.0f};
+    int hatsBought = 0;
+    int lockedWhenOpened = 0;
 };
 
 }  // namespace Orvanta::Portivo

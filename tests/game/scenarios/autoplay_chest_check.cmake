@@ -1,12 +1,29 @@
 # Runs `portivo --headless --autoplay` with a given seed until the bot has opened its first
-# treasure chest (by walking into it and tapping the offer's buttons), within two hours of game
+# treasure chest (by walking into it and tapping the offer's buttons) and bought a hat in the
+# store (through the HUD's skins button and the store's unlock button), within two hours of game
 # time, and checks the report.
 string(RANDOM LENGTH 8 tag)
 set(dir "${WORK}/autoplay-chest-${tag}")
+string(JSON bought GET "${report}" store boughtByBot)
+if(bought LESS 1)
+  message(FATAL_ERROR "the bot bought no hat in two hours of play: ${report}")
+endif()
+# The last unlock is the bot's (it stops right after it); that hat is the one worn.
+string(JSON count LENGTH "${report}" store unlocked)
+math(EXPR last "${count} - 1")
+string(JSON id GET "${report}" store unlocked ${last} id)
+string(JSON at GET "${report}" store unlocked ${last} gameSeconds)
+string(JSON worn GET "${report}" store selectedHat)
+if(at GREATER 7200 OR NOT worn EQUAL id)
+  message(FATAL_ERROR "the hat bought (${id} at ${at} s) is not worn, or came too late: ${report}")
+endif()
+if(NOT EXISTS "${dir}/data/StoreData.dat")
+  message(FATAL_ERROR "no StoreData.dat was written")
+endif()
 file(REMOVE_RECURSE "${dir}")
 file(MAKE_DIRECTORY "${dir}")
 execute_process(
-  COMMAND "${PORTIVO}" --headless --autoplay --clean-start --seed 6 --sim-seconds 7200 --stop-on-chest
+  COMMAND "${PORTIVO}" --headless --autoplay --clean-start --seed 6 --sim-seconds 7200 --stop-on-chest --stop-on-hat
           --data-dir "${dir}/data" --report "${dir}/report.json"
   RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
@@ -20,5 +37,21 @@ endif()
 string(JSON first GET "${report}" chests firstGameSeconds)
 if(first GREATER 7200)
   message(FATAL_ERROR "the first chest was opened after two hours: ${report}")
+endif()
+string(JSON bought GET "${report}" store boughtByBot)
+if(bought LESS 1)
+  message(FATAL_ERROR "the bot bought no hat in two hours of play: ${report}")
+endif()
+# The last unlock is the bot's (it stops right after it); that hat is the one worn.
+string(JSON count LENGTH "${report}" store unlocked)
+math(EXPR last "${count} - 1")
+string(JSON id GET "${report}" store unlocked ${last} id)
+string(JSON at GET "${report}" store unlocked ${last} gameSeconds)
+string(JSON worn GET "${report}" store selectedHat)
+if(at GREATER 7200 OR NOT worn EQUAL id)
+  message(FATAL_ERROR "the hat bought (${id} at ${at} s) is not worn, or came too late: ${report}")
+endif()
+if(NOT EXISTS "${dir}/data/StoreData.dat")
+  message(FATAL_ERROR "no StoreData.dat was written")
 endif()
 file(REMOVE_RECURSE "${dir}")

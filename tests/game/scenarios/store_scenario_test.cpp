@@ -14,6 +14,8 @@
 #include "engine/ui/rect_transform_utility.h"
 #include "engine/ui/selectable.h"
 #include "framework/currency/currencies_controller.h"
+#include "framework/currency/currencies_helper.h"
+#include "engine/ui/text.h"
 #include "framework/init/initialiser.h"
 #include "framework/pool/pool.h"
 #include "framework/pool/pool_manager.h"
@@ -47,6 +49,7 @@ using namespace Orvanta::Portivo;
 constexpr int HARD_HAT = 2, SAILOR_CAP = 1, HARBOUR_ORANGE = 100;
 
 int Money() { return CurrenciesController::Get(CurrencyType::Money); }
+int HatPrice() { return StoreController::Database()->GetProductPrice(StoreProductType::HatSkin); }
 
 class StoreScenario : public testing_support::WorldTest {
 protected:
@@ -188,7 +191,7 @@ TEST_F(StoreScenario, AFirstLaunchOwnsTheThreeDefaultsAndTheCharacterWearsTheLat
 }
 
 TEST_F(StoreScenario, BuyingAHatPutsItOnTheCharacterAtOnceAndAfterARestart) {
-    CurrenciesController::Set(CurrencyType::Money, 2000);
+    CurrenciesController::Set(CurrencyType::Money, HatPrice() + 500);
     OpenStore();
     EXPECT_EQ(store->CurrentPageIndex(), 0) << "opens on the screen of the hat worn";
     ASSERT_TRUE(store->unlockRandomButton->IsInteractable());
@@ -196,6 +199,7 @@ TEST_F(StoreScenario, BuyingAHatPutsItOnTheCharacterAtOnceAndAfterARestart) {
     Tap(*store->unlockRandomButton);
     EXPECT_TRUE(store->IsAnimationRunning());
     EXPECT_EQ(Money(), 500) << "the price is taken as the roulette starts";
+    EXPECT_EQ(store->unlockRandomPriceText->text(), CurrenciesHelper::Format(HatPrice()));
     ASSERT_TRUE(RunUntil([&] { return !store->IsAnimationRunning(); }, 6.0f));
     const int bought = StoreController::SelectedCharacterSkinId();
     EXPECT_NE(bought, HARD_HAT);
@@ -262,7 +266,7 @@ TEST_F(StoreScenario, TheRandomUnlockNeverLandsOnAComingSoonCell) {
     const size_t hatsHere = store->ClosedSkinsOnCurrentPageIndexes().size();
     ASSERT_GE(hatsHere, 2u);
     for (size_t i = 0; i < hatsHere; ++i) {
-        CurrenciesController::Set(CurrencyType::Money, 1500);
+        CurrenciesController::Set(CurrencyType::Money, HatPrice());
         Tap(*store->unlockRandomButton);
         ASSERT_TRUE(RunUntil([&] { return !store->IsAnimationRunning(); }, 6.0f));
         bought.insert(StoreController::SelectedCharacterSkinId());
@@ -277,10 +281,10 @@ TEST_F(StoreScenario, TheRandomUnlockNeverLandsOnAComingSoonCell) {
             EXPECT_FALSE(StoreController::IsProductUnlocked(p));
         }
     // A tap on a screen with nothing locked does nothing (the button is gone, the call too).
-    CurrenciesController::Set(CurrencyType::Money, 1500);
+    CurrenciesController::Set(CurrencyType::Money, HatPrice());
     store->UnlockRandomButton();
     EXPECT_FALSE(store->IsAnimationRunning());
-    EXPECT_EQ(Money(), 1500);
+    EXPECT_EQ(Money(), HatPrice());
 }
 
 TEST_F(StoreScenario, WithOneLockedHatLeftOnTheScreenTheUnlockIsImmediate) {
@@ -288,7 +292,7 @@ TEST_F(StoreScenario, WithOneLockedHatLeftOnTheScreenTheUnlockIsImmediate) {
          StoreController::Database()->GetProductsByPage(StorePageName::Page1, StoreProductType::HatSkin))
         if (p->id != 5) StoreController::UnlockProduct(p);
     StoreController::TryToSelectProduct(HARD_HAT);
-    CurrenciesController::Set(CurrencyType::Money, 1500);
+    CurrenciesController::Set(CurrencyType::Money, HatPrice());
     OpenStore();
     ASSERT_EQ(store->ClosedSkinsOnCurrentPageIndexes().size(), 1u);
     Tap(*store->unlockRandomButton);
@@ -299,7 +303,7 @@ TEST_F(StoreScenario, WithOneLockedHatLeftOnTheScreenTheUnlockIsImmediate) {
 }
 
 TEST_F(StoreScenario, TabsAreIgnoredDuringTheRouletteAndSwitchTheKindAfterIt) {
-    CurrenciesController::Set(CurrencyType::Money, 1500);
+    CurrenciesController::Set(CurrencyType::Money, HatPrice());
     OpenStore();
     StoreTab* colours = store->tabsList[1];
     Tap(*store->unlockRandomButton);
