@@ -5,6 +5,11 @@
 #include "test_util.h"
 
 #include "framework/save/save_codec.h"
+#include "framework/store/store_controller.h"
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+
+#include <memory>
 
 #include <array>
 #include <cstdio>
@@ -102,6 +107,65 @@ TEST_F(SavePeerTest, WeReadTheStoreDataDotNetWrote) {
     ASSERT_EQ(r.status, 0) << r.out;
     const auto store = Serializer::Deserialize<StoreSaveData>("StoreData.dat");
     EXPECT_EQ(nlohmann::json::parse(SaveJson::FromStore(store).dump()), Expected("data/rich_store.json"));
+}
+
+// The store as the game runs it: a catalogue of hats and a colour, the controller in a world.
+class StorePeerTest : public SavePeerTest {
+protected:
+    class Skin : public StoreProduct {
+    public:
+        bool IsUnlocked() const override { return StoreController::IsProductUnlocked(id); }
+        bool CanBeUnlocked() const override { return true; }
+    };
+    void SetUp() override {
+        SavePeerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        StoreController::ResetForTests();
+        world = std::make_unique<engine::World>();
+        engine::World::SetCurrent(world.get());
+        for (int id : {1, 2, 3, 4, 5, 100}) {
+            auto p = std::make_unique<Skin>();
+            p->id = id;
+            p->type = id == 100 ? StoreProductType::ColorSkin : StoreProductType::HatSkin;
+            p->isDefault = id == 1 || id == 2 || id == 100;
+            database.products.push_back(p.get());
+            skins.push_back(std::move(p));
+        }
+    }
+    void TearDown() override {
+        if (world) world->Clear();
+        engine::World::SetCurrent(nullptr);
+        StoreController::ResetForTests();
+        SavePeerTest::TearDown();
+    }
+    void Start() {
+        auto* store = engine::GameObject::Create("Store")->AddComponent<StoreController>();
+        store->storeDatabase = &database;
+        store->Init();
+    }
+    std::unique_ptr<engine::World> world;
+    StoreDatabase database;
+    std::vector<std::unique_ptr<Skin>> skins;
+};
+
+TEST_F(StorePeerTest, DotNetReadsTheRecordOfAHatBoughtAndWorn) {
+    Start();
+    ASSERT_TRUE(StoreController::TryToBuyProduct(4));  // written at once
+    const Proc r = Peer("read-store " + File(StoreController::SAVE_FILE_NAME));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(nlohmann::json::parse(r.out),
+              nlohmann::json::parse(R"({"unlockedProductsIds": [1, 2, 100, 4], "selectedCharacterSkinId": 4,
+                                        "selectedEnvironmentSkinId": 100})"));
+}
+
+TEST_F(StorePeerTest, TheGameStartsWithTheHatOfARecordDotNetWrote) {
+    const Proc r = Peer("write-store-owning " + File(StoreController::SAVE_FILE_NAME) + " 5,100 1,2,100,5");
+    ASSERT_EQ(r.status, 0) << r.out;
+    Start();
+    EXPECT_EQ(StoreController::SavedData().unlockedProductsIds, (std::vector<int32_t>{1, 2, 100, 5}));
+    EXPECT_EQ(StoreController::SelectedCharacterSkinId(), 5);
+    EXPECT_EQ(StoreController::GetSelectedProduct(StoreProductType::HatSkin)->id, 5);
+    EXPECT_FALSE(StoreController::IsProductUnlocked(3));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 //   mono Portivo.exe write FILE         writes the graph of data/rich_save.json, lists built by Add
 //   mono Portivo.exe read-store FILE    the same for StoreData.dat
 //   mono Portivo.exe write-store FILE
+//   mono Portivo.exe write-store-owning FILE HAT,COLOUR ID,ID,...   a player's record: these ids owned
+//                                        (added one by one, as the game does), this hat and colour worn
 //
 // Built by the test with: mcs -out:DIR/Portivo.exe records.cs rich_graph.cs peer.cs (the
 // assembly's name is the file's library name, so the program must be called Portivo).
@@ -89,8 +91,20 @@ static class Peer
         return 0;
     }
 
+    static int WriteOwning(string path, string selected, string ids)
+    {
+        var s = new StoreSaveData();
+        foreach (var id in ids.Split(',')) s.unlockedProductsIds.Add(int.Parse(id));
+        var worn = selected.Split(',');
+        s.selectedCharacterSkinId = int.Parse(worn[0]);
+        s.selectedEnvironmentSkinId = int.Parse(worn[1]);
+        WriteFile(path, s);
+        return 0;
+    }
+
     static int Main(string[] args)
     {
+        if (args.Length == 4 && args[0] == "write-store-owning") return WriteOwning(args[1], args[2], args[3]);
         if (args.Length != 2) { Console.Error.WriteLine("usage: Portivo.exe read|write|read-store|write-store FILE"); return 2; }
         switch (args[0])
         {
