@@ -447,7 +447,6 @@ void AutoplayBot::Tick() {
         if (fingerDown) Lift();
         return;
     }
-    if (ShopTick()) return;
     const float now = engine::Time::time;
     if (now >= nextRescan || !seaport) {
         Rescan();
@@ -461,6 +460,7 @@ void AutoplayBot::Tick() {
         }
         return;
     }
+    if (ShopTick()) return;
     const Vector3 at = PlayerBehavior::Position();
     if (walkTo) {
         goal = Goal::None;
@@ -530,7 +530,7 @@ void AutoplayBot::TapAt(const engine::Transform& element) {
     const Vector2 at = engine::RectTransformUtility::WorldToScreenPoint(nullptr, element.position());
     engine::Input::PointerDown(UI_POINTER_ID, at);
     engine::Input::PointerUp(UI_POINTER_ID, at);
-    nextTapTime = engine::Time::time + TAP_INTERVAL;
+    nextTapTime = engine::Time::time + PAGE_TAP_INTERVAL;
 }
 
 bool AutoplayBot::ShopTick() {
@@ -569,7 +569,7 @@ bool AutoplayBot::ShopTick() {
             else {
                 engine::Input::PointerUp(UI_POINTER_ID, swipeFrom + Vector2(dir * distance, 0.0f));
                 swipeStep = -2;
-                nextTapTime = now + TAP_INTERVAL;
+                nextTapTime = now + PAGE_TAP_INTERVAL;
             }
             ++swipeStep;
             return true;

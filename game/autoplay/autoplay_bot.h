@@ -46,7 +46,7 @@ public:
     static constexpr int UI_POINTER_ID = 8;          // the finger that taps buttons
     static constexpr float FIRST_SHOP_TIME = 300.0f; // [Units: s] of play before the first hat
     static constexpr float SHOP_INTERVAL = 600.0f;   // [Units: s] of play before each further hat
-    static constexpr float TAP_INTERVAL = 0.6f;      // [Units: s] between two taps on the pages
+    static constexpr float PAGE_TAP_INTERVAL = 0.6f; // [Units: s] between two taps on the store and menu
 
     enum class Goal { None, ShipPile, Truck, MoneyStack, Zone, Chest };
     static constexpr float TAP_INTERVAL = 0.5f;      // [Units: s] between two taps on a panel

@@ -327,6 +327,11 @@ Picture CloseCross() {
         const float u = (x - c + y - c) * 0.70710678f, v = (x - c - (y - c)) * 0.70710678f;
         const float a = std::max(std::abs(u) - 28.0f, std::abs(v) - 4.5f);
         const float b = std::max(std::abs(v) - 28.0f, std::abs(u) - 4.5f);
+        return Edge(std::min(a, b));
+    });
+    return p;
+}
+
 // The store's cell: a white rounded square the page tints (outline and face are two of these).
 Picture StoreCell() {
     Picture p(128, 128);
@@ -395,14 +400,14 @@ int main(int argc, char** argv) {
         {"panel_round.png", PanelRound()},
         {"coin.png", Coin()},
         {"store_button.png", StoreButton()},
+        {"store_cell.png", StoreCell()},
+        {"store_lock.png", StoreLock()},
+        {"store_close.png", StoreClose()},
         {"reward_shine.png", RewardShine()},
         {"close_cross.png", CloseCross()},
         {"chest_ring.png", ChestRing()},
         {"chest_icon.png", ChestIcon()},
         {"play_icon.png", PlayIcon()},
-        {"store_cell.png", StoreCell()},
-        {"store_lock.png", StoreLock()},
-        {"store_close.png", StoreClose()},
     };
     int failures = 0;
     for (const Item& item : items) {

@@ -321,7 +321,8 @@ TEST_F(StoreScenario, TabsAreIgnoredDuringTheRouletteAndSwitchTheKindAfterIt) {
 TEST_F(StoreScenario, TheVideoPaysCoinsAndClosingReturnsToTheMainMenuThenToPlay) {
     OpenStore();
     Tap(*store->getCoinsButton);
-    ASSERT_TRUE(RunUntil([] { return Money() == 300; }, 2.0f)) << "the video paid nothing";
+    // The advert plays to its end (a few seconds) before it pays.
+    ASSERT_TRUE(RunUntil([] { return Money() == 300; }, 10.0f)) << "the video paid nothing";
     Tap(*store->transform().Find("Panel/Close")->gameObject().GetComponent<engine::Button>());
     ASSERT_TRUE(RunUntil([&] { return !store->IsPageDisplayed(); }, 2.0f));
     EXPECT_FALSE(store->canvas()->enabled());
