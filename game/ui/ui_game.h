@@ -159,6 +159,8 @@ private:
     bool chestOpenedSubscribed = false;
     bool treasureVideoRequested = false;
     bool treasurePanelClosing = false;
+    bool rewardImageHomeKnown = false;
+    engine::Vector2 rewardImageHome{0.0f};
     TweenHandle treasurePanelCase;
     TweenHandle chestImageCase;
     TweenHandle rewardPanelCase;

@@ -182,9 +182,14 @@ void UIGame::OnChestOpened() {
         rewardImageCase =
             DOPushScale(rewardImage->transform(), 1.0f, 1.0f, POP_TIME, SETTLE_TIME).SetEasing(Ease::Type::CubicIn);
         if (engine::RectTransform* rect = rewardImage->rectTransform()) {
-            const engine::Vector2 at = rect->anchoredPosition();
-            rect->SetAnchoredPosition(at - engine::Vector2(0.0f, REWARD_DROP));
-            rewardMoveCase = DOAnchoredPosition(*rect, at, REWARD_RISE_TIME);
+            // Its laid-out place, kept from the first reveal: a reveal cut short must not leave
+            // the next one lower.
+            if (!rewardImageHomeKnown) {
+                rewardImageHome = rect->anchoredPosition();
+                rewardImageHomeKnown = true;
+            }
+            rect->SetAnchoredPosition(rewardImageHome - engine::Vector2(0.0f, REWARD_DROP));
+            rewardMoveCase = DOAnchoredPosition(*rect, rewardImageHome, REWARD_RISE_TIME);
         }
     }
     if (rewardShineImage) {
