@@ -5,7 +5,7 @@
 namespace engine {
 class Camera;
 class RawImage;
-} // namespace engine
+}  // namespace engine
 
 namespace Orvanta::Portivo {
 
@@ -13,19 +13,18 @@ namespace Orvanta::Portivo {
 // drawing into the button's picture; switched on only while the seagull flies.
 class SeagullPreview : public engine::Component {
 public:
-  engine::Camera *previewCamera = nullptr;
-  engine::GameObject *previewObject = nullptr;
-  engine::RawImage *previewImage =
-      nullptr; // where the camera's picture is shown
-  int textureSize = 256;
+    engine::Camera* previewCamera = nullptr;
+    engine::GameObject* previewObject = nullptr;
+    engine::RawImage* previewImage = nullptr;  // where the camera's picture is shown
+    int textureSize = 256;
 
-  static SeagullPreview *Instance();
-  static void EnablePreview();
-  static void DisablePreview();
+    static SeagullPreview* Instance();
+    static void EnablePreview();
+    static void DisablePreview();
 
-  void Awake() override;
-  void OnDestroy() override;
-  static void Reflect(engine::TypeBuilder<SeagullPreview> &t);
+    void Awake() override;
+    void OnDestroy() override;
+    static void Reflect(engine::TypeBuilder<SeagullPreview>& t);
 };
 
-} // namespace Orvanta::Portivo
+}  // namespace Orvanta::Portivo
