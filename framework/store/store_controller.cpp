@@ -88,9 +88,7 @@ void StoreController::UnlockProduct(StoreProduct* product) {
 
 bool StoreController::IsProductUnlocked(int32_t id) { return savedData.IsProductUnlocked(id); }
 
-bool StoreController::IsProductUnlocked(const StoreProduct* product) {
-    return product && IsProductUnlocked(product->id);
-}
+bool StoreController::IsProductUnlocked(const StoreProduct* product) { return product && IsProductUnlocked(product->id); }
 
 bool StoreController::TryToSelectProduct(StoreProduct* product) {
     if (!product || !IsProductUnlocked(product->id)) return false;
@@ -102,9 +100,7 @@ bool StoreController::TryToSelectProduct(StoreProduct* product) {
 
 bool StoreController::TryToSelectProduct(int32_t id) { return TryToSelectProduct(GetProduct(id)); }
 
-StoreProduct* StoreController::GetRandomLockedProduct() {
-    return database ? database->GetRandomLockedProduct() : nullptr;
-}
+StoreProduct* StoreController::GetRandomLockedProduct() { return database ? database->GetRandomLockedProduct() : nullptr; }
 
 StoreProduct* StoreController::GetRandomLockedProductByType(StoreProductType type) {
     return database ? database->GetRandomLockedProductByType(type) : nullptr;

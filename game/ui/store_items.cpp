@@ -53,8 +53,7 @@ void StoreItemUI::SetHighlightState(bool active) {
 }
 
 void StoreItemUI::OnClick() {
-    if (productRef && StoreController::IsProductUnlocked(productRef))
-        StoreController::TryToSelectProduct(productRef->id);
+    if (productRef && StoreController::IsProductUnlocked(productRef)) StoreController::TryToSelectProduct(productRef->id);
 }
 
 // ---- ProductSetting ----
@@ -155,8 +154,7 @@ bool ProductPreview::IsShowing() const { return previewCameraRenderer && preview
 void ProductPreview::Update() {
     if (!preview3DModel || !preview3DModel->activeInHierarchy() || spinSpeed == 0.0f) return;
     engine::Transform& t = preview3DModel->transform();
-    t.SetLocalRotation(engine::math::Euler({0.0f, spinSpeed * engine::Time::unscaledDeltaTime, 0.0f}) *
-                       t.localRotation());
+    t.SetLocalRotation(engine::math::Euler({0.0f, spinSpeed * engine::Time::unscaledDeltaTime, 0.0f}) * t.localRotation());
 }
 
 }  // namespace Orvanta::Portivo

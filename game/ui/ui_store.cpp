@@ -156,8 +156,8 @@ void UIStore::Init() {
     if (storeAnimatedPanelRect) startedStorePanelRectPositionY = storeAnimatedPanelRect->anchoredPosition().y;
 
     storeItemPool = EnsurePool(STORE_ITEM_POOL_NAME, storeItemTemplate, 10, nullptr);
-    pagesPool = EnsurePool(PAGES_POOL_NAME, pageTemplate, 3,
-                           pagesHolderTransform ? &pagesHolderTransform->transform() : nullptr);
+    pagesPool =
+        EnsurePool(PAGES_POOL_NAME, pageTemplate, 3, pagesHolderTransform ? &pagesHolderTransform->transform() : nullptr);
     pageDotsPool = EnsurePool(PAGE_DOT_POOL_NAME, pageDotTemplate, 3, pageDotsHolderTransform);
 
     pagesAmountForEachProductType =
@@ -241,8 +241,7 @@ void UIStore::Show() {
         panelCase = DOAnchoredPosition(panel, {x, y + 100.0f}, 0.4f).SetEasing(Ease::Type::SineInOut);
         panelCase.OnComplete([self, x, y] {
             if (UIStore* s = self.Get(); s && s->storeAnimatedPanelRect)
-                s->panelCase =
-                    DOAnchoredPosition(*s->storeAnimatedPanelRect, {x, y}, 0.2f).SetEasing(Ease::Type::SineInOut);
+                s->panelCase = DOAnchoredPosition(*s->storeAnimatedPanelRect, {x, y}, 0.2f).SetEasing(Ease::Type::SineInOut);
         });
     }
     if (productPreview) productPreview->Init();
@@ -341,8 +340,8 @@ void UIStore::InitPages() {
     pageDotsImagesList.clear();
     const auto kind = static_cast<size_t>(currentProductType);
     pagesAmount = kind < pagesAmountForEachProductType.size() ? pagesAmountForEachProductType[kind] : 0;
-    productsByGroupDictionary = Database() ? Database()->GetProductsByPageDictionary(currentProductType)
-                                           : decltype(productsByGroupDictionary){};
+    productsByGroupDictionary =
+        Database() ? Database()->GetProductsByPageDictionary(currentProductType) : decltype(productsByGroupDictionary){};
 
     const float w = ScreenWidth();
     pagesHolderLocalPosition = {-w * static_cast<float>(currentPageIndex), 0.0f};
@@ -519,10 +518,10 @@ engine::Routine UIStore::RandomUnlockAnimation() {
     if (closedSkinsOnCurrentPageIndexes.size() >= 2) {
         for (StoreItemUI* cell : cells) cell->SetHighlightState(false);
         engine::Ref<UIStore> self(this);
-        rouletteCase = Tween::DoFloat(ROULETTE_START_DELAY, ROULETTE_END_DELAY, ROULETTE_TIME,
-                                      engine::Delegate<float>([self](float v) {
-                                          if (UIStore* s = self.Get()) s->rouletteDelay = v;
-                                      }));
+        rouletteCase =
+            Tween::DoFloat(ROULETTE_START_DELAY, ROULETTE_END_DELAY, ROULETTE_TIME, engine::Delegate<float>([self](float v) {
+                               if (UIStore* s = self.Get()) s->rouletteDelay = v;
+                           }));
         while (rouletteDelay < ROULETTE_END_DELAY) {
             auto& closed = closedSkinsOnCurrentPageIndexes;
             const int old = pick;
@@ -535,9 +534,8 @@ engine::Routine UIStore::RandomUnlockAnimation() {
         co_await engine::WaitForSeconds(rouletteDelay * 0.5f);
     }
 
-    StoreProduct* product = pick < static_cast<int>(skinsOnCurrentPageList.size())
-                                ? skinsOnCurrentPageList[static_cast<size_t>(pick)]
-                                : nullptr;
+    StoreProduct* product =
+        pick < static_cast<int>(skinsOnCurrentPageList.size()) ? skinsOnCurrentPageList[static_cast<size_t>(pick)] : nullptr;
     const bool bought = StoreController::TryToBuyProduct(product);
     if (moneyReserved && !bought) CurrenciesController::Add(CurrencyType::Money, price);
     moneyReserved = false;

@@ -187,8 +187,7 @@ int main(int argc, char** argv) {
                 if (!colour->lockedIcon.empty()) write(colour->lockedIcon, Silhouette(px));
             } else if (auto* soon = dynamic_cast<Orvanta::Portivo::CommingSoonProduct*>(p)) {
                 // A wrapped present, greyed: something is on its way.
-                if (!render(engine::Assets::LoadTemplate("templates/cargo/gift_box.json"), 0.9f, {0.0f, 0.0f, 0.0f},
-                            px)) {
+                if (!render(engine::Assets::LoadTemplate("templates/cargo/gift_box.json"), 0.9f, {0.0f, 0.0f, 0.0f}, px)) {
                     ++failures;
                     continue;
                 }

@@ -118,8 +118,10 @@ void FrameWithStore(benchmark::State& state, bool open) {
         state.SkipWithError("no offscreen GLES 3 context or no store page");
         return;
     }
-    if (open) UIController::ShowPage<UIStore>(true);
-    else g.store->HideImmediately();
+    if (open)
+        UIController::ShowPage<UIStore>(true);
+    else
+        g.store->HideImmediately();
     for (int i = 0; i < 30; ++i) g.Frame();
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();

@@ -38,9 +38,8 @@ class StoreTest : public testing_support::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        dir =
-            std::filesystem::temp_directory_path() / ("portivo-store-" + std::to_string(::getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = std::filesystem::temp_directory_path() / ("portivo-store-" + std::to_string(::getpid()) + "-" +
+                                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         engine::Application::SetPersistentDataPathOverride(dir.string());
@@ -60,8 +59,7 @@ protected:
         std::filesystem::remove_all(dir);
     }
 
-    OwnedProduct* Add(int id, StoreProductType type, StorePageName page = StorePageName::Page1,
-                      bool isDefault = false) {
+    OwnedProduct* Add(int id, StoreProductType type, StorePageName page = StorePageName::Page1, bool isDefault = false) {
         auto p = std::make_unique<OwnedProduct>();
         p->id = id;
         p->type = type;

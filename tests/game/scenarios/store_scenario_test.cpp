@@ -36,6 +36,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -55,9 +56,8 @@ class StoreScenario : public testing_support::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        dir =
-            std::filesystem::temp_directory_path() / ("portivo-store-scene-" + std::to_string(::getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = std::filesystem::temp_directory_path() / ("portivo-store-scene-" + std::to_string(::getpid()) + "-" +
+                                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         engine::Application::SetPersistentDataPathOverride(dir.string());
@@ -288,8 +288,7 @@ TEST_F(StoreScenario, TheRandomUnlockNeverLandsOnAComingSoonCell) {
 }
 
 TEST_F(StoreScenario, WithOneLockedHatLeftOnTheScreenTheUnlockIsImmediate) {
-    for (StoreProduct* p :
-         StoreController::Database()->GetProductsByPage(StorePageName::Page1, StoreProductType::HatSkin))
+    for (StoreProduct* p : StoreController::Database()->GetProductsByPage(StorePageName::Page1, StoreProductType::HatSkin))
         if (p->id != 5) StoreController::UnlockProduct(p);
     StoreController::TryToSelectProduct(HARD_HAT);
     CurrenciesController::Set(CurrencyType::Money, HatPrice());
@@ -342,6 +341,60 @@ TEST_F(StoreScenario, TheFKeyOpensTheStore) {
     Step();
     EXPECT_TRUE(store->IsPageDisplayed());
     EXPECT_TRUE(store->productPreview->IsShowing());
+}
+
+}  // namespace
+
+namespace {
+
+// The panel on a wide screen, a phone held upright and a tablet both ways: on screen whole,
+// the preview beside the grid when wide and above it when tall, every cell tappable.
+TEST_F(StoreScenario, ThePanelFitsWideAndTallScreens) {
+    struct Restore {
+        int w = engine::Screen::width, h = engine::Screen::height;
+        ~Restore() {
+            engine::Screen::width = w;
+            engine::Screen::height = h;
+        }
+    } restore;
+    const struct {
+        int w, h;
+        bool wide;
+    } screens[] = {{1280, 720, true}, {720, 1560, false}, {2048, 1536, true}, {1536, 2048, false}};
+    for (const auto& s : screens) {
+        engine::Screen::width = s.w;
+        engine::Screen::height = s.h;
+        store->HideImmediately();
+        Step(2);
+        UIController::ShowPage<UIStore>(true);
+        Step(2);
+        auto corners = [](engine::Component& c) {
+            std::array<engine::Vector3, 4> out;
+            c.gameObject().GetComponent<engine::RectTransform>()->GetWorldCorners(out.data());
+            return out;
+        };
+        const auto panel = corners(*store->storeAnimatedPanelRect);
+        for (const auto& p : panel) {
+            EXPECT_GE(p.x, -1.0f) << s.w << "x" << s.h;
+            EXPECT_LE(p.x, float(s.w) + 1.0f) << s.w << "x" << s.h;
+            EXPECT_GE(p.y, -1.0f) << s.w << "x" << s.h;
+            EXPECT_LE(p.y, float(s.h) + 1.0f) << s.w << "x" << s.h;
+        }
+        const auto preview = corners(*store->previewAreaRect), content = corners(*store->contentRect);
+        if (s.wide) {
+            EXPECT_LE(preview[2].x, content[0].x) << s.w << "x" << s.h << ": the preview sits left of the grid";
+        } else {
+            EXPECT_GE(preview[0].y, content[1].y) << s.w << "x" << s.h << ": the preview sits above the grid";
+        }
+        // A phone's cells are at least a finger wide.
+        StoreItemUI* cell = Cell(HARD_HAT);
+        ASSERT_NE(cell, nullptr);
+        const auto c = corners(*cell);
+        EXPECT_GT(c[2].x - c[0].x, 0.1f * float(std::min(s.w, s.h))) << s.w << "x" << s.h;
+        Tap(*Cell(SAILOR_CAP));
+        EXPECT_EQ(StoreController::SelectedCharacterSkinId(), SAILOR_CAP) << s.w << "x" << s.h;
+        StoreController::TryToSelectProduct(HARD_HAT);
+    }
 }
 
 }  // namespace

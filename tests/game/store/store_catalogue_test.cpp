@@ -62,9 +62,8 @@ TEST_F(CatalogueTest, EachScreenFitsItsGrid) {
     // The store screen is a grid of 3 × 2 cells.
     for (int t = 0; t < STORE_PRODUCT_TYPES; ++t)
         for (int page = 0; page < STORE_PAGE_NAMES; ++page)
-            EXPECT_LE(
-                database->GetProductsByPage(static_cast<StorePageName>(page), static_cast<StoreProductType>(t)).size(),
-                6u);
+            EXPECT_LE(database->GetProductsByPage(static_cast<StorePageName>(page), static_cast<StoreProductType>(t)).size(),
+                      6u);
     EXPECT_EQ(database->GetPagesAmountPerProducts()[0], 2);
 }
 
