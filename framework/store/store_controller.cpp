@@ -125,6 +125,8 @@ void StoreController::OnDestroy() {
     if (instance.Get() != this) return;
     Save();
     instance.Reset();
+    // The products' pools went with the scene: nothing is worn until the next Init.
+    isInitialized = false;
 }
 
 }  // namespace Orvanta

@@ -39,6 +39,7 @@ public:
     void Init();
 
     static StoreController* Instance() { return instance.Get(); }
+    // From Init until the controller is destroyed.
     static bool IsInitialized() { return isInitialized; }
     // The catalogue of the last Init, or null.
     static StoreDatabase* Database();

@@ -31,6 +31,11 @@ void HatSkinProduct::InitPool() {
                       : PoolManager::AddPool(PoolSettings(productName, hatTemplate, 1, true));
 }
 
+Pool* HatSkinProduct::ProductPool() const {
+    // The catalogue outlives scenes; the pool does not.
+    return productPool && PoolManager::GetPoolByName(productName) == productPool ? productPool : nullptr;
+}
+
 bool HatSkinProduct::IsUnlocked() const { return StoreController::IsProductUnlocked(id); }
 
 void ColorSkinProduct::Reflect(engine::TypeBuilder<ColorSkinProduct>& t) {

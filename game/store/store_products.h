@@ -35,7 +35,8 @@ public:
     const std::string& LockedIcon() const { return lockedIcon; }
     const std::string& Description() const { return description; }
     engine::Vector3 ModelPosition() const override { return modelPosition; }
-    Pool* ProductPool() const override { return productPool; }
+    // The pool while its scene lives (null once the scene that made it is gone).
+    Pool* ProductPool() const override;
 
     void Init() override;
     bool IsUnlocked() const override;

@@ -125,6 +125,7 @@ TEST_F(StoreTest, FirstLaunchOwnsTheDefaultsAndWearsTheLaterDefaultHat) {
 
     // The next launch reads them back and unlocks nothing again.
     world->Clear();
+    EXPECT_FALSE(StoreController::IsInitialized()) << "the scene that made the hats' pools is gone";
     StoreController::ResetForTests();
     writes = 0;
     Start();
