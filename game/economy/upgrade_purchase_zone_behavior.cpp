@@ -88,6 +88,10 @@ void UpgradePurchaseZoneBehavior::OnHideAnimEnded() {
     if (shouldRespawn) {
         shouldRespawn = false;
         OnRespawned.Invoke();
+        // A trigger that stays on keeps the old overlap, so a player still standing here (it
+        // was just let go above) would never pay for the next stage without stepping out and
+        // in again. Switched off and on, it reports that player as entering anew.
+        SetTriggerEnabled(false);
         Show(false);
     } else if (cost == -1) {
         gameObject().SetActive(false);

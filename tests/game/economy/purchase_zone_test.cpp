@@ -237,9 +237,12 @@ TEST_F(PurchaseZoneTest, PayingTheRestBuysOneStageAndTheZoneComesBackWithTheNext
     EXPECT_FALSE(zone->IsBought());
     EXPECT_EQ(Text(*zone), "900");
     EXPECT_FALSE(zone->IsFinished());
-    EXPECT_TRUE(player->buying.BuyingPoints().empty());  // the player has to step in again
+    EXPECT_TRUE(player->buying.BuyingPoints().empty());  // let go with the stage just sold
+    // A player who stays where it stood is taken in again and pays towards the next stage.
     Frames(5);
-    EXPECT_EQ(zone->AmountSpent(), 0);
+    EXPECT_EQ(player->buying.BuyingPoints().size(), 1u);
+    EXPECT_EQ(zone->AmountSpent(), 4);
+    EXPECT_EQ(Money(), 0);
     EXPECT_EQ(order.size(), 3u);
 }
 

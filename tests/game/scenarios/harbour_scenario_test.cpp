@@ -387,6 +387,24 @@ TEST_F(HarbourTest, TheLevelChangeBuildsLevelTwoInPlace) {
                  pier->CarUpgradePoint()->transform().localScale().x > 0.5f);
 }
 
+// Level 2 in the game that played level 1: its workers zone is the only thing on sale, so the
+// player stands on it through every purchase. Each stage bought must let the next one be paid
+// for without stepping out and in again.
+TEST_F(HarbourTest, AfterTheLevelChangeAPlayerStandingOnTheWorkersZoneBuysStageAfterStage) {
+    UpgradesController::GetUpgrade<SimpleUpgrade>(UpgradeType::GameProgress)->UpgradeStage();
+    ASSERT_TRUE(RunUntil([&] { return Seaport()->PiersCount() == 1 && Pier(0) && Pier(0)->Ship(); }, 10.0f));
+    BaseUpgrade* crew = UpgradeNamed(UpgradeType::PierWorkers2_1);
+    ASSERT_NE(crew, nullptr);
+    ASSERT_GE(crew->StagesCount(), 3);
+    EXPECT_EQ(crew->UpgradeLevel(), 0);
+    CurrenciesController::Set(Currency::Type::Money, 1000000, false);
+    ASSERT_TRUE(RunUntil([&] { return crew->UpgradeLevel() >= 1; }, 30.0f)) << "the bot never bought the first hand";
+    const Vector3 standing = PlayerBehavior::Position();
+    ASSERT_TRUE(RunUntil([&] { return crew->UpgradeLevel() >= 3; }, 30.0f))
+        << "stuck at stage " << crew->UpgradeLevel() << " with " << Money() << " money";
+    EXPECT_LT(glm::distance(PlayerBehavior::Position(), standing), 1.5f) << "bought while standing on the zone";
+}
+
 // The level is cleared under a player who stands paying in the pier zone: the zone goes back
 // without telling the player, and must neither take more money nor sell its stage.
 TEST_F(HarbourTest, AZoneClearedWithTheLevelUnderThePlayerTakesNoMoreMoney) {
