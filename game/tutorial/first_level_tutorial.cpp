@@ -211,8 +211,15 @@ void FirstLevelTutorial::WaitForShip() {
     engine::Ref<FirstLevelTutorial> self(this);
     Tween::NextFrame([self] {
         FirstLevelTutorial* t = self.Get();
-        if (!t || !t->firstPier || !t->firstPier->Ship()) return;
-        t->firstPier->Ship()->OnArrived += Bind(t, &FirstLevelTutorial::OnShipArrived);
+        ShipBehavior* ship = t && t->firstPier ? t->firstPier->Ship() : nullptr;
+        if (!ship) return;
+        // A ship saved with cargo comes back docked and never reports an arrival; waiting for
+        // one would leave the player with a pier that has no truck and nothing to earn.
+        if (ship->IsAvailable() && !ship->IsEmpty()) {
+            t->OnShipArrived();
+            return;
+        }
+        ship->OnArrived += Bind(t, &FirstLevelTutorial::OnShipArrived);
     });
 }
 
@@ -239,11 +246,15 @@ void FirstLevelTutorial::OnStackFilled() {
     HideArrow();
     if (firstPier) {
         firstPier->SpawnCar();
-        if (CarBehavior* car = firstPier->Car()) car->Arrive();
+        CarBehavior* car = firstPier->Car();
+        // Taken before Arrive(), which moves the truck far aside while it drives in: the camera
+        // goes where the truck will stand, not out to sea.
+        const Vector3 parked = car ? car->transform().position() : Vector3(0.0f);
+        if (car) car->Arrive();
         if (ResourceExtractorBehavior* zone = firstPier->CarExtractor()) zone->gameObject().SetActive(true);
-        if (CarBehavior* car = firstPier->Car()) {
+        if (car) {
             engine::Ref<FirstLevelTutorial> self(this);
-            CameraBehavior::ShowPosition(car->transform().position(), 1.0f, [self] {
+            CameraBehavior::ShowPosition(parked, 1.0f, [self] {
                 FirstLevelTutorial* t = self.Get();
                 if (t && t->firstPier && t->firstPier->CarExtractor())
                     t->PointArrow(t->firstPier->CarExtractor()->transform().position(), HIGH);
