@@ -23,6 +23,7 @@
 #include "game/economy/upgrade_purchase_zone_behavior.h"
 #include "game/flow/game_controller.h"
 #include "game/flow/level_controller.h"
+#include "game/flow/publisher_sdk.h"
 #include "game/coffee/coffee_point_behavior.h"
 #include "game/ui/ui_game.h"
 #include "game/ui/world_follow_button.h"
@@ -33,7 +34,9 @@
 #include "game/pier/pier_behavior.h"
 #include "game/pier/ship_behavior.h"
 #include "game/pier/ship_pile_complex.h"
+#include "game/player/camera_behavior.h"
 #include "game/player/player_behavior.h"
+#include "game/tutorial/first_level_tutorial.h"
 #include "game/upgrades/base_upgrade.h"
 #include "game/upgrades/upgrades.h"
 #include "game/upgrades/upgrades_controller.h"
@@ -68,6 +71,8 @@ int Total(const StorageBehavior* s) {
 }
 
 int Money() { return CurrenciesController::Get(Currency::Type::Money); }
+
+float FlatDistance(const Vector3& a, const Vector3& b) { return glm::distance(engine::Vector2(a.x, a.z), engine::Vector2(b.x, b.z)); }
 
 class HarbourTest : public testing_support::WorldTest {
 protected:
@@ -569,6 +574,138 @@ TEST_F(TutorialHarbourTest, ARestartMidTutorialResumesAtTheSavedStepWithThePierB
     PierBehavior* pier = Pier(0);
     ASSERT_TRUE(RunUntil([&] { return pier->Ship() && pier->Car(); }, 10.0f)) << "the first pier comes back open with ship and truck";
     EXPECT_TRUE(pier->CarExtractor()->gameObject().activeSelf());
+}
+
+// A player who quits at each step of the first level's tutorial in turn: every start resumes
+// at the saved step, with the first pier built as that step expects, points the player at the
+// step's target, reports the step, and the step can still be done.
+TEST_F(TutorialHarbourTest, AQuitAtEveryStepResumesThereWithThePierBuiltToMatch) {
+    struct Built {
+        bool ship, truck, workersZone, shipZone, carZone;
+    };
+    // The first pier right after the start, by the saved step.
+    const Built built[] = {
+        {false, false, false, false, false},  // 0: closed, the practice zone first
+        {true, false, false, false, false},   // 1: the ship only; the truck comes with the first load
+        {true, true, false, false, false},    // 2: the workers appear when the camera gets there
+        {true, true, true, false, false},     // 3
+        {true, true, true, false, false},     // 4: the ship zone appears when the camera gets there
+        {true, true, true, true, false},      // 5: the truck zone likewise
+        {true, true, true, true, true},       // 6
+    };
+    auto shown = [](const PurchaseZoneBehavior* z) {
+        return z && z->gameObject().activeInHierarchy() && z->transform().localScale().x > 0.5f;
+    };
+    // What the arrow points at on each step.
+    auto target = [&](int step) -> std::vector<Vector3> {
+        PierBehavior* pier = Pier(0);
+        switch (step) {
+            case 0: return {world->FindObjectOfType<FirstLevelTutorial>()->moneyPile->transform().position()};
+            case 1: {
+                std::vector<Vector3> piles;
+                if (pier->Ship())
+                    for (ShipPileComplex* c : pier->Ship()->PileComplexes()) piles.push_back(c->Storage()->transform().position());
+                return piles;
+            }
+            case 2:
+            case 3: return {pier->WorkersupgradePoint()->transform().position()};
+            case 4: return {pier->ShipUpgradePoint()->transform().position()};
+            case 5: return {pier->CarUpgradePoint()->transform().position()};
+            default: return {Seaport()->PurchasePoint()->transform().position()};
+        }
+    };
+    auto pointedAt = [&](int step) {
+        auto* tutorial = world->FindObjectOfType<FirstLevelTutorial>();
+        engine::Transform* arrow = tutorial ? tutorial->arrow : nullptr;
+        if (!arrow || !arrow->gameObject().activeInHierarchy() || arrow->localScale().x < 0.9f) return false;
+        for (const Vector3& at : target(step))
+            if (FlatDistance(arrow->position(), at) < 0.5f) return true;
+        return false;
+    };
+    auto tutorialEvents = [](size_t from) {
+        std::vector<std::string> out;
+        const auto& all = PublisherSdk::Events();
+        for (size_t i = from; i < all.size(); ++i)
+            if (all[i].rfind("tutorial", 0) == 0) out.push_back(all[i]);
+        return out;
+    };
+
+    for (int step = 0; step < 7; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        ASSERT_TRUE(RunUntil([&] { return Record()->progress >= step; }, 240.0f)) << "stuck at step " << Record()->progress;
+        ASSERT_EQ(Record()->progress, step);
+        // The player stops and quits; on the step of the ship, once it lies docked with cargo.
+        bot.Uninstall();
+        ASSERT_TRUE(RunUntil([&] { return step != 1 || (ShipDocked(0) && ShipCargo(Pier(0)) > 0); }, 60.0f));
+        Step(30);
+        const size_t before = PublisherSdk::Events().size();
+        Restart();
+        bot.Uninstall();
+
+        EXPECT_EQ(Record()->progress, step);
+        EXPECT_FALSE(Record()->isFinished);
+        PierBehavior* pier = Pier(0);
+        ASSERT_NE(pier, nullptr);
+        Step(2);
+        EXPECT_EQ(pier->Ship() != nullptr, built[step].ship);
+        EXPECT_EQ(pier->Car() != nullptr, built[step].truck);
+        EXPECT_EQ(pier->CarExtractor()->gameObject().activeInHierarchy(), built[step].truck);
+        EXPECT_EQ(shown(pier->WorkersupgradePoint()), built[step].workersZone);
+        EXPECT_EQ(shown(pier->ShipUpgradePoint()), built[step].shipZone);
+        EXPECT_EQ(shown(pier->CarUpgradePoint()), built[step].carZone);
+        EXPECT_FALSE(shown(Seaport()->PurchasePoint())) << "the pier zone waits for the tutorial";
+        EXPECT_EQ(tutorialEvents(before), (std::vector<std::string>{"tutorial step started " + std::to_string(step)}));
+
+        // The resumed step points the player at its target (the ship's cargo once it is docked).
+        EXPECT_TRUE(RunUntil([&] { return pointedAt(step) && (step == 0 || CameraBehavior::IsAvailable()); }, 60.0f))
+            << "the arrow never pointed at the step's target";
+        if (step >= 2) {
+            EXPECT_TRUE(shown(step <= 3 ? pier->WorkersupgradePoint()
+                              : step == 4 ? pier->ShipUpgradePoint()
+                              : step == 5 ? pier->CarUpgradePoint()
+                                          : Seaport()->PurchasePoint()));
+        }
+
+        // And the step can be done: money is earned, the next step is reported.
+        bot.Install(*world);
+        const int next = step + 1;
+        ASSERT_TRUE(RunUntil([&] { return Record()->progress >= next; }, 240.0f)) << "stuck at step " << Record()->progress;
+        std::vector<std::string> reported = {"tutorial step started " + std::to_string(step), "tutorial step completed"};
+        if (next < FirstLevelTutorial::FINISHED_STEP) reported.push_back("tutorial step started " + std::to_string(next));
+        EXPECT_EQ(tutorialEvents(before), reported);
+    }
+    EXPECT_TRUE(Record()->isFinished);
+    const size_t before = PublisherSdk::Events().size();
+    Restart();
+    EXPECT_TRUE(LevelController::IsTutorialFinished());
+    EXPECT_TRUE(Pier(0)->IsActive());
+    EXPECT_TRUE(tutorialEvents(before).empty());
+}
+
+// With the first load on the player's back the truck is called in, and the camera shows it.
+// The truck drives in from far aside; the show must go where it will stand.
+TEST_F(TutorialHarbourTest, WithTheFirstLoadOnTheBackTheCameraShowsWhereTheTruckWillStand) {
+    PierBehavior* pier = Pier(0);
+    auto* tutorial = world->FindObjectOfType<FirstLevelTutorial>();
+    ASSERT_NE(tutorial, nullptr);
+    ASSERT_NE(tutorial->arrow, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return pier->Car() != nullptr; }, 120.0f)) << "stuck at step " << Record()->progress;
+    EXPECT_FALSE(CameraBehavior::IsAvailable()) << "no show of the truck";
+    const Vector3 parked = pier->CarPartPosition();
+    const float start = FlatDistance(CameraBehavior::Target()->position(), parked);
+    float farthest = start;
+    const Vector3 pointer = pier->CarExtractor()->transform().position() + Vector3(0.0f, FirstLevelTutorial::HIGH, 0.0f);
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            farthest = std::max(farthest, FlatDistance(CameraBehavior::Target()->position(), parked));
+            return tutorial->arrow->gameObject().activeInHierarchy() && glm::distance(tutorial->arrow->position(), pointer) < 0.1f;
+        },
+        10.0f))
+        << "the arrow never pointed at the truck's loading zone";
+    // The arrow comes when the camera arrives: the camera stands at the truck.
+    EXPECT_LT(FlatDistance(CameraBehavior::Target()->position(), parked), 1.0f);
+    EXPECT_LT(FlatDistance(pier->Car()->transform().position(), parked), 0.1f);
+    EXPECT_LE(farthest, start + 0.5f) << "the camera flew past the truck";
 }
 
 // A tap where a player sees the element: down and up on the centre of its rectangle.
