@@ -72,7 +72,9 @@ int Total(const StorageBehavior* s) {
 
 int Money() { return CurrenciesController::Get(Currency::Type::Money); }
 
-float FlatDistance(const Vector3& a, const Vector3& b) { return glm::distance(engine::Vector2(a.x, a.z), engine::Vector2(b.x, b.z)); }
+float FlatDistance(const Vector3& a, const Vector3& b) {
+    return glm::distance(engine::Vector2(a.x, a.z), engine::Vector2(b.x, b.z));
+}
 
 class HarbourTest : public testing_support::WorldTest {
 protected:
@@ -600,18 +602,24 @@ TEST_F(TutorialHarbourTest, AQuitAtEveryStepResumesThereWithThePierBuiltToMatch)
     auto target = [&](int step) -> std::vector<Vector3> {
         PierBehavior* pier = Pier(0);
         switch (step) {
-            case 0: return {world->FindObjectOfType<FirstLevelTutorial>()->moneyPile->transform().position()};
+            case 0:
+                return {world->FindObjectOfType<FirstLevelTutorial>()->moneyPile->transform().position()};
             case 1: {
                 std::vector<Vector3> piles;
                 if (pier->Ship())
-                    for (ShipPileComplex* c : pier->Ship()->PileComplexes()) piles.push_back(c->Storage()->transform().position());
+                    for (ShipPileComplex* c : pier->Ship()->PileComplexes())
+                        piles.push_back(c->Storage()->transform().position());
                 return piles;
             }
             case 2:
-            case 3: return {pier->WorkersupgradePoint()->transform().position()};
-            case 4: return {pier->ShipUpgradePoint()->transform().position()};
-            case 5: return {pier->CarUpgradePoint()->transform().position()};
-            default: return {Seaport()->PurchasePoint()->transform().position()};
+            case 3:
+                return {pier->WorkersupgradePoint()->transform().position()};
+            case 4:
+                return {pier->ShipUpgradePoint()->transform().position()};
+            case 5:
+                return {pier->CarUpgradePoint()->transform().position()};
+            default:
+                return {Seaport()->PurchasePoint()->transform().position()};
         }
     };
     auto pointedAt = [&](int step) {
@@ -660,7 +668,7 @@ TEST_F(TutorialHarbourTest, AQuitAtEveryStepResumesThereWithThePierBuiltToMatch)
         EXPECT_TRUE(RunUntil([&] { return pointedAt(step) && (step == 0 || CameraBehavior::IsAvailable()); }, 60.0f))
             << "the arrow never pointed at the step's target";
         if (step >= 2) {
-            EXPECT_TRUE(shown(step <= 3 ? pier->WorkersupgradePoint()
+            EXPECT_TRUE(shown(step <= 3   ? pier->WorkersupgradePoint()
                               : step == 4 ? pier->ShipUpgradePoint()
                               : step == 5 ? pier->CarUpgradePoint()
                                           : Seaport()->PurchasePoint()));
@@ -698,7 +706,8 @@ TEST_F(TutorialHarbourTest, WithTheFirstLoadOnTheBackTheCameraShowsWhereTheTruck
     ASSERT_TRUE(RunUntil(
         [&] {
             farthest = std::max(farthest, FlatDistance(CameraBehavior::Target()->position(), parked));
-            return tutorial->arrow->gameObject().activeInHierarchy() && glm::distance(tutorial->arrow->position(), pointer) < 0.1f;
+            return tutorial->arrow->gameObject().activeInHierarchy() &&
+                   glm::distance(tutorial->arrow->position(), pointer) < 0.1f;
         },
         10.0f))
         << "the arrow never pointed at the truck's loading zone";
