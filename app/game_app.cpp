@@ -17,6 +17,8 @@
 #include "engine/render/scene_renderer.h"
 #include "engine/ui/ui_draw.h"
 #include "framework/ads/ads_manager.h"
+#include "framework/save/save_controller.h"
+#include "framework/save/save_writer.h"
 #include "game/autoplay/autoplay_bot.h"
 #include "game/bonus/treasure_chest_behaviour.h"
 #include "framework/ui/ui_controller.h"
@@ -28,7 +30,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <string>
 
 namespace portivo {
 namespace {
@@ -36,6 +40,34 @@ namespace {
 std::atomic<bool> signalQuit{false};
 
 void OnSignal(int) { signalQuit.store(true); }
+
+// Test-only knobs of the save path, read from the environment (the crash-consistency and soak
+// harnesses under tests/ use them; players never need them):
+//   PORTIVO_AUTOSAVE_SECONDS=S   the periodic save every S seconds of game time, not every 30
+//   PORTIVO_SAVE_JOURNAL=FILE    the writer appends "write|done|fail NAME DIGEST SIZE" per file write
+//   PORTIVO_SAVE_SLOW_US=N       the writer sleeps N microseconds before and after each file write
+void ApplySaveTestKnobs() {
+    if (const char* v = std::getenv("PORTIVO_AUTOSAVE_SECONDS")) {
+        const double seconds = std::atof(v);
+        if (seconds > 0) Orvanta::SaveController::SetAutoSaveDelay(static_cast<float>(seconds));
+    }
+    if (const char* v = std::getenv("PORTIVO_SAVE_JOURNAL"))
+        if (!Orvanta::SaveWriter::Instance().SetJournal(v)) std::fprintf(stderr, "portivo: cannot open the save journal %s\n", v);
+    if (const char* v = std::getenv("PORTIVO_SAVE_SLOW_US")) Orvanta::SaveWriter::Instance().SetTestDelayMicroseconds(std::atoi(v));
+}
+
+// Lets the writer finish, then tells the player (and the exit code) about any file whose last
+// write failed: the progress since its last good write is gone.
+bool ReportFailedSaves() {
+    Orvanta::SaveWriter::Instance().Shutdown();
+    std::vector<std::string> failed = Orvanta::SaveWriter::Instance().FailedPaths();
+    if (failed.empty() && Orvanta::Portivo::GameController::QuitSaveFailed())
+        failed.push_back(Orvanta::Serializer::GetPersistentDataPath() + Orvanta::SaveController::SAVE_FILE_NAME);
+    for (const std::string& path : failed)
+        std::fprintf(stderr, "portivo: the game could not be saved to %s; the progress since the last save is lost (the log says why)\n",
+                     path.c_str());
+    return failed.empty();
+}
 
 }  // namespace
 
@@ -54,6 +86,7 @@ int RunGame(const AppOptions& o) {
     engine::Application::isHeadless = o.window.mode == engine::WindowMode::Headless;
 
     RegisterAllTypes();
+    ApplySaveTestKnobs();
     // Reaches the game controller when the game scene is built.
     Orvanta::Portivo::GameController::SetCleanStartOverride(o.cleanStart);
     Orvanta::UIController::SetStartDebugPage(o.showPage);
@@ -79,6 +112,7 @@ int RunGame(const AppOptions& o) {
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    std::signal(SIGHUP, OnSignal);  // the terminal went away: quit and save, as on SIGTERM
 
     int exitCode = 0;
     {
@@ -132,6 +166,7 @@ int RunGame(const AppOptions& o) {
 
         // Quitting by any road (window closed, frame count, signal) lets the game save first.
         world.BroadcastApplicationQuit();
+        if (!ReportFailedSaves()) exitCode = 1;
         bot.Uninstall();
         if (!o.report.empty()) {
             nlohmann::ordered_json report = recorder.Build();

@@ -13,6 +13,8 @@
 #include "game/upgrades/upgrades_controller.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 
 namespace portivo {
@@ -25,17 +27,55 @@ void RunRecorder::Install(engine::World& w) {
     Uninstall();
     world = &w;
     hookId = w.AddPhaseHook(engine::Phase::EndOfFrame, [this] { Observe(); });
+    Orvanta::CurrenciesController::OnCurrencyAmountChanged += engine::Bind(this, &RunRecorder::OnMoneyChanged);
+    subscribed = true;
 }
 
 void RunRecorder::Uninstall() {
+    if (subscribed) Orvanta::CurrenciesController::OnCurrencyAmountChanged -= engine::Bind(this, &RunRecorder::OnMoneyChanged);
+    subscribed = false;
     if (world && hookId >= 0) world->RemovePhaseHook(hookId);
     world = nullptr;
     hookId = -1;
 }
 
+long RunRecorder::ResidentKB(const char* field) {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    long kb = 0;
+    const size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, n) == 0) {
+            kb = std::strtol(line + n, nullptr, 10);
+            break;
+        }
+    std::fclose(f);
+    return kb;
+}
+
+void RunRecorder::OnMoneyChanged(Orvanta::Currency::Type type, int amount, int difference) {
+    if (type != Orvanta::Currency::Type::Money || !booksOpen) return;
+    if (difference > 0) moneyCredited += difference;
+    else moneySpent -= difference;
+    // A Set, or a change made without the event before this one.
+    if (amount != booksAmount + difference) ++unbookedChanges;
+    booksAmount = amount;
+}
+
 void RunRecorder::Observe() {
+    if (engine::Time::time >= nextMemorySample) {
+        memory.push_back({engine::Time::time, ResidentKB()});
+        nextMemorySample = engine::Time::time + MEMORY_SAMPLE_SECONDS;
+    }
     if (Orvanta::CurrenciesController::Instance()) {
         int money = Orvanta::CurrenciesController::Get(Orvanta::Currency::Type::Money);
+        // The books open on the first frame with a wallet: what it holds then came from the save.
+        if (!booksOpen) {
+            booksOpen = true;
+            moneyAtStart = money;
+            booksAmount = money;
+        }
         // Money saved from an earlier run is not earned in this one.
         if (moneySeen && money > lastMoney) moneyEarned += money - lastMoney;
         lastMoney = money;
@@ -46,8 +86,10 @@ void RunRecorder::Observe() {
         const int level = u->UpgradeLevel();
         auto [it, first] = levels.try_emplace(u->GetUpgradeType(), level);
         if (first) continue;
-        for (int l = it->second + 1; l <= level; ++l)
+        for (int l = it->second + 1; l <= level; ++l) {
             purchases.push_back({std::string(Orvanta::Portivo::UpgradeTypeName(u->GetUpgradeType())), l, engine::Time::time});
+            purchasesValue += std::max(0, u->GetUpgradeCost(l));
+        }
         it->second = level;
     }
     if (Orvanta::StoreController::IsInitialized()) {
@@ -70,6 +112,18 @@ nlohmann::ordered_json RunRecorder::Build() const {
                      ? Orvanta::CurrenciesController::Get(Orvanta::Currency::Type::Money)
                      : 0;
     r["moneyEarned"] = moneyEarned;
+    // held = atStart + credited - spent, unless something changed the wallet behind the books.
+    const long long held = r["money"].get<long long>();
+    r["moneyBooks"] = {{"atStart", moneyAtStart},
+                       {"credited", moneyCredited},
+                       {"spent", moneySpent},
+                       {"held", held},
+                       {"balanced", moneyAtStart + moneyCredited - moneySpent == held},
+                       {"unbookedChanges", unbookedChanges},
+                       {"purchasesValue", purchasesValue}};
+    nlohmann::ordered_json samples = nlohmann::ordered_json::array();
+    for (const MemorySample& m : memory) samples.push_back({std::round(m.gameSeconds), m.rssKB});
+    r["memory"] = {{"rssKB", ResidentKB()}, {"hwmKB", ResidentKB("VmHWM:")}, {"samples", samples}};
     r["gameSeconds"] = std::round(static_cast<double>(engine::Time::time) * 1000.0) / 1000.0;
     nlohmann::ordered_json upgrades = nlohmann::ordered_json::object();
     for (Orvanta::Portivo::BaseUpgrade* u : UpgradesController::ActiveUpgrades())

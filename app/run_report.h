@@ -3,7 +3,12 @@
 // upgrade's level and the purchases in the order they happened, and the store's skins (owned,
 // worn, and those unlocked during the run). It watches once a frame from a
 // world hook, so it sees purchases made by any hand (a player, the autoplay bot, a test).
+//
+// For soak runs it also keeps the books of the money (what was credited to and spent from the
+// wallet, counted from the currency's change event, against what the wallet holds) and samples
+// the process's resident memory once a minute of game time.
 
+#include "framework/currency/currency.h"
 #include "game/upgrades/upgrade_type.h"
 
 #include <nlohmann/json.hpp>
@@ -40,18 +45,40 @@ public:
         int id = 0;
         double gameSeconds = 0.0;
     };
+    struct MemorySample {
+        double gameSeconds = 0.0;
+        long rssKB = 0;
+    };
+    static constexpr double MEMORY_SAMPLE_SECONDS = 60.0;  // [Units: s] of game time
 
     const std::vector<Purchase>& Purchases() const { return purchases; }
     const std::vector<Unlock>& StoreUnlocks() const { return storeUnlocks; }
     long long MoneyEarned() const { return moneyEarned; }
+    long long MoneyCredited() const { return moneyCredited; }
+    long long MoneySpent() const { return moneySpent; }
     nlohmann::ordered_json Build() const;
 
+    // The process's resident size now and at its peak ("VmRSS", "VmHWM"), in KB; 0 when unknown.
+    static long ResidentKB(const char* field = "VmRSS:");
+
 private:
+    void OnMoneyChanged(Orvanta::Currency::Type type, int amount, int difference);
+
     engine::World* world = nullptr;
     int hookId = -1;
     bool moneySeen = false;
     int lastMoney = 0;
     long long moneyEarned = 0;
+    bool booksOpen = false;
+    long long moneyAtStart = 0;
+    long long moneyCredited = 0;  // every Add
+    long long moneySpent = 0;     // every Substract
+    long long booksAmount = 0;    // the wallet as the books last saw it
+    int unbookedChanges = 0;      // changes whose difference did not explain the new amount
+    long long purchasesValue = 0;  // prices of the stages bought
+    bool subscribed = false;
+    std::vector<MemorySample> memory;
+    double nextMemorySample = 0.0;
     std::map<Orvanta::Portivo::UpgradeType, int> levels;
     std::vector<Purchase> purchases;
     int storeOwnedSeen = -1;  // owned products at the last look; -1 before the first

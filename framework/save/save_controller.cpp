@@ -6,6 +6,14 @@ std::unique_ptr<GlobalSave> SaveController::globalSave;
 std::vector<std::unique_ptr<GlobalSave>> SaveController::retired;
 bool SaveController::isSaveLoaded = false;
 bool SaveController::isSaveRequired = false;
+float SaveController::autoSaveDelay = SaveController::SAVE_DELAY;
+SaveWriter* SaveController::writer = nullptr;
+std::string SaveController::writtenPath;
+std::vector<uint8_t> SaveController::writtenBytes;
+uint64_t SaveController::seenFinished = 0;
+uint64_t SaveController::seenWritten = 0;
+bool SaveController::outstanding = false;
+bool SaveController::lastWriteFailed = false;
 
 void SaveController::Initialise(bool clearSave) {
     if (clearSave) InitClear();
@@ -36,25 +44,75 @@ void SaveController::Save() {
 
 void SaveController::ForceSave() { Write(); }
 
-void SaveController::Write() {
+void SaveController::ForceSaveAsync() { Submit(false); }
+
+void SaveController::SaveAsync() { Submit(true); }
+
+bool SaveController::FinalSave() {
+    Writer().Drain();
+    CollectWrites();
+    return Write();
+}
+
+bool SaveController::Submit(bool onlyIfChanged) {
     if (!globalSave) {
         engine::Log::Error("Save controller has not been initialized");
-        return;
+        return false;
     }
+    CollectWrites();
     globalSave->Flush();
-    if (!Serializer::Serialize(*globalSave, SAVE_FILE_NAME, SAVE_SERIALIZE_TYPE, "")) {
+    std::vector<uint8_t> bytes = Encode(*globalSave);
+    const std::string path = Serializer::GetPersistentDataPath() + SAVE_FILE_NAME;
+    if (onlyIfChanged && !isSaveRequired && path == writtenPath && bytes == writtenBytes) return false;
+    if (path != writtenPath) {
+        // Another data folder (tests): its writes are counted from here.
+        writtenPath = path;
+        const SaveWriter::PathStatus s = Writer().Status(path);
+        seenFinished = s.finished;
+        seenWritten = s.written;
+    }
+    writtenBytes = bytes;
+    Writer().Submit(path, std::move(bytes));
+    outstanding = true;
+    // Cleared on hand-over; a failed write sets it again when it is collected.
+    isSaveRequired = false;
+    return true;
+}
+
+bool SaveController::Write() {
+    if (!Submit(false)) return false;
+    Writer().Drain();
+    CollectWrites();
+    return !lastWriteFailed;
+}
+
+void SaveController::WaitForWrites() {
+    Writer().Drain();
+    CollectWrites();
+}
+
+void SaveController::CollectWrites() {
+    if (!outstanding) return;
+    const SaveWriter::PathStatus s = Writer().Status(writtenPath);
+    if (s.finished == seenFinished) return;
+    seenFinished = s.finished;
+    outstanding = s.finished < s.submitted;
+    if (s.written == seenWritten) return;  // only replaced jobs: their bytes never went out
+    seenWritten = s.written;
+    lastWriteFailed = s.lastFailed;
+    if (s.lastFailed) {
         engine::Log::Error("[Save Controller]: Game is not saved!");
         isSaveRequired = true;
-        return;
+        writtenBytes.clear();
+    } else {
+        engine::Log::Info("[Save Controller]: Game is saved!");
     }
-    engine::Log::Info("[Save Controller]: Game is saved!");
-    isSaveRequired = false;
 }
 
 engine::Routine SaveController::AutoSaveRoutine() {
     for (;;) {
-        co_await engine::WaitForSeconds(SAVE_DELAY);
-        Save();
+        co_await engine::WaitForSeconds(autoSaveDelay);
+        SaveAsync();
     }
 }
 
@@ -63,10 +121,18 @@ void SaveController::Info() {
 }
 
 void SaveController::Reset() {
+    Writer().Drain();
     globalSave.reset();
     retired.clear();
     isSaveLoaded = false;
     isSaveRequired = false;
+    writtenPath.clear();
+    writtenBytes.clear();
+    seenFinished = 0;
+    seenWritten = 0;
+    outstanding = false;
+    lastWriteFailed = false;
+    autoSaveDelay = SAVE_DELAY;
 }
 
 }  // namespace Orvanta

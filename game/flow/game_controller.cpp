@@ -71,6 +71,13 @@ void GameController::Awake() {
     if (ILevelPlayer* p = playerRef.Get(player)) p->Initialise();
     else engine::Log::Error("[GameController]: The player is not set!");
 
+    // Every purchase raises one upgrade stage: that is where purchases are saved.
+    for (BaseUpgrade* u : UpgradesController::ActiveUpgrades()) {
+        if (!u) continue;
+        u->OnUpgraded += engine::Bind(this, &GameController::OnUpgradeStageBought);
+        watchedUpgrades.push_back(u);
+    }
+
     gameProgressUpgrade = UpgradesController::GetUpgrade<SimpleUpgrade>(progressUpgradeType);
     if (gameProgressUpgrade) gameProgressUpgrade->OnUpgraded += engine::Bind(this, &GameController::OnProgressUpgraded);
     else engine::Log::ErrorF("[GameController]: '{}' is not a simple upgrade; the first level is played!",
@@ -84,14 +91,21 @@ void GameController::Awake() {
     }
 }
 
-void GameController::Start() { StartRoutine(StartNextLevel()); }
+void GameController::Start() {
+    StartRoutine(StartNextLevel());
+    StartRoutine(SaveController::AutoSaveRoutine());
+}
 
 void GameController::OnDestroy() {
+    for (BaseUpgrade* u : watchedUpgrades) u->OnUpgraded -= engine::Bind(this, &GameController::OnUpgradeStageBought);
+    watchedUpgrades.clear();
     if (gameProgressUpgrade) gameProgressUpgrade->OnUpgraded -= engine::Bind(this, &GameController::OnProgressUpgraded);
     gameProgressUpgrade = nullptr;
     if (sdkSubscribed) PublisherSdk::OnInitialized() -= engine::Bind(this, &GameController::OnBrellanInitialized);
     sdkSubscribed = false;
     if (instance.Get() == this) instance = nullptr;
+    // Nothing of this scene is left writing into the data folder once it is gone.
+    SaveController::WaitForWrites();
 }
 
 void GameController::OnBrellanInitialized() {
@@ -131,14 +145,31 @@ void GameController::OnLevelChangeDelayEnded() {
 
 void GameController::OnScreenHidden() {
     if (levelController && levelController->seaport) levelController->seaport->Clear();
-    if (gameObject().activeInHierarchy()) StartRoutine(StartNextLevel());
+    if (gameObject().activeInHierarchy()) StartRoutine(BuildNextLevelAndSave());
+}
+
+engine::Routine GameController::BuildNextLevelAndSave() {
+    co_await StartNextLevel();
+    // The new level's records (its piers, piles and zones) exist now.
+    RequestSave();
+}
+
+void GameController::LateUpdate() {
+    SaveController::CollectWrites();
+    if (!saveRequested) return;
+    saveRequested = false;
+    SaveController::ForceSaveAsync();
 }
 
 void GameController::OnApplicationFocus(bool focus) {
-    if (!focus) SaveController::ForceSave();
+    if (!focus) SaveController::ForceSaveAsync();
 }
 
-// A desktop game can be closed without ever losing focus; its progress is written here too.
-void GameController::OnApplicationQuit() { SaveController::ForceSave(); }
+// A desktop game can be closed without ever losing focus; its progress is written here too,
+// after whatever the writer still holds, and the quit waits for it.
+void GameController::OnApplicationQuit() {
+    saveRequested = false;
+    quitSaveFailed = !SaveController::FinalSave();
+}
 
 }  // namespace Orvanta::Portivo

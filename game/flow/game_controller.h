@@ -3,7 +3,12 @@
 // fixed order — save, currencies, upgrades, store, player — and hooks the game-progress upgrade,
 // whose level is the index of the level being played. On its first frame it builds that level;
 // when the upgrade rises it waits 1.5 s, hides the screen, clears the seaport and builds the
-// next level in place. It writes the save file whenever the game loses focus or quits.
+// next level in place.
+//
+// Save points: every upgrade stage bought (every purchase raises one), every level change once
+// the next level is built, at most every SAVE_DELAY seconds of play when something changed, and
+// focus loss; the save is written in the background so that the frame does not wait. At quit
+// the final save waits for the disk.
 //
 // Analytics events for the publisher's SDK wait in eventsBeforeInitialization until the SDK
 // reports that it is initialised; they are sent then, after "gameplay started", in order.
@@ -26,6 +31,7 @@ class CurrenciesUIController;
 namespace Orvanta::Portivo {
 
 class LevelController;
+class BaseUpgrade;
 class SimpleUpgrade;
 class UpgradesController;
 
@@ -65,8 +71,14 @@ public:
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
+    void LateUpdate() override;
     void OnApplicationFocus(bool focus) override;
     void OnApplicationQuit() override;
+
+    // The save is written at the end of this frame (after every handler of the change ran).
+    void RequestSave() { saveRequested = true; }
+    // The final save at quit failed: the progress since the last good write is lost.
+    static bool QuitSaveFailed() { return quitSaveFailed; }
 
     static void Reflect(engine::TypeBuilder<GameController>& t);
 
@@ -80,9 +92,14 @@ private:
     void OnBrellanInitialized();
     void OnLevelChangeDelayEnded();
     void OnScreenHidden();
+    engine::Routine BuildNextLevelAndSave();
+    void OnUpgradeStageBought() { RequestSave(); }
 
     static engine::Ref<GameController> instance;
     static inline bool cleanStartOverride = false;
+    static inline bool quitSaveFailed = false;
+    std::vector<BaseUpgrade*> watchedUpgrades;
+    bool saveRequested = false;
     SimpleUpgrade* gameProgressUpgrade = nullptr;
     LevelPlayerRef playerRef;
     bool sdkSubscribed = false;

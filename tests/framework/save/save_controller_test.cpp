@@ -311,8 +311,10 @@ TEST_F(AutoSaveTest, SavesEveryThirtySecondsOfGameTimeWhenRequired) {
     SaveController::GetSaveObject<CurrencySave>("currency:0")->amount = 10;
     SaveController::MarkAsSaveIsRequired();
     Step(116, 0.25f);  // 29 s
+    SaveWriter::Instance().Drain();  // the routine hands the write to the writer thread
     EXPECT_FALSE(folder.Exists("save"));
     Step(8, 0.25f);
+    SaveWriter::Instance().Drain();
     EXPECT_TRUE(folder.Exists("save"));
     EXPECT_FALSE(SaveController::IsSaveRequired());
 
@@ -321,9 +323,11 @@ TEST_F(AutoSaveTest, SavesEveryThirtySecondsOfGameTimeWhenRequired) {
     SaveController::MarkAsSaveIsRequired();
     engine::Time::timeScale = 0.0f;
     Step(240, 0.25f);
+    SaveWriter::Instance().Drain();
     EXPECT_FALSE(folder.Exists("save"));
     engine::Time::timeScale = 1.0f;
     Step(124, 0.25f);
+    SaveWriter::Instance().Drain();
     EXPECT_TRUE(folder.Exists("save"));
 }
 

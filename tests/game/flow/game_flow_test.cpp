@@ -329,6 +329,7 @@ TEST_F(FlowTest, FocusLossAndQuitWriteTheSave) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(SaveFile());
         c.act(*world);
+        SaveWriter::Instance().Drain();  // focus loss writes in the background
         EXPECT_EQ(std::filesystem::exists(SaveFile()), c.writes);
     }
     // What was bought is in the file that the quit wrote.
