@@ -125,11 +125,10 @@ bool FieldCodec<AnimationTrack>::Read(const Json& j, AnimationTrack& out, LoadCo
         const Json& kj = (*keys)[i];
         ctx.Push(i);
         AnimationKey key;
-        bool good = kj.is_object() && kj.contains("t") && kj["t"].is_number() && kj.contains("v");
+        bool good = kj.is_object() && kj.contains("t") && NumberFits(kj["t"], key.time) && kj.contains("v");
         if (!good) {
             ctx.Error("a key is {\"t\": seconds, \"v\": value}");
         } else {
-            key.time = kj["t"].get<float>();
             const Json& v = kj["v"];
             ctx.Push("v");
             switch (out.property) {

@@ -17,11 +17,12 @@ std::vector<AssetRegistry::Entry>& AssetTypes() {
     return entries;
 }
 
+// A failed load is remembered with its reason, so that every field naming the file can say why.
 struct Cache {
     std::map<std::string, std::unique_ptr<Asset>> assets;
-    std::map<std::string, bool> failedAssets;
+    std::map<std::string, std::string> failedAssets;
     std::map<std::string, std::unique_ptr<Template>> templates;
-    std::map<std::string, bool> failedTemplates;
+    std::map<std::string, std::string> failedTemplates;
 };
 
 Cache& TheCache() {
@@ -35,6 +36,10 @@ std::function<int(std::string_view)>& LayerResolver() {
 }
 
 std::string activeScene;
+int sceneLoads = 0;
+int sceneFailures = 0;
+
+bool LoadSceneFile(const std::string& path);
 
 // Asset paths are relative to the assets folder and stay inside it.
 bool SafeAssetPath(const std::string& path) {
@@ -55,6 +60,57 @@ std::string FileStem(const std::string& path) {
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     size_t dot = base.find_last_of('.');
     return dot == std::string::npos ? base : base.substr(0, dot);
+}
+
+// Keys an authored object may carry; "comment" is for authors and ignored. Anything else is a
+// typo or a file of another kind, and is reported rather than skipped in silence.
+bool CheckKeys(const Json& object, std::initializer_list<std::string_view> known, LoadContext& ctx) {
+    bool ok = true;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it.key() == "comment") continue;
+        if (std::find(known.begin(), known.end(), it.key()) != known.end()) continue;
+        ctx.Push(it.key());
+        ctx.Error("unknown key \"" + it.key() + "\"");
+        ctx.Pop();
+        ok = false;
+    }
+    return ok;
+}
+
+const std::initializer_list<std::string_view> NODE_KEYS = {"name",  "active",     "layer",    "tag",      "position", "rotation",
+                                                           "scale", "components", "children", "template", "overrides"};
+
+// What a parsed file is, by its shape: a scene lists "objects", a data asset names its "type",
+// anything else is an object node (a template).
+enum class FileKind { Template, DataAsset, Scene };
+
+FileKind KindOf(const Json& j) {
+    if (j.is_object() && j.contains("objects")) return FileKind::Scene;
+    if (j.is_object() && j.contains("type")) return FileKind::DataAsset;
+    return FileKind::Template;
+}
+
+const char* KindName(FileKind k) {
+    switch (k) {
+        case FileKind::Template: return "a template";
+        case FileKind::DataAsset: return "a data asset";
+        case FileKind::Scene: return "a scene";
+    }
+    return "";
+}
+
+// Reads and parses path; on failure `why` says what went wrong (already logged).
+bool ReadJsonFile(const std::string& path, Json& out, std::string& why) {
+    std::string text;
+    if (!Assets::ReadText(path, text)) {
+        why = SafeAssetPath(path) ? "cannot open the file" : "not a path inside the assets folder";
+        return false;
+    }
+    if (!Assets::ParseJson(path, text, out)) {
+        why = "malformed JSON";
+        return false;
+    }
+    return true;
 }
 
 void ApplyTransform(GameObject* g, const Json& node, LoadContext& ctx) {
@@ -91,8 +147,9 @@ void ApplyHeader(GameObject* g, const Json& node, LoadContext& ctx) {
     }
     if (auto it = node.find("layer"); it != node.end()) {
         ctx.Push("layer");
-        if (it->is_number_integer() && it->get<int>() >= 0 && it->get<int>() < 32) {
-            g->layer = it->get<int>();
+        int number = -1;
+        if (it->is_number() && NumberFits(*it, number) && number >= 0 && number < 32) {
+            g->layer = number;
         } else if (it->is_string()) {
             int layer = LayerResolver() ? LayerResolver()(it->get<std::string>()) : -1;
             if (layer >= 0)
@@ -104,7 +161,15 @@ void ApplyHeader(GameObject* g, const Json& node, LoadContext& ctx) {
         }
         ctx.Pop();
     }
-    if (auto it = node.find("tag"); it != node.end() && it->is_string()) g->tag = it->get<std::string>();
+    if (auto it = node.find("tag"); it != node.end()) {
+        if (it->is_string())
+            g->tag = it->get<std::string>();
+        else {
+            ctx.Push("tag");
+            ctx.Error("expected a string");
+            ctx.Pop();
+        }
+    }
     ApplyTransform(g, node, ctx);
 }
 
@@ -124,7 +189,20 @@ void ApplyOverrides(GameObject* g, const Json& node, LoadContext& ctx) {
     for (size_t i = 0; i < it->size(); ++i) {
         const Json& o = (*it)[i];
         ctx.Push(i);
-        std::string path = o.contains("path") && o["path"].is_string() ? o["path"].get<std::string>() : std::string();
+        if (!o.is_object()) {
+            ctx.Error("expected an override {\"path\", \"type\", \"fields\"}");
+            ctx.Pop();
+            continue;
+        }
+        CheckKeys(o, {"path", "type", "fields"}, ctx);
+        if (o.contains("path") && !o["path"].is_string()) {
+            ctx.Push("path");
+            ctx.Error("expected a path to an object");
+            ctx.Pop();
+            ctx.Pop();
+            continue;
+        }
+        std::string path = o.contains("path") ? o["path"].get<std::string>() : std::string();
         Transform* target = path.empty() ? &g->transform() : g->transform().Find(path);
         const ComponentRegistry::Entry* entry =
             o.contains("type") && o["type"].is_string() ? ComponentRegistry::Find(o["type"].get<std::string>()) : nullptr;
@@ -172,6 +250,7 @@ void AddComponents(GameObject* g, const Json& node, LoadContext& ctx) {
             ctx.Pop();
             continue;
         }
+        CheckKeys(c, {"type", "fields", "enabled"}, ctx);
         const std::string type = c["type"].get<std::string>();
         const ComponentRegistry::Entry* entry = ComponentRegistry::Find(type);
         if (!entry) {
@@ -230,6 +309,7 @@ void BuildInto(GameObject* g, const Json& node, LoadContext& ctx, int depth) {
         ctx.Error("objects nested too deep");
         return;
     }
+    CheckKeys(node, NODE_KEYS, ctx);
     if (auto t = node.find("template"); t != node.end()) {
         ctx.Push("template");
         const Template* nested = t->is_string() ? Assets::LoadTemplate(t->get<std::string>()) : nullptr;
@@ -302,6 +382,17 @@ const AssetRegistry::Entry* AssetRegistry::Find(std::string_view name) {
     return nullptr;
 }
 
+std::string AssetRegistry::NamesOf(const std::function<bool(const Asset*)>& fits) {
+    std::string names;
+    for (const auto& x : AssetTypes()) {
+        const std::unique_ptr<Asset> probe = x.create();
+        if (!fits(probe.get())) continue;
+        if (!names.empty()) names += " or ";
+        names += x.name;
+    }
+    return names.empty() ? std::string("asset of another type") : names;
+}
+
 bool Assets::ReadText(const std::string& path, std::string& out) {
     if (!SafeAssetPath(path)) {
         Log::ErrorF("{}: not a path inside the assets folder", path);
@@ -319,42 +410,75 @@ bool Assets::ReadText(const std::string& path, std::string& out) {
 }
 
 bool Assets::ParseJson(const std::string& path, const std::string& text, Json& out) {
+    // Every library error counts: a syntax error, and a number too large for a double (1e999),
+    // which the library reports as out of range rather than as a parse error.
     try {
         out = Json::parse(text);
         return true;
     } catch (const Json::parse_error& e) {
         Log::ErrorF("{}: malformed JSON: {}", path, e.what());
-        return false;
+    } catch (const Json::exception& e) {
+        // "number overflow parsing '1e999'": find the number to tell the author the line.
+        const std::string what = e.what();
+        std::string where;
+        if (size_t a = what.find("parsing '"); a != std::string::npos) {
+            const size_t start = a + 9, end = what.find('\'', start);
+            const std::string token = end == std::string::npos ? std::string() : what.substr(start, end - start);
+            if (size_t at = token.empty() ? std::string::npos : text.find(token); at != std::string::npos)
+                where = fmt::format(" at line {}", 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+        }
+        Log::ErrorF("{}: malformed JSON{}: {}", path, where, what);
     }
+    out = Json();
+    return false;
 }
 
-Asset* Assets::LoadAsset(const std::string& path) {
+Asset* Assets::LoadAsset(const std::string& path, std::string* why) {
     Cache& c = TheCache();
     if (auto it = c.assets.find(path); it != c.assets.end()) return it->second.get();
-    if (c.failedAssets.count(path)) return nullptr;
-    std::string text;
+    auto fail = [&](std::string reason) -> Asset* {
+        if (why) *why = reason;
+        c.failedAssets[path] = std::move(reason);
+        return nullptr;
+    };
+    if (auto it = c.failedAssets.find(path); it != c.failedAssets.end()) return fail(it->second);
     Json j;
-    if (!ReadText(path, text) || !ParseJson(path, text, j)) {
-        c.failedAssets[path] = true;
-        return nullptr;
-    }
+    std::string reason;
+    if (!ReadJsonFile(path, j, reason)) return fail(reason);
     LoadContext ctx(path);
-    if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
-        ctx.Error("a data asset needs a \"type\"");
-        c.failedAssets[path] = true;
-        return nullptr;
+    if (KindOf(j) != FileKind::DataAsset) {
+        // The field that names the file reports it with its own position (the file itself may
+        // be fine); a caller without a field gets the message here.
+        std::string wrong = fmt::format("it is {}, not a data asset", KindName(KindOf(j)));
+        if (!why) Log::ErrorF("{}: {}", path, wrong);
+        return fail(std::move(wrong));
     }
+    if (!j["type"].is_string()) {
+        ctx.Push("type");
+        ctx.Error("expected the name of an asset type");
+        return fail("it names no asset type");
+    }
+    CheckKeys(j, {"type", "name", "fields"}, ctx);
     const std::string type = j["type"].get<std::string>();
     const AssetRegistry::Entry* entry = AssetRegistry::Find(type);
     if (!entry) {
         ctx.Push("type");
         ctx.Error("unknown asset type \"" + type + "\"");
-        c.failedAssets[path] = true;
-        return nullptr;
+        return fail("unknown asset type \"" + type + "\"");
     }
     std::unique_ptr<Asset> asset = entry->create();
     asset->path = path;
-    asset->name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : FileStem(path);
+    asset->type = entry->name;
+    asset->name = FileStem(path);
+    if (auto n = j.find("name"); n != j.end()) {
+        if (n->is_string())
+            asset->name = n->get<std::string>();
+        else {
+            ctx.Push("name");
+            ctx.Error("expected a string");
+            ctx.Pop();
+        }
+    }
     Asset* raw = asset.get();
     c.assets[path] = std::move(asset);  // before the fields, so that cycles end
     if (auto f = j.find("fields"); f != j.end()) {
@@ -367,20 +491,32 @@ Asset* Assets::LoadAsset(const std::string& path) {
     return raw;
 }
 
-const Template* Assets::LoadTemplate(const std::string& path) {
+const Template* Assets::LoadTemplate(const std::string& path, std::string* why) {
     Cache& c = TheCache();
     if (auto it = c.templates.find(path); it != c.templates.end()) return it->second.get();
-    if (c.failedTemplates.count(path)) return nullptr;
-    std::string text;
-    auto t = std::make_unique<Template>();
-    if (!ReadText(path, text) || !ParseJson(path, text, t->root)) {
-        c.failedTemplates[path] = true;
+    auto fail = [&](std::string reason) -> const Template* {
+        if (why) *why = reason;
+        c.failedTemplates[path] = std::move(reason);
         return nullptr;
-    }
+    };
+    if (auto it = c.failedTemplates.find(path); it != c.failedTemplates.end()) return fail(it->second);
+    auto t = std::make_unique<Template>();
+    std::string reason;
+    if (!ReadJsonFile(path, t->root, reason)) return fail(reason);
     if (!t->root.is_object()) {
         Log::ErrorF("{}: a template must be one object", path);
-        c.failedTemplates[path] = true;
-        return nullptr;
+        return fail("it is not one object");
+    }
+    if (KindOf(t->root) != FileKind::Template) {
+        std::string wrong = fmt::format("it is {}, not a template", KindName(KindOf(t->root)));
+        if (!why) Log::ErrorF("{}: {}", path, wrong);
+        return fail(std::move(wrong));
+    }
+    // A template made of nothing is a damaged file: whatever instantiates it expects something.
+    const Json& r = t->root;
+    if (!r.contains("components") && !r.contains("children") && !r.contains("template")) {
+        Log::ErrorF("{}: an empty template: no components, children or nested template", path);
+        return fail("it is empty");
     }
     t->path = path;
     const Template* raw = t.get();
@@ -427,12 +563,32 @@ GameObject* InstantiateNode(const Json& node, Transform* parent, const std::stri
 }
 
 bool SceneLoader::Load(const std::string& path) {
-    std::string text;
+    const bool ok = LoadSceneFile(path);
+    ++(ok ? sceneLoads : sceneFailures);
+    return ok;
+}
+
+int SceneLoader::LoadCount() { return sceneLoads; }
+int SceneLoader::FailureCount() { return sceneFailures; }
+
+namespace {
+bool LoadSceneFile(const std::string& path) {
     Json j;
-    if (!Assets::ReadText(path, text) || !Assets::ParseJson(path, text, j)) return false;
+    std::string reason;
+    if (!ReadJsonFile(path, j, reason)) return false;
     LoadContext ctx(path);
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
-        ctx.Error("a scene needs an \"objects\" array");
+        const bool looksLikeTemplate = j.is_object() && (j.contains("components") || j.contains("children"));
+        ctx.Error(KindOf(j) == FileKind::DataAsset || looksLikeTemplate
+                      ? fmt::format("a scene needs an \"objects\" array (this is {})", KindName(KindOf(j)))
+                      : std::string("a scene needs an \"objects\" array"));
+        return false;
+    }
+    CheckKeys(j, {"name", "objects"}, ctx);
+    // A scene with nothing in it would run an empty world: the file lost its content.
+    if (j["objects"].empty()) {
+        ctx.Push("objects");
+        ctx.Error("a scene needs at least one object");
         return false;
     }
     World& w = World::Current();
@@ -454,12 +610,22 @@ bool SceneLoader::Load(const std::string& path) {
     }
     ctx.Pop();
     ctx.ResolveReferences();
-    activeScene = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : FileStem(path);
+    activeScene = FileStem(path);
+    if (auto n = j.find("name"); n != j.end()) {
+        if (n->is_string())
+            activeScene = n->get<std::string>();
+        else {
+            ctx.Push("name");
+            ctx.Error("expected a string");
+            ctx.Pop();
+        }
+    }
     // A root's Awake may destroy another root: hold them by Ref.
     for (auto& r : roots)
         if (GameObject* g = r.Get()) w.EndStaging(g, nullptr, false);
     return true;
 }
+}  // namespace
 
 const std::string& SceneLoader::ActiveSceneName() { return activeScene; }
 
@@ -470,12 +636,30 @@ bool FieldCodec<const Template*>::Read(const Json& j, const Template*& out, Load
         ctx.Error("expected a template path");
         return false;
     }
-    out = Assets::LoadTemplate(j.get<std::string>());
+    std::string why;
+    out = Assets::LoadTemplate(j.get<std::string>(), &why);
     if (!out) {
-        ctx.Error("missing template \"" + j.get<std::string>() + "\"");
+        ctx.Error(fmt::format("cannot use \"{}\" as a template: {}", j.get<std::string>(), why));
         return false;
     }
     return true;
+}
+
+bool TemplateRootCarries(const Template* t, const std::function<bool(const Component*)>& fits) {
+    // The root's own components, then those of the template it instantiates, and so on.
+    for (int depth = 0; t && depth < 64; ++depth) {
+        if (auto cs = t->root.find("components"); cs != t->root.end() && cs->is_array())
+            for (const Json& c : *cs) {
+                if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) continue;
+                const ComponentRegistry::Entry* entry = ComponentRegistry::Find(c["type"].get<std::string>());
+                if (!entry) continue;
+                const std::unique_ptr<Component> probe = entry->create();
+                if (fits(probe.get())) return true;
+            }
+        auto nested = t->root.find("template");
+        t = nested != t->root.end() && nested->is_string() ? Assets::LoadTemplate(nested->get<std::string>()) : nullptr;
+    }
+    return false;
 }
 
 }  // namespace engine

@@ -34,6 +34,7 @@ public:
     virtual ~Asset() = default;
     std::string name;  // the file's "name", else its file name without extension
     std::string path;  // relative to the assets folder
+    std::string type;  // the registered type name the file asked for
     // Called once after the fields are read (and every asset it refers to is loaded).
     virtual void OnLoaded() {}
 };
@@ -55,6 +56,8 @@ public:
         Add(std::move(e));
     }
     static const Entry* Find(std::string_view name);
+    // Registered names of the types `fits` accepts, for messages ("PierSettings or ShipSettings").
+    static std::string NamesOf(const std::function<bool(const Asset*)>& fits);
 
 private:
     static void Add(Entry e);
@@ -69,17 +72,21 @@ public:
 
 class Assets {
 public:
-    // Loads (once) and returns the data asset at path, or null with a logged error.
-    static Asset* LoadAsset(const std::string& path);
+    // Loads (once) and returns the data asset at path, or null with a logged error. With `why`,
+    // a file of another kind (a template, a scene) is not logged but explained in *why, for the
+    // caller to report with its own position ("FILE: /fields/x: ...").
+    static Asset* LoadAsset(const std::string& path, std::string* why = nullptr);
     template <typename T>
     static T* Load(const std::string& path) {
         Asset* a = LoadAsset(path);
         T* t = dynamic_cast<T*>(a);
-        if (a && !t) Log::ErrorF("{}: the asset is not of the expected type", path);
+        if (a && !t)
+            Log::ErrorF("{}: the asset is a {}, expected a {}", path, a->type,
+                        AssetRegistry::NamesOf([](const Asset* x) { return dynamic_cast<const T*>(x) != nullptr; }));
         return t;
     }
-    // Loads (once) and returns the template at path, or null with a logged error.
-    static const Template* LoadTemplate(const std::string& path);
+    // Loads (once) and returns the template at path, or null with a logged error (`why` as above).
+    static const Template* LoadTemplate(const std::string& path, std::string* why = nullptr);
     // Reads a whole file under the assets folder; false with a logged error when it cannot.
     static bool ReadText(const std::string& path, std::string& out);
     // Parses JSON; on a syntax error logs "FILE: message" and returns false.
@@ -105,12 +112,43 @@ public:
     // file cannot be read or parsed at all (logged); broken pieces inside are logged and skipped.
     static bool Load(const std::string& path);
     static const std::string& ActiveSceneName();
+    // Scene files loaded, and loads refused, since the program started (the start-up checks them).
+    static int LoadCount();
+    static int FailureCount();
 };
 
 // Template references in fields: a path string.
 template <>
 struct FieldCodec<const Template*> {
     static bool Read(const Json& j, const Template*& out, LoadContext& ctx);
+};
+
+// True when the template's root (or the template it nests) lists a component `fits` accepts.
+bool TemplateRootCarries(const Template* t, const std::function<bool(const Component*)>& fits);
+
+// A template field whose root must carry a component of type C (or of a subclass), because the
+// code that instantiates it looks that component up. Checked when the field is read, so a
+// template that lost its component is reported by the field that names it.
+template <typename C>
+struct TemplateWith {
+    static_assert(std::is_base_of_v<Component, C>);
+    const Template* value = nullptr;
+    operator const Template*() const { return value; }
+    const Template* operator->() const { return value; }
+};
+template <typename C>
+struct FieldCodec<TemplateWith<C>> {
+    static bool Read(const Json& j, TemplateWith<C>& out, LoadContext& ctx) {
+        out.value = nullptr;
+        const Template* t = nullptr;
+        if (!FieldCodec<const Template*>::Read(j, t, ctx)) return false;
+        if (t && !TemplateRootCarries(t, [](const Component* c) { return dynamic_cast<const C*>(c) != nullptr; })) {
+            ctx.Error(fmt::format("template \"{}\" has no {} on its root", t->path, ComponentRegistry::NameOf<C>()));
+            return false;
+        }
+        out.value = t;
+        return true;
+    }
 };
 // Data asset references in fields: a path string; the asset's type must fit T.
 template <typename T>
@@ -122,10 +160,16 @@ struct FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
             ctx.Error("expected an asset path");
             return false;
         }
-        Asset* a = Assets::LoadAsset(j.get<std::string>());
+        const std::string path = j.get<std::string>();
+        std::string why;
+        Asset* a = Assets::LoadAsset(path, &why);
         out = dynamic_cast<T*>(a);
         if (!out) {
-            ctx.Error(a ? "asset \"" + j.get<std::string>() + "\" has the wrong type" : "missing asset \"" + j.get<std::string>() + "\"");
+            if (a)
+                ctx.Error(fmt::format("asset \"{}\" is a {}, expected a {}", path, a->type,
+                                      AssetRegistry::NamesOf([](const Asset* x) { return dynamic_cast<const T*>(x) != nullptr; })));
+            else
+                ctx.Error(fmt::format("cannot use \"{}\" as a data asset: {}", path, why));
             return false;
         }
         return true;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace engine {
 
@@ -93,6 +94,14 @@ const ComponentRegistry::Entry* ComponentRegistry::Find(std::string_view name) {
     return nullptr;
 }
 
+std::string ComponentRegistry::NameWhere(const std::function<bool(const Component*)>& fits) {
+    for (const auto& x : Components()) {
+        const std::unique_ptr<Component> probe = x.create();
+        if (fits(probe.get())) return x.name;
+    }
+    return "component of the expected type";
+}
+
 std::vector<std::string> ComponentRegistry::Names() {
     std::vector<std::string> names;
     for (const auto& x : Components()) names.push_back(x.name);
@@ -121,27 +130,35 @@ bool FieldCodec<std::string>::Read(const Json& j, std::string& out, LoadContext&
 
 namespace {
 bool ReadFloats(const Json& j, float* out, size_t minCount, size_t maxCount, const char* keys, LoadContext& ctx) {
+    const std::string expected = ExpectedNumber<float>();
     if (j.is_array() && j.size() >= minCount && j.size() <= maxCount) {
+        float v[4] = {};
         for (size_t i = 0; i < j.size(); ++i) {
-            if (!j[i].is_number()) {
-                ctx.Error("expected numbers");
+            if (!NumberFits(j[i], v[i])) {
+                ctx.Push(i);
+                ctx.Error(expected);
+                ctx.Pop();
                 return false;
             }
-            out[i] = j[i].get<float>();
         }
+        std::copy(v, v + j.size(), out);
         return true;
     }
-    if (j.is_object()) {
-        for (size_t i = 0; keys[i]; ++i) {
-            std::string k(1, keys[i]);
-            if (auto it = j.find(k); it != j.end()) {
-                if (!it->is_number()) {
-                    ctx.Error("expected numbers");
-                    return false;
-                }
-                out[i] = it->get<float>();
-            }
+    if (j.is_object() && !j.empty()) {
+        // Only the named components, each a number; the others keep their values.
+        const size_t n = std::strlen(keys);
+        float v[4] = {};
+        std::copy(out, out + n, v);
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            const std::string& key = it.key();
+            const char* k = key.size() == 1 && key[0] ? std::strchr(keys, key[0]) : nullptr;
+            ctx.Push(key);
+            const bool ok = k && NumberFits(*it, v[k - keys]);
+            if (!ok) ctx.Error(k ? expected : fmt::format("unknown component \"{}\" (expected one of \"{}\")", key, keys));
+            ctx.Pop();
+            if (!ok) return false;
         }
+        std::copy(v, v + n, out);
         return true;
     }
     ctx.Error(minCount == maxCount ? fmt::format("expected an array of {} numbers", minCount)
@@ -166,7 +183,12 @@ bool FieldCodec<Vector2>::Read(const Json& j, Vector2& out, LoadContext& ctx) {
 
 bool FieldCodec<Vector3>::Read(const Json& j, Vector3& out, LoadContext& ctx) {
     if (j.is_number()) {  // a uniform value, handy for scales
-        out = Vector3(j.get<float>());
+        float v = 0;
+        if (!NumberFits(j, v)) {
+            ctx.Error(ExpectedNumber<float>());
+            return false;
+        }
+        out = Vector3(v);
         return true;
     }
     float v[3] = {out.x, out.y, out.z};

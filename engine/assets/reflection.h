@@ -34,6 +34,9 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <functional>
 #include <map>
 #include <memory>
@@ -211,6 +214,12 @@ public:
     }
     static const Entry* Find(std::string_view name);
     static std::vector<std::string> Names();
+    // The registered name of C, or of the first registered type derived from it (messages).
+    template <typename C>
+    static std::string NameOf() {
+        return NameWhere([](const Component* c) { return dynamic_cast<const C*>(c) != nullptr; });
+    }
+    static std::string NameWhere(const std::function<bool(const Component*)>& fits);
 
 private:
     static void Add(Entry e);
@@ -222,29 +231,69 @@ template <>
 struct FieldCodec<bool> {
     static bool Read(const Json& j, bool& out, LoadContext& ctx);
 };
+// Authored float values stay within this magnitude: beyond it float arithmetic in the game
+// (sums with time, squares of distances) loses whole units or overflows. No shipped value is
+// near it; 4294967296 or 1e300 in a float field is a typo or a damaged file.
+inline constexpr double MAX_AUTHORED_FLOAT = 1e9;
+
+// A JSON number read into T without wrapping, truncation or overflow. False when it does not
+// fit (or is not a number); `out` is then untouched.
 template <typename T>
-struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
-    static bool Read(const Json& j, T& out, LoadContext& ctx) {
+bool NumberFits(const Json& j, T& out) {
+    static_assert(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>);
+    if constexpr (std::is_integral_v<T>) {
+        using Lim = std::numeric_limits<T>;
+        if (j.is_number_unsigned()) {
+            const uint64_t u = j.get<uint64_t>();
+            if (u > static_cast<uint64_t>(Lim::max())) return false;
+            out = static_cast<T>(u);
+            return true;
+        }
+        long long v = 0;
         if (j.is_number_integer()) {
-            out = j.get<T>();
-            return true;
+            v = j.get<long long>();
+        } else if (j.is_number_float()) {
+            // 3.0 is an integer; 3.5, 1e300 and anything past 2^63 are not.
+            const double d = j.get<double>();
+            if (!(d >= -9.2e18 && d <= 9.2e18) || d != static_cast<double>(static_cast<long long>(d))) return false;
+            v = static_cast<long long>(d);
+        } else {
+            return false;
         }
-        if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>()))) {
-            out = static_cast<T>(j.get<double>());
-            return true;
+        if constexpr (std::is_unsigned_v<T>) {
+            if (v < 0 || static_cast<unsigned long long>(v) > static_cast<unsigned long long>(Lim::max())) return false;
+        } else {
+            if (v < static_cast<long long>(Lim::min()) || v > static_cast<long long>(Lim::max())) return false;
         }
-        ctx.Error("expected an integer");
-        return false;
+        out = static_cast<T>(v);
+        return true;
+    } else {
+        if (!j.is_number()) return false;
+        const double d = j.get<double>();
+        if (!std::isfinite(d)) return false;
+        if constexpr (std::is_same_v<T, float>)
+            if (d > MAX_AUTHORED_FLOAT || d < -MAX_AUTHORED_FLOAT) return false;
+        out = static_cast<T>(d);
+        return true;
     }
-};
+}
+
+// What NumberFits<T> accepts, for messages: "expected an integer from 0 to 255".
 template <typename T>
-struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+std::string ExpectedNumber() {
+    if constexpr (std::is_integral_v<T>)
+        return fmt::format("expected an integer from {} to {}", +std::numeric_limits<T>::min(), +std::numeric_limits<T>::max());
+    else if constexpr (std::is_same_v<T, float>)
+        return fmt::format("expected a number from -{:g} to {:g}", MAX_AUTHORED_FLOAT, MAX_AUTHORED_FLOAT);
+    else
+        return "expected a finite number";
+}
+
+template <typename T>
+struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
     static bool Read(const Json& j, T& out, LoadContext& ctx) {
-        if (j.is_number()) {
-            out = j.get<T>();
-            return true;
-        }
-        ctx.Error("expected a number");
+        if (NumberFits(j, out)) return true;
+        ctx.Error(ExpectedNumber<T>());
         return false;
     }
 };
@@ -273,7 +322,11 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static bool Read(const Json& j, E& out, LoadContext& ctx) {
         if (j.is_number_integer()) {
             // With a name table, a number must be one of its values (it may index tables).
-            const long long v = j.get<long long>();
+            std::underlying_type_t<E> v{};
+            if (!NumberFits(j, v)) {
+                ctx.Error(ExpectedNumber<std::underlying_type_t<E>>());
+                return false;
+            }
             if constexpr (NamedEnum<E> || ValuedEnum<E>) {
                 if (EnumName(static_cast<E>(v)).empty()) {
                     ctx.Error("unknown value " + std::to_string(v));

@@ -64,17 +64,21 @@ bool NavAreas::LoadFromFile(const std::string& path) {
         if (!a.is_object()) return Fail(path, where + " is not an object");
         if (!a.contains("id") || !a["id"].is_number_integer()) return Fail(path, where + "/id must be an integer");
         if (!a.contains("name") || !a["name"].is_string()) return Fail(path, where + "/name must be a string");
-        const int id = a["id"].get<int>();
-        if (id < 0 || id >= MAX_AREAS)
-            return Fail(path, where + "/id " + std::to_string(id) + " is outside 0.." + std::to_string(MAX_AREAS - 1));
+        // Read wide: 4294967296 must not wrap into area 0.
+        const long long wide = a["id"].get<long long>();
+        if (a["id"].is_number_unsigned() ? a["id"].get<unsigned long long>() >= static_cast<unsigned long long>(MAX_AREAS)
+                                         : (wide < 0 || wide >= MAX_AREAS))
+            return Fail(path, where + "/id " + a["id"].dump() + " is outside 0.." + std::to_string(MAX_AREAS - 1));
+        const int id = static_cast<int>(wide);
         std::string name = a["name"].get<std::string>();
         if (name.empty()) return Fail(path, where + "/name is empty");
         if (!table[id].name.empty()) return Fail(path, where + "/id " + std::to_string(id) + " is listed twice");
         float cost = 1.0f;
         if (a.contains("cost")) {
             if (!a["cost"].is_number()) return Fail(path, where + "/cost must be a number");
-            cost = a["cost"].get<float>();
-            if (!std::isfinite(cost) || cost < 1.0f) return Fail(path, where + "/cost must be at least 1");
+            const double wideCost = a["cost"].get<double>();
+            if (!(wideCost >= 1.0 && wideCost <= 1e9)) return Fail(path, where + "/cost must be from 1 to 1e9");
+            cost = static_cast<float>(wideCost);
         }
         table[id] = {std::move(name), cost};
     }

@@ -127,15 +127,16 @@ Color ParticleSettings::Evaluate(const std::vector<ParticleColorKey>& keys, floa
 }
 
 bool FieldCodec<ParticleRange>::Read(const Json& j, ParticleRange& out, LoadContext& ctx) {
-    if (j.is_number()) {
-        out = ParticleRange(j.get<float>());
+    float a = 0, b = 0;
+    if (NumberFits(j, a)) {
+        out = ParticleRange(a);
         return true;
     }
-    if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) {
-        out = ParticleRange(j[0].get<float>(), j[1].get<float>());
+    if (j.is_array() && j.size() == 2 && NumberFits(j[0], a) && NumberFits(j[1], b)) {
+        out = ParticleRange(a, b);
         return true;
     }
-    ctx.Error("expected a number or [min, max]");
+    ctx.Error("expected a number or [min, max]: " + ExpectedNumber<float>());
     return false;
 }
 

@@ -79,9 +79,12 @@ bool Layers::LoadFromFile(const std::string& path) {
         if (!l.is_object() || !l.contains("id") || !l["id"].is_number_integer() || !l.contains("name") ||
             !l["name"].is_string())
             return Fail(path, where + " must be {\"id\": 0-31, \"name\": text}");
-        const int id = l["id"].get<int>();
+        // Read wide: 4294967296 must not wrap into layer 0.
+        const long long wide = l["id"].get<long long>();
         std::string name = l["name"].get<std::string>();
-        if (id < 0 || id >= COUNT) return Fail(path, where + "/id " + std::to_string(id) + " is outside 0..31");
+        if (l["id"].is_number_unsigned() ? l["id"].get<unsigned long long>() >= COUNT : (wide < 0 || wide >= COUNT))
+            return Fail(path, where + "/id " + l["id"].dump() + " is outside 0..31");
+        const int id = static_cast<int>(wide);
         if (name.empty()) return Fail(path, where + "/name is empty");
         if (!t.names[id].empty()) return Fail(path, where + "/id " + std::to_string(id) + " is listed twice");
         if (Find(t, name) >= 0) return Fail(path, where + "/name \"" + name + "\" is listed twice");

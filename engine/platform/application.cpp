@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -72,6 +73,16 @@ std::string Application::assetsPath() {
         }
     }
     return "assets/";
+}
+
+bool Application::UseAssetsFolder(const std::string& dir) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) {
+        std::fprintf(stderr, "portivo: --assets-dir: %s is not a folder\n", dir.c_str());
+        return false;
+    }
+    SetAssetsPathOverride(dir);
+    return true;
 }
 
 void Application::SetAssetsPathOverride(const std::string& dir) {

@@ -24,6 +24,9 @@ public:
     // The assets folder: $PORTIVO_ASSETS, else the folder compiled in, else "assets/" beside the binary.
     static std::string assetsPath();
     static void SetAssetsPathOverride(const std::string& dir);
+    // --assets-dir: the override, after checking that DIR is a folder; false with a message on
+    // stderr when it is not.
+    static bool UseAssetsFolder(const std::string& dir);
 
     static bool isHeadless;   // no window and no GL in this run
     static bool isQuitting;   // set once a quit was requested
