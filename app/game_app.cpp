@@ -3,6 +3,7 @@
 #include "app/batch_step.h"
 #include "app/registration.h"
 #include "app/run_report.h"
+#include "app/startup_check.h"
 
 #include "engine/assets/assets.h"
 #include "engine/audio/audio.h"
@@ -76,6 +77,7 @@ void RequestQuitFromSignal() { signalQuit.store(true); }
 int RunGame(const AppOptions& o) {
     using engine::Log;
     if (!o.dataDir.empty()) engine::Application::SetPersistentDataPathOverride(o.dataDir);
+    if (!o.assetsDir.empty() && !engine::Application::UseAssetsFolder(o.assetsDir)) return 1;
     if (engine::Application::EnsureDirectory(engine::Application::logPath()))
         Log::OpenFile(engine::Application::logPath() + "portivo.log");
 
@@ -131,6 +133,14 @@ int RunGame(const AppOptions& o) {
             engine::World::SetCurrent(nullptr);
             return 1;
         }
+        StartupCheck startup;
+        std::string startupError;
+        if (!startup.AfterBoot(world, o.bootScene, startupError)) {
+            std::fprintf(stderr, "portivo: %s\n", startupError.c_str());
+            world.Clear();
+            engine::World::SetCurrent(nullptr);
+            return 1;
+        }
 
         RunRecorder recorder;
         recorder.Install(world);
@@ -161,6 +171,11 @@ int RunGame(const AppOptions& o) {
                 }
             }
             window.Swap();
+            if (!startup.AfterFrame(frames, last, startupError)) {
+                std::fprintf(stderr, "portivo: %s\n", startupError.c_str());
+                exitCode = 1;
+                break;
+            }
             if (last) break;
         }
 

@@ -97,6 +97,12 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
                 error = "--data-dir: the folder name is empty";
                 return false;
             }
+        } else if (a == "--assets-dir") {
+            if (!value(o.assetsDir)) return false;
+            if (o.assetsDir.empty()) {
+                error = "--assets-dir: the folder name is empty";
+                return false;
+            }
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return false;
         } else if (a == "--report") {
@@ -135,6 +141,7 @@ std::string UsageText() {
            "  --sim-seconds S       quit after S seconds of game time\n"
            "  --seed N              seed of the random generator\n"
            "  --data-dir DIR        where the save files live\n"
+           "  --assets-dir DIR      read scenes, templates and data from DIR instead of the built-in assets\n"
            "  --clean-start         ignore the save file (it is replaced at the next save)\n"
            "  --autoplay            a bot plays (attract mode, balancing runs)\n"
            "  --stop-on-chest       quit once the first treasure chest has been opened\n"

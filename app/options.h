@@ -15,6 +15,7 @@ struct AppOptions {
     int frames = -1;              // --frames N: stop after N frames (-1: run until quit)
     std::optional<uint32_t> seed; // --seed N
     std::string dataDir;          // --data-dir DIR
+    std::string assetsDir;        // --assets-dir DIR: the game's assets folder (default: the build's)
     std::string screenshot;       // --screenshot FILE.png: the last frame
     std::string report;           // --report FILE: JSON state at exit
     bool autoplay = false;        // --autoplay: a bot plays

@@ -11,7 +11,7 @@ TEST(Options, ReadsEveryFlagOfABatchRun) {
     AppOptions o;
     std::string error;
     ASSERT_TRUE(ParseOptions({"--headless", "--frames", "120", "--seed", "42", "--data-dir", "/tmp/x", "--autoplay",
-                              "--sim-seconds", "600", "--report", "r.json"},
+                              "--sim-seconds", "600", "--report", "r.json", "--assets-dir", "/tmp/a"},
                              o, error))
         << error;
     EXPECT_EQ(o.window.mode, engine::WindowMode::Headless);
@@ -21,6 +21,7 @@ TEST(Options, ReadsEveryFlagOfABatchRun) {
     EXPECT_TRUE(o.autoplay);
     EXPECT_DOUBLE_EQ(o.simSeconds, 600.0);
     EXPECT_EQ(o.report, "r.json");
+    EXPECT_EQ(o.assetsDir, "/tmp/a");
 
     const struct {
         const char* name;
@@ -45,6 +46,8 @@ TEST(Options, WrongFlagsGiveAOneLineMessageNamingThem) {
         {{"--seed", "99999999999"}, "--seed"},
         {{"--sim-seconds", "soon"}, "--sim-seconds"},
         {{"--data-dir", ""}, "--data-dir"},
+        {{"--assets-dir", ""}, "--assets-dir"},
+        {{"--assets-dir"}, "--assets-dir"},
         {{"--headless", "--screenshot", "a.png"}, "--screenshot"},
         {{"--show-page", "shop"}, "shop"},
         {{"--show-page"}, "--show-page"},
