@@ -21,9 +21,9 @@ bool FieldCodec<AnimatorParameterDef>::Read(const Json& j, AnimatorParameterDef&
         } else if (it.key() == "default") {
             if (it->is_boolean())
                 out.defaultValue = it->get<bool>() ? 1.0f : 0.0f;
-            else if (it->is_number())
-                out.defaultValue = it->get<float>();
-            else {
+            else if (it->is_number()) {
+                ok &= FieldCodec<float>::Read(*it, out.defaultValue, ctx);
+            } else {
                 ctx.Error("expected a number or true/false");
                 ok = false;
             }

@@ -133,6 +133,7 @@ template <typename C>
 struct TemplateWith {
     static_assert(std::is_base_of_v<Component, C>);
     const Template* value = nullptr;
+    TemplateWith(const Template* t = nullptr) : value(t) {}
     operator const Template*() const { return value; }
     const Template* operator->() const { return value; }
 };

@@ -2,6 +2,7 @@
 // The catalogue of cargo kinds: for each kind its item template and its icon.
 
 #include "engine/assets/assets.h"
+#include "game/cargo/resource_behavior.h"
 #include "framework/save/resource_type.h"
 
 #include <string>
@@ -11,7 +12,7 @@ namespace Orvanta::Portivo {
 
 struct ResourceData {
     ResourceType type = ResourceType::Box;
-    const engine::Template* template_ = nullptr;       // "template": root carries a ResourceBehavior of `type`
+    engine::TemplateWith<ResourceBehavior> template_;   // "template": root carries a ResourceBehavior of `type`
     const engine::Template* dummyTemplate = nullptr;   // authored, not used by the game
     std::string icon;                                  // sprite path under assets/; empty for none
 

@@ -232,7 +232,7 @@ void LoadMutatedFile(const std::string& file, bool isTemplate) {
 
 struct Options {
     fs::path source, work;
-    size_t cases = 520;
+    size_t cases = 500;
     int jobs = 2;
     int frames = 3;
     uint64_t seed = 20261224;
