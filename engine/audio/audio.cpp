@@ -1,16 +1,19 @@
 #include "engine/audio/audio.h"
 
-#include "engine/audio/sound.h"
-#include "engine/core/log.h"
-#include "engine/platform/application.h"
-
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/audio/sound.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/platform/application.h"
 
 namespace engine {
 
@@ -18,16 +21,81 @@ namespace {
 
 constexpr int WANTED_FREQUENCY = 48000;
 constexpr int BUFFER_FRAMES = 1024;  // ~21 ms: short enough for button feedback
+constexpr int MAX_TRACKED_STARTS = 16;
+
+enum class Op : uint8_t { Start, Stop, StopBus, StopAll, Fade, Muted, Master, BusVolume };
+
+struct Command {
+    Op op = Op::Stop;
+    uint32_t id = 0;
+    SoundData sound;
+    float volume = 1.0f;
+    float pitch = 1.0f;
+    AudioBus bus = AudioBus::Sfx;
+    bool flag = false;  // loop for Start, stop-at-end for Fade, the value for Muted
+    int frames = 0;
+};
+
+// One producer (the main thread), one consumer (the audio callback); plain atomics, no lock.
+class CommandQueue {
+public:
+    static constexpr uint32_t CAPACITY = 256;  // power of two
+    bool Push(const Command& c) {
+        uint32_t t = tail.load(std::memory_order_relaxed);
+        if (t - head.load(std::memory_order_acquire) >= CAPACITY) return false;
+        items[t & (CAPACITY - 1)] = c;
+        tail.store(t + 1, std::memory_order_release);
+        return true;
+    }
+    bool Pop(Command& c) {
+        uint32_t h = head.load(std::memory_order_relaxed);
+        if (h == tail.load(std::memory_order_acquire)) return false;
+        c = items[h & (CAPACITY - 1)];
+        head.store(h + 1, std::memory_order_release);
+        return true;
+    }
+    void Reset() {
+        head.store(0);
+        tail.store(0);
+    }
+
+private:
+    std::array<Command, CAPACITY> items{};
+    std::atomic<uint32_t> head{0};
+    std::atomic<uint32_t> tail{0};
+};
+
+// What the audio thread owns, and what it tells the main thread after each buffer.
+struct AudioThread {
+    Mixer mixer;
+    CommandQueue queue;
+    std::array<std::atomic<uint32_t>, Mixer::MAX_VOICES> slotVoices{};
+    std::atomic<uint32_t> lastStarted{0};  // the newest voice handle the callback has taken in
+};
+
+struct PolicyEntry {
+    std::string name;
+    SoundPolicy policy;
+    std::array<float, MAX_TRACKED_STARTS> starts{};
+    int next = 0;
+    int count = 0;
+};
 
 struct State {
     bool initialised = false;
     bool sdlAudio = false;
     SDL_AudioDeviceID device = 0;
     int frequency = 0;
-    Mixer mixer;
+    AudioThread thread;
     std::vector<std::unique_ptr<Sound>> sounds;  // stable addresses: voices point into them
     std::vector<std::string> reportedMissing;
+    std::vector<PolicyEntry> policies;
+    AudioRecording* recorder = nullptr;
+    uint32_t nextHandle = 1;
+    uint32_t random = 0x9E3779B9u;  // its own generator: sounds never shift the game's seeded one
+    bool muted = false;
     VoiceHandle music;
+    std::string musicName;
     std::string soundsOverride;
     // A program that ends without Shutdown must not leave the callback reading freed sounds.
     ~State() {
@@ -40,22 +108,57 @@ State& S() {
     return state;
 }
 
-// Runs on SDL's audio thread with the device lock held.
-void Callback(void* user, Uint8* stream, int bytes) {
-    auto* mixer = static_cast<Mixer*>(user);
-    mixer->Mix(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
+void Apply(Mixer& m, const Command& c, uint32_t& lastStarted) {
+    switch (c.op) {
+        case Op::Start:
+            m.Start(VoiceHandle{c.id}, c.sound, c.volume, c.bus, c.flag, c.pitch);
+            lastStarted = c.id;
+            break;
+        case Op::Stop:
+            m.Stop(VoiceHandle{c.id});
+            break;
+        case Op::StopBus:
+            m.StopBus(c.bus);
+            break;
+        case Op::StopAll:
+            m.StopAll();
+            break;
+        case Op::Fade:
+            m.FadeVoice(VoiceHandle{c.id}, c.volume, c.frames, c.flag);
+            break;
+        case Op::Muted:
+            m.SetMuted(c.flag);
+            break;
+        case Op::Master:
+            m.SetMasterVolume(c.volume);
+            break;
+        case Op::BusVolume:
+            m.SetBusVolume(c.bus, c.volume);
+            break;
+    }
 }
 
-class DeviceLock {
-public:
-    explicit DeviceLock(SDL_AudioDeviceID d) : device(d) { SDL_LockAudioDevice(device); }
-    ~DeviceLock() { SDL_UnlockAudioDevice(device); }
-    DeviceLock(const DeviceLock&) = delete;
-    DeviceLock& operator=(const DeviceLock&) = delete;
+// Runs on SDL's audio thread: drain the commands, mix, publish which voices still play.
+void Callback(void* user, Uint8* stream, int bytes) {
+    auto* t = static_cast<AudioThread*>(user);
+    uint32_t lastStarted = t->lastStarted.load(std::memory_order_relaxed);
+    Command c;
+    while (t->queue.Pop(c)) Apply(t->mixer, c, lastStarted);
+    t->mixer.Mix(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
+    for (int i = 0; i < Mixer::MAX_VOICES; ++i)
+        t->slotVoices[static_cast<size_t>(i)].store(t->mixer.SlotVoice(i), std::memory_order_relaxed);
+    t->lastStarted.store(lastStarted, std::memory_order_release);
+}
 
-private:
-    SDL_AudioDeviceID device;
-};
+bool Send(const Command& c) {
+    State& s = S();
+    if (!s.device) {
+        uint32_t ignored = 0;
+        Apply(s.thread.mixer, c, ignored);  // nothing mixes yet: settings wait in the mixer
+        return true;
+    }
+    return s.thread.queue.Push(c);
+}
 
 const Sound* FindSound(std::string_view name) {
     for (const auto& s : S().sounds)
@@ -73,6 +176,52 @@ const Sound* FindOrReport(std::string_view name) {
         }
     }
     return sound;
+}
+
+PolicyEntry& PolicyFor(std::string_view name) {
+    for (PolicyEntry& e : S().policies)
+        if (e.name == name) return e;
+    PolicyEntry& e = S().policies.emplace_back();
+    e.name = name;
+    return e;
+}
+
+// Whether the policy lets this sound start now; records the start when it does.
+bool Admit(PolicyEntry& e, float now) {
+    const SoundPolicy& p = e.policy;
+    const int cap = std::clamp(p.maxInstances, 1, MAX_TRACKED_STARTS);
+    int recent = 0;
+    for (int i = 0; i < e.count; ++i) {
+        float age = now - e.starts[static_cast<size_t>(i)];
+        if (age < 0.0f) continue;  // the clock was reset: an old start
+        if (age < p.minInterval) return false;
+        if (age < p.window) ++recent;
+    }
+    if (recent >= cap) return false;
+    e.starts[static_cast<size_t>(e.next)] = now;
+    e.next = (e.next + 1) % MAX_TRACKED_STARTS;
+    e.count = std::min(e.count + 1, MAX_TRACKED_STARTS);
+    return true;
+}
+
+float RandomPitch(const SoundPolicy& p) {
+    if (!(p.pitchMax > p.pitchMin)) return p.pitchMin > 0.0f ? p.pitchMin : 1.0f;
+    uint32_t& x = S().random;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    float u = static_cast<float>(x >> 8) / static_cast<float>(1u << 24);
+    return p.pitchMin + (p.pitchMax - p.pitchMin) * u;
+}
+
+uint32_t NewHandle() {
+    uint32_t h = S().nextHandle++;
+    if (S().nextHandle == 0) S().nextHandle = 1;
+    return h;
+}
+
+int SecondsToFrames(float seconds) {
+    return seconds > 0.0f ? static_cast<int>(seconds * static_cast<float>(S().frequency)) : 0;
 }
 
 std::string SoundsPath() {
@@ -114,7 +263,7 @@ bool Audio::Init(bool headless) {
     want.channels = 2;
     want.samples = BUFFER_FRAMES;
     want.callback = Callback;
-    want.userdata = &s.mixer;
+    want.userdata = &s.thread;
     SDL_AudioSpec have{};
     s.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (s.device == 0) {
@@ -137,10 +286,15 @@ void Audio::Shutdown() {
     }
     if (s.sdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     s.sdlAudio = false;
-    s.mixer.StopAll();
+    s.thread.queue.Reset();
+    s.thread.mixer.StopAll();
+    for (auto& v : s.thread.slotVoices) v.store(0);
+    s.thread.lastStarted.store(0);
+    s.nextHandle = 1;
     s.sounds.clear();
     s.reportedMissing.clear();
     s.music = {};
+    s.musicName.clear();
     s.frequency = 0;
     s.initialised = false;
 }
@@ -153,80 +307,104 @@ void Audio::SetSoundsPathOverride(std::string_view dir) {
     if (!S().soundsOverride.empty() && S().soundsOverride.back() != '/') S().soundsOverride += '/';
 }
 
+void Audio::SetPolicy(std::string_view name, const SoundPolicy& policy) { PolicyFor(name).policy = policy; }
+
 VoiceHandle Audio::Play(std::string_view name, float volume) {
     State& s = S();
-    if (!s.device) return {};
-    const Sound* sound = FindOrReport(name);
-    if (!sound) return {};
-    DeviceLock lock(s.device);
-    return s.mixer.Play(sound->data(), volume, AudioBus::Sfx, false);
+    if (!s.device && !s.recorder) return {};
+    const Sound* sound = s.device ? FindOrReport(name) : nullptr;
+    if (s.device && !sound) return {};
+    PolicyEntry& policy = PolicyFor(name);
+    if (!Admit(policy, Time::unscaledTime)) return {};
+    const float gain = volume * policy.policy.volume;
+    const float pitch = RandomPitch(policy.policy);
+    if (s.recorder) s.recorder->plays.push_back({std::string(name), gain, pitch, AudioBus::Sfx});
+    Command c;
+    c.op = Op::Start;
+    c.id = NewHandle();
+    c.volume = gain;
+    c.pitch = pitch;
+    if (sound) {
+        c.sound = sound->data();
+        if (!s.thread.queue.Push(c)) return {};
+    }
+    return VoiceHandle{c.id};
 }
 
-VoiceHandle Audio::PlayMusic(std::string_view name, float volume, bool loop) {
+VoiceHandle Audio::PlayMusic(std::string_view name, float volume, bool loop, float fadeSeconds) {
     State& s = S();
-    if (!s.device) return {};
-    const Sound* sound = FindOrReport(name);
-    if (!sound) return {};
-    DeviceLock lock(s.device);
-    s.mixer.StopBus(AudioBus::Music);
-    s.music = s.mixer.Play(sound->data(), volume, AudioBus::Music, loop);
+    if (!s.device && !s.recorder) return {};
+    if (s.music && s.musicName == name && (!s.device || IsPlaying(s.music))) return s.music;
+    const Sound* sound = s.device ? FindOrReport(name) : nullptr;
+    if (s.device && !sound) return {};
+    if (s.recorder) s.recorder->plays.push_back({std::string(name), volume, 1.0f, AudioBus::Music});
+    StopMusic(fadeSeconds);
+    const int fade = s.device ? SecondsToFrames(fadeSeconds) : 0;
+    Command c;
+    c.op = Op::Start;
+    c.id = NewHandle();
+    c.sound = sound ? sound->data() : SoundData{};
+    c.volume = fade > 0 ? 0.0f : volume;
+    c.bus = AudioBus::Music;
+    c.flag = loop;
+    s.music = VoiceHandle{c.id};
+    s.musicName = name;
+    if (sound) {
+        if (!s.thread.queue.Push(c)) return s.music = {};
+        if (fade > 0) s.thread.queue.Push({Op::Fade, c.id, {}, volume, 1.0f, AudioBus::Music, false, fade});
+    }
     return s.music;
 }
 
-void Audio::StopMusic() {
+void Audio::StopMusic(float fadeSeconds) {
     State& s = S();
-    if (!s.device) return;
-    DeviceLock lock(s.device);
-    s.mixer.StopBus(AudioBus::Music);
+    if (!s.device) {
+        s.music = {};
+        s.musicName.clear();
+        return;
+    }
+    if (s.music) {
+        const int fade = SecondsToFrames(fadeSeconds);
+        if (fade > 0)
+            s.thread.queue.Push({Op::Fade, s.music.value, {}, 0.0f, 1.0f, AudioBus::Music, true, fade});
+        else
+            s.thread.queue.Push({Op::Stop, s.music.value, {}, 0.0f, 1.0f, AudioBus::Music, false, 0});
+    }
     s.music = {};
+    s.musicName.clear();
 }
 
 void Audio::Stop(VoiceHandle voice) {
-    State& s = S();
-    if (!s.device) return;
-    DeviceLock lock(s.device);
-    s.mixer.Stop(voice);
+    if (!S().device || !voice) return;
+    S().thread.queue.Push({Op::Stop, voice.value, {}, 0.0f, 1.0f, AudioBus::Sfx, false, 0});
 }
 
 bool Audio::IsPlaying(VoiceHandle voice) {
     State& s = S();
-    if (!s.device) return false;
-    DeviceLock lock(s.device);
-    return s.mixer.IsPlaying(voice);
+    if (!s.device || !voice) return false;
+    if (voice.value > s.thread.lastStarted.load(std::memory_order_acquire)) return true;  // not taken in yet
+    for (const auto& slot : s.thread.slotVoices)
+        if (slot.load(std::memory_order_relaxed) == voice.value) return true;
+    return false;
 }
 
 void Audio::StopAll() {
-    State& s = S();
-    if (!s.device) return;
-    DeviceLock lock(s.device);
-    s.mixer.StopAll();
-}
-
-// Settings reach the mixer even without a device, so they hold once one opens.
-template <typename F>
-void WithMixer(F f) {
-    State& s = S();
-    if (!s.device) {
-        f(s.mixer);
-        return;
-    }
-    DeviceLock lock(s.device);
-    f(s.mixer);
+    if (!S().device) return;
+    S().thread.queue.Push({Op::StopAll, 0, {}, 0.0f, 1.0f, AudioBus::Sfx, false, 0});
+    S().music = {};
+    S().musicName.clear();
 }
 
 void Audio::SetMuted(bool muted) {
-    WithMixer([muted](Mixer& m) { m.SetMuted(muted); });
+    S().muted = muted;
+    Send({Op::Muted, 0, {}, 0.0f, 1.0f, AudioBus::Sfx, muted, 0});
 }
 
-bool Audio::IsMuted() { return S().mixer.Muted(); }
+bool Audio::IsMuted() { return S().muted; }
 
-void Audio::SetMasterVolume(float volume) {
-    WithMixer([volume](Mixer& m) { m.SetMasterVolume(volume); });
-}
+void Audio::SetMasterVolume(float volume) { Send({Op::Master, 0, {}, volume, 1.0f, AudioBus::Sfx, false, 0}); }
 
-void Audio::SetBusVolume(AudioBus bus, float volume) {
-    WithMixer([bus, volume](Mixer& m) { m.SetBusVolume(bus, volume); });
-}
+void Audio::SetBusVolume(AudioBus bus, float volume) { Send({Op::BusVolume, 0, {}, volume, 1.0f, bus, false, 0}); }
 
 bool Audio::HasSound(std::string_view name) { return FindSound(name) != nullptr; }
 int Audio::SoundCount() { return static_cast<int>(S().sounds.size()); }
@@ -234,10 +412,38 @@ int Audio::SoundCount() { return static_cast<int>(S().sounds.size()); }
 int Audio::ActiveVoices() {
     State& s = S();
     if (!s.device) return 0;
-    DeviceLock lock(s.device);
-    return s.mixer.ActiveVoices();
+    int n = 0;
+    for (const auto& slot : s.thread.slotVoices)
+        if (slot.load(std::memory_order_relaxed) != 0) ++n;
+    return n;
 }
 
 int Audio::DeviceFrequency() { return S().frequency; }
+
+AudioRecording::AudioRecording() {
+    S().recorder = this;
+    for (PolicyEntry& e : S().policies) e.count = e.next = 0;
+    S().music = {};
+    S().musicName.clear();
+}
+
+AudioRecording::~AudioRecording() {
+    if (S().recorder == this) S().recorder = nullptr;
+    if (!S().device) {
+        S().music = {};
+        S().musicName.clear();
+    }
+}
+
+int AudioRecording::Count(std::string_view name) const {
+    return static_cast<int>(
+        std::count_if(plays.begin(), plays.end(), [&](const PlayedSound& p) { return p.name == name; }));
+}
+
+std::vector<std::string> AudioRecording::Names() const {
+    std::vector<std::string> names;
+    for (const PlayedSound& p : plays) names.push_back(p.name);
+    return names;
+}
 
 }  // namespace engine

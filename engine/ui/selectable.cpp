@@ -68,8 +68,11 @@ void Button::Awake() {
 
 void Button::OnPointerClick(PointerEventData&) { Press(); }
 
+Event<> Button::OnAnyPressed;
+
 void Button::Press() {
     if (!isActiveAndEnabled() || !IsInteractable()) return;
+    OnAnyPressed.Invoke();
     Ref<Button> self(this);
     for (size_t i = 0; i < persistentCalls.size() && self; ++i)
         if (GameObject* target = persistentCalls[i].target.Get()) UIActions::Invoke(*target, persistentCalls[i].method);

@@ -48,6 +48,8 @@ class Button : public Selectable, public IPointerClickHandler {
 public:
     // Code subscribers; the scene's bound calls (field "onClick") run before them.
     Event<> onClick;
+    // Raised by every button press, before its own calls (the interface's click sound).
+    static Event<> OnAnyPressed;
     std::vector<PersistentCall> persistentCalls;
 
     void OnPointerClick(PointerEventData& eventData) override;

@@ -1,5 +1,7 @@
 #include "game/cargo/player_storage_behavior.h"
 
+#include "engine/audio/audio.h"
+#include "game/cargo/cargo_visitor.h"
 #include "game/cargo/resource_pile_flight_behavior.h"
 #include "game/cargo/resource_pile_scale_behavior.h"
 
@@ -37,6 +39,7 @@ bool PlayerStorageBehavior::Store(ResourceBehavior* item) {
     slot->isStill = true;
     ++availableSlotId;
     flightBehavior->Fly(slot);
+    if (this == PlayerCargo::Storage()) engine::Audio::Play("cargo");
     if (IsFull()) InvokeOnFilled();
     return true;
 }
@@ -48,6 +51,7 @@ ResourceBehavior* PlayerStorageBehavior::WithdrawFromTop() {
     ResourceBehavior* item = slot->Item();
     slot->item = nullptr;
     --availableSlotId;
+    if (this == PlayerCargo::Storage()) engine::Audio::Play("drop");
     if (IsEmpty()) InvokeOnEmptied();
     Detach(item);
     return item;
@@ -56,6 +60,7 @@ ResourceBehavior* PlayerStorageBehavior::WithdrawFromTop() {
 ResourceBehavior* PlayerStorageBehavior::Withdraw(ResourceType type) {
     ResourceBehavior* item = TakeTopmostOfType(slots, availableSlotId, type);
     if (!item) return nullptr;
+    if (this == PlayerCargo::Storage()) engine::Audio::Play("drop");
     if (IsEmpty()) InvokeOnEmptied();
     Detach(item);
     return item;

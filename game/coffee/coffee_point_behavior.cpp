@@ -1,5 +1,6 @@
 #include "game/coffee/coffee_point_behavior.h"
 
+#include "engine/audio/audio.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -92,6 +93,7 @@ void CoffeePointBehavior::AppearAnimation() {
     if (canvasObject) canvasObject->SetActive(false);
     scaleCase.Kill();
     transform().SetLocalScale(0.0f);
+    engine::Audio::Play("pop");
     engine::Ref<CoffeePointBehavior> self(this);
     scaleCase = DOPushScale(transform(), 1.3f, 1.0f, 0.4f, 0.1f, Ease::Type::SineIn, Ease::Type::SineOut).OnComplete([self] {
         CoffeePointBehavior* p = self.Get();
@@ -154,6 +156,7 @@ void CoffeePointBehavior::StartCoffeEffect() {
     if (isEffectActive) return;
     StopRoutine(controlRoutine);
     isEffectActive = true;
+    engine::Audio::Play("boost");
     OnEffectStarted.Invoke();
     canvasHideDelayTween.Kill();
     if (worldButtonRef) worldButtonRef->Hide();

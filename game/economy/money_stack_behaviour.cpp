@@ -1,5 +1,6 @@
 #include "game/economy/money_stack_behaviour.h"
 
+#include "engine/audio/audio.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "framework/currency/currencies_controller.h"
@@ -211,6 +212,7 @@ void MoneyStackBehaviour::PickMoney() {
         });
     }
     if (layers.size() > 1) layers.resize(1);
+    if (Currency* money = CurrenciesController::GetCurrency(Currency::Type::Money); money && Amount() > 0) engine::Audio::Play(money->PickUpSound().name);
     CurrenciesController::Add(Currency::Type::Money, Amount(), true);
     SetAmount(0);
     OnMoneyPickedUp.Invoke();

@@ -1,5 +1,6 @@
 #include "game/economy/player_buying.h"
 
+#include "engine/audio/audio.h"
 #include "framework/currency/currencies_controller.h"
 
 #include <algorithm>
@@ -54,6 +55,7 @@ void PlayerBuying::Update(bool isRunning, const engine::Delegate<BuyingPoint&>& 
         int amount = PaymentAmount(point->Cost(), Money());
         if (onPaymentStep) onPaymentStep(*point);
         point->Spend(amount);
+        engine::Audio::Play(point->IsBought() ? "purchase" : "tick");
         CurrenciesController::Substract(Currency::Type::Money, amount, true);
 
         // Purchase handlers may have taken the point out of the list already.

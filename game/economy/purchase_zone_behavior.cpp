@@ -1,6 +1,7 @@
 #include "game/economy/purchase_zone_behavior.h"
 
 #include "engine/anim/animator.h"
+#include "engine/audio/audio.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/collider.h"
 #include "engine/render/sprite_renderer.h"
@@ -122,6 +123,7 @@ void PurchaseZoneBehavior::Show(bool instantly) {
         transform().SetLocalScale(1.0f);
     else
         animator->SetTrigger("Spawn");
+    if (!instantly) engine::Audio::Play("appear");
     SetTriggerEnabled(true);
     RedrawAmount();
 }

@@ -1,5 +1,6 @@
 #include "game/flow/game_controller.h"
 
+#include "engine/audio/audio.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -12,6 +13,7 @@
 #include "game/flow/level_controller.h"
 #include "game/flow/publisher_sdk.h"
 #include "game/flow/seaport_behavior.h"
+#include "game/sounds/game_sounds.h"
 #include "game/store/store_products.h"
 #include "game/upgrades/upgrades_controller.h"
 
@@ -52,6 +54,7 @@ void GameController::Awake() {
     // Each step relies on the ones before it: records exist only once the save is loaded,
     // upgrades read their levels from it, the store and the player read upgrades and money.
     instance = this;
+    GameSounds::Init();
     if (cleanStartOverride) cleanStart = true;
     SaveController::Initialise(cleanStart);
 
@@ -122,12 +125,14 @@ engine::Routine GameController::StartNextLevel() {
         engine::Log::Error("[GameController]: The level controller is not set!");
         co_return;
     }
+    GameSounds::PlayLevelMusic(levelId);
     co_await levelController->StartLevel(levelId);
 }
 
 void GameController::SaveInfo() { SaveController::Info(); }
 
 void GameController::OnProgressUpgraded() {
+    engine::Audio::Play("level");
     Tween::DelayedCall(LEVEL_CHANGE_DELAY, engine::Bind(this, &GameController::OnLevelChangeDelayEnded));
 }
 

@@ -1,6 +1,7 @@
 #include "game/pier/car_behavior.h"
 
 #include "engine/anim/animator.h"
+#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/particles/particle_system.h"
 #include "framework/tween/tween.h"
@@ -59,6 +60,7 @@ void CarBehavior::OnResourceExtracted(ResourceBehavior* item) {
 
 void CarBehavior::OnFilled() {
     isAvailable = false;
+    engine::Audio::Play("truck");
     OnDeparted.Invoke();
     SetTrigger(DEPART_TRIGGER);
     if (uiIndicator) uiIndicator->Hide(false);
@@ -81,6 +83,7 @@ void CarBehavior::HasReturned() {
         return;
     }
     if (ResourceExtractorBehavior* zone = extractor.Get()) zone->SetIsActive(true);
+    engine::Audio::Play("truck_back");
     OnArrived.Invoke();
 }
 
@@ -88,6 +91,7 @@ void CarBehavior::Depart() {
     if (isAvailable) {
         shouldReturn = false;
         isAvailable = false;
+        engine::Audio::Play("truck");
         OnDeparted.Invoke();
         if (ResourceExtractorBehavior* zone = extractor.Get()) zone->SetIsActive(false);
         SetTrigger(DEPART_TRIGGER);

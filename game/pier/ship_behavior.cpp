@@ -1,6 +1,7 @@
 #include "game/pier/ship_behavior.h"
 
 #include "engine/anim/animator.h"
+#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/particles/particle_system.h"
@@ -148,6 +149,7 @@ void ShipBehavior::RebuildAfterDocking() { PierLevel::UpdateNavmesh(engine::Bind
 
 void ShipBehavior::OnDockRebuilt() {
     isAvailable = true;
+    engine::Audio::Play("horn");
     OnArrived.Invoke();
 }
 
@@ -159,6 +161,7 @@ void ShipBehavior::DepartPier() {
     if (PierBehavior* owner = pier.Get()) owner->HideBridge(false);
     PierLevel::UpdateNavmesh({});
     isAvailable = false;
+    engine::Audio::Play("horn");
     OnDeparted.Invoke();
     PierBehavior* owner = pier.Get();
     if (!owner) return;

@@ -1,5 +1,6 @@
 #include "game/ui/ui_game.h"
 
+#include "engine/audio/audio.h"
 #include "game/ui/world_follow_button.h"
 #include "game/bonus/seagull_preview.h"
 
@@ -262,6 +263,7 @@ int UIGame::SeagullReward(int mostExpensivePrice) {
 void UIGame::ActivateSeagullButton() {
     if (seagullMovementTweenCase.isActive()) seagullMovementTweenCase.Kill();
     if (!seagullButtonRectTrasnform) return;
+    engine::Audio::Play("seagull");
     SeagullPreview::EnablePreview();
     engine::RectTransform& button = *seagullButtonRectTrasnform;
     button.gameObject().SetActive(true);

@@ -3,7 +3,9 @@
 #include "engine/audio/audio.h"
 #include "engine/audio/sound.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -35,6 +37,13 @@ fs::path TempDir(const std::string& name) {
 void WriteBytes(const fs::path& p, const std::string& bytes) {
     std::ofstream f(p, std::ios::binary);
     f << bytes;
+}
+
+// The dummy device mixes in real time; commands reach it within a buffer or two.
+template <typename F>
+bool WaitUntil(F done) {
+    for (int i = 0; i < 200 && !done(); ++i) SDL_Delay(5);
+    return done();
 }
 
 class AudioTest : public ::testing::Test {
@@ -139,19 +148,21 @@ TEST_F(AudioTest, DummyDeviceLoadsTheSoundsAndPlaysThemByName) {
     ASSERT_TRUE(Audio::Init(false));
     EXPECT_TRUE(Audio::Init(false));  // second call is harmless
     EXPECT_GT(Audio::DeviceFrequency(), 0);
-    for (const char* name : {"button", "coin", "cargo", "purchase"}) EXPECT_TRUE(Audio::HasSound(name)) << name;
-    EXPECT_EQ(Audio::SoundCount(), 4);
+    for (const char* name : {"button", "coin", "cargo", "purchase", "horn", "music_1"}) EXPECT_TRUE(Audio::HasSound(name)) << name;
+    EXPECT_EQ(Audio::SoundCount(), 18);
 
     Audio::SetMuted(true);  // the dummy device plays in real time; keep the voices alive
     auto coin = Audio::Play("purchase");
     EXPECT_TRUE(coin);
     auto music = Audio::PlayMusic("coin", 0.5f, true);
     EXPECT_TRUE(Audio::IsPlaying(music));
+    EXPECT_EQ(Audio::PlayMusic("coin", 0.5f, true), music);  // the same piece goes on
     auto again = Audio::PlayMusic("cargo", 0.5f, true);
-    EXPECT_FALSE(Audio::IsPlaying(music));  // music replaces music
+    EXPECT_TRUE(Audio::IsPlaying(again));
+    EXPECT_TRUE(WaitUntil([&] { return !Audio::IsPlaying(music); }));  // music replaces music
     EXPECT_TRUE(Audio::IsPlaying(again));
     Audio::StopMusic();
-    EXPECT_FALSE(Audio::IsPlaying(again));
+    EXPECT_TRUE(WaitUntil([&] { return !Audio::IsPlaying(again); }));
 
     EXPECT_FALSE(Audio::Play("trumpet"));
     EXPECT_FALSE(Audio::Play("trumpet"));
@@ -183,6 +194,67 @@ TEST_F(AudioTest, NoDeviceStaysSilentAndLogsOnce) {
     Audio::StopAll();
     EXPECT_EQ(log.Lines().size(), 1u);
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "[Audio]: no audio"));
+}
+
+// A player standing at a full pile gets an item every few frames; a drone crew even more.
+// The stream must be thinned to a few starts a second with a varied pitch, never a roar.
+TEST_F(AudioTest, ABurstOf200PickupsIsThrottledAndVaried) {
+    Audio::Init(true);  // no device: the recording shows what would reach the mixer
+    Audio::SetPolicy("cargo", {0.5f, 0.85f, 1.2f, 0.05f, 3, 0.25f});
+    engine::Time::Reset();
+    struct Case {
+        const char* what;
+        float spacing;  // seconds between two requests
+        int minPlays, maxPlays;
+    };
+    const Case cases[] = {
+        {"200 in one frame", 0.0f, 1, 1},
+        // 0.05 s apart at most and 3 per 0.25 s: 12 a second over 3.3 s
+        {"one a frame for 200 frames", 1.0f / 60.0f, 30, 41},
+        {"one every 0.2 s", 0.2f, 200, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::AudioRecording recording;
+        engine::Time::unscaledTime = 100.0f;
+        int accepted = 0;
+        for (int i = 0; i < 200; ++i) {
+            if (Audio::Play("cargo", 0.8f)) ++accepted;
+            engine::Time::unscaledTime += c.spacing;
+        }
+        EXPECT_EQ(accepted, static_cast<int>(recording.plays.size()));
+        EXPECT_GE(accepted, c.minPlays);
+        EXPECT_LE(accepted, c.maxPlays);
+        float low = 10.0f, high = 0.0f;
+        for (const auto& p : recording.plays) {
+            EXPECT_EQ(p.name, "cargo");
+            EXPECT_FLOAT_EQ(p.volume, 0.4f);
+            low = std::min(low, p.pitch);
+            high = std::max(high, p.pitch);
+        }
+        EXPECT_GE(low, 0.85f);
+        EXPECT_LE(high, 1.2f);
+        if (accepted > 20) {
+            EXPECT_GT(high - low, 0.2f) << "the stream drones at one pitch";
+        }
+    }
+    // Other sounds are not held back by the cargo stream.
+    engine::AudioRecording recording;
+    for (int i = 0; i < 5; ++i) Audio::Play("cargo");
+    Audio::Play("coin");
+    EXPECT_EQ(recording.Names(), (std::vector<std::string>{"cargo", "coin"}));
+    engine::Time::Reset();
+}
+
+TEST_F(AudioTest, RecordingShowsMusicChangesOnlyWhenThePieceChanges) {
+    Audio::Init(true);
+    engine::AudioRecording recording;
+    Audio::PlayMusic("music_1", 0.3f, true, 2.0f);
+    Audio::PlayMusic("music_1", 0.3f, true, 2.0f);  // a level restarted on the same loop
+    Audio::PlayMusic("music_2", 0.3f, true, 2.0f);
+    ASSERT_EQ(recording.plays.size(), 2u);
+    EXPECT_EQ(recording.plays[1].name, "music_2");
+    EXPECT_EQ(recording.plays[1].bus, engine::AudioBus::Music);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <ostream>
 
 #include <vector>
@@ -27,7 +29,7 @@ struct GainCase {
     const char* what;
     float volumeA, volumeB, sfxBus, master;
     bool muted;
-    float expectedLeft;  // 0.25 * volumeA + 0.1 * volumeB, times bus and master, clipped
+    float expectedLeft;  // 0.25 * volumeA + 0.1 * volumeB, times bus and master
     friend void PrintTo(const GainCase& c, std::ostream* os) { *os << c.what; }
 };
 
@@ -55,9 +57,64 @@ INSTANTIATE_TEST_SUITE_P(Cases, MixerGains,
                          ::testing::Values(GainCase{"unit volumes", 1, 1, 1, 1, false, 0.35f},
                                            GainCase{"voice volumes", 0.5f, 2, 1, 1, false, 0.325f},
                                            GainCase{"bus and master", 1, 1, 0.5f, 0.5f, false, 0.0875f},
-                                           GainCase{"clipped", 4, 4, 1, 1, false, 1.0f},
                                            GainCase{"negative volume is silence", -1, 1, 1, 1, false, 0.1f},
                                            GainCase{"muted", 1, 1, 1, 1, true, 0.0f}));
+
+TEST(Mixer, LoudSumIsLimitedSmoothlyAndRecoversAfterIt) {
+    auto loud = Constant(4096, 0.5f);
+    Mixer m;
+    for (int i = 0; i < 8; ++i) m.Play(Data(loud));  // a sum of 4.0
+    std::vector<float> out(2 * 1024);
+    float previous = 0.0f, biggestStep = 0.0f;
+    for (int block = 0; block < 4; ++block) {
+        m.Mix(out.data(), 1024);
+        for (int f = 0; f < 1024; ++f) {
+            ASSERT_LE(std::abs(out[2 * f]), 1.0f) << "block " << block << " frame " << f;
+            EXPECT_FLOAT_EQ(out[2 * f + 1], -out[2 * f]);
+            if (block + f > 0) biggestStep = std::max(biggestStep, std::abs(out[2 * f] - previous));
+            previous = out[2 * f];
+        }
+    }
+    EXPECT_NEAR(out[2 * 1023], Mixer::LIMIT_THRESHOLD, 1e-3f);  // held at the threshold
+    EXPECT_LT(biggestStep, 0.01f);                               // no click where the gain moves
+    EXPECT_LT(m.LimiterGain(), 0.3f);
+
+    // Quiet again: the gain returns to 1 within about a second, and quiet sound passes untouched.
+    m.StopAll();
+    auto quiet = Constant(96000, 0.2f);
+    m.Play(Data(quiet));
+    for (int block = 0; block < 60; ++block) m.Mix(out.data(), 1024);
+    EXPECT_FLOAT_EQ(m.LimiterGain(), 1.0f);
+    EXPECT_FLOAT_EQ(out[0], 0.2f);
+}
+
+TEST(Mixer, PitchPlaysFasterAndInterpolates) {
+    std::vector<float> ramp;
+    for (int i = 0; i < 8; ++i) ramp.insert(ramp.end(), {0.1f * static_cast<float>(i), 0.0f});
+    Mixer m;
+    auto v = m.Play(Data(ramp), 1.0f, AudioBus::Sfx, false, 1.5f);
+    std::vector<float> out(2 * 8);
+    m.Mix(out.data(), 8);
+    // frames 0, 1.5, 3, 4.5, 6, 7.5 (interpolated towards itself at the end), then silence
+    const float expected[] = {0.0f, 0.15f, 0.3f, 0.45f, 0.6f, 0.7f, 0.0f, 0.0f};
+    for (int f = 0; f < 8; ++f) EXPECT_NEAR(out[2 * f], expected[f], 1e-5f) << f;
+    EXPECT_FALSE(m.IsPlaying(v));
+}
+
+TEST(Mixer, FadeOutEndsTheVoiceAndFadeInReachesItsVolume) {
+    auto s = Constant(100, 1.0f);
+    Mixer m;
+    auto out_ = m.Play(Data(s), 0.5f, AudioBus::Music, true);
+    auto in = m.Play(Data(s), 0.0f, AudioBus::Music, true);
+    m.FadeVoice(out_, 0.0f, 10, true);
+    m.FadeVoice(in, 0.25f, 10, false);
+    std::vector<float> out(2 * 20);
+    m.Mix(out.data(), 20);
+    EXPECT_NEAR(out[0], 0.5f, 1e-6f);       // the first frame still at the old mix
+    EXPECT_NEAR(out[2 * 15], 0.25f, 1e-6f);  // after the fades: only the new piece
+    EXPECT_FALSE(m.IsPlaying(out_));
+    EXPECT_TRUE(m.IsPlaying(in));
+}
 
 TEST(Mixer, ShortVoiceEndsAndLeavesSilenceAfterIt) {
     auto a = Constant(3, 0.5f);

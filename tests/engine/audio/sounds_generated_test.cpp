@@ -27,11 +27,18 @@ TEST(GeneratedSounds, MatchWhatTheGeneratorMakes) {
     fs::remove_all(out);
     std::string command = std::string("\"") + PORTIVO_SOUNDGEN + "\" \"" + out.string() + "\" > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    for (const char* name : {"button.wav", "coin.wav", "cargo.wav", "purchase.wav"}) {
+    // Every committed sound has a recipe, and every recipe's output is what is committed.
+    int compared = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(PORTIVO_ASSETS_DIR) / "sounds")) {
+        if (entry.path().extension() != ".wav") continue;
+        const std::string name = entry.path().filename().string();
         std::string made = Bytes(out / name);
-        ASSERT_FALSE(made.empty()) << name;
-        EXPECT_TRUE(made == Bytes(fs::path(PORTIVO_ASSETS_DIR) / "sounds" / name)) << name << " differs from its recipe";
+        ASSERT_FALSE(made.empty()) << name << " has no recipe";
+        EXPECT_TRUE(made == Bytes(entry.path())) << name << " differs from its recipe";
+        ++compared;
     }
+    EXPECT_EQ(compared, static_cast<int>(std::distance(fs::directory_iterator(out), fs::directory_iterator())));
+    EXPECT_GE(compared, 18);
 #endif
 }
 

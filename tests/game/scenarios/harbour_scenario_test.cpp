@@ -6,6 +6,7 @@
 #include "engine/assets/assets.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/audio/audio.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/nav/nav_mesh.h"
@@ -28,6 +29,7 @@
 #include "game/ui/ui_game.h"
 #include "game/ui/world_follow_button.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/rect_transform_utility.h"
 #include "game/flow/seaport_behavior.h"
 #include "game/pier/car_behavior.h"
@@ -787,6 +789,77 @@ TEST_F(TutorialHarbourTest, EndingTheLevelMidTutorialFinishesItAndLaterPurchases
     }
     EXPECT_EQ(Record()->progress, step);
     EXPECT_TRUE(Record()->isFinished);
+}
+
+// What a player hears: each step of the cargo cycle, a purchase, a button and the next harbour
+// play their sounds, recorded without a device; every name played is a sound that exists.
+TEST_F(HarbourTest, GameEventsPlayTheirSounds) {
+    PierBehavior* pier = Pier(0);
+    SeaportBehavior* seaport = Seaport();
+    UpgradePurchaseZoneBehavior* zone = seaport->PurchasePoint();
+    auto* progress = UpgradesController::GetUpgrade<SimpleUpgrade>(UpgradeType::GameProgress);
+    ASSERT_TRUE(pier && zone && progress);
+    struct Row {
+        const char* event;
+        std::function<void()> cause;  // may be empty: the bot brings it about
+        std::function<bool()> happened;
+        float seconds;
+        std::vector<const char*> sounds;
+    };
+    const Row rows[] = {
+        {"a ship docks", {}, [&] { return ShipDocked(0); }, 60.0f, {"horn"}},
+        {"cargo lands on the character's back", {}, [&] { return StackCount() > 0; }, 30.0f, {"cargo"}},
+        {"the character unloads into the truck", {}, [&] { return pier->MoneyPile()->Amount() > 0; }, 60.0f, {"drop"}},
+        {"the money stack is collected", {}, [&] { return Money() > 0; }, 30.0f, {"coin"}},
+        {"the full truck drives off", {}, [&] { return pier->Car() && !pier->Car()->IsAvailable(); }, 150.0f, {"truck"}},
+        {"the truck is back", {}, [&] { return pier->Car() && pier->Car()->IsAvailable(); }, 60.0f, {"truck_back"}},
+        {"the next pier is paid for",
+         [&] {
+             CurrenciesController::Set(Currency::Type::Money, zone->AmountLeft(), false);
+             bot.WalkTo(zone->transform().position());
+         },
+         [&] { return Pier(1)->IsActive(); }, 30.0f, {"purchase"}},
+        {"its price tag comes back at the next pier", {},
+         [&] {
+             return zone->gameObject().activeInHierarchy() && zone->transform().localScale().x > 0.9f &&
+                    glm::distance(zone->transform().position(), Pier(2)->PurchaseZonePosition()) < 0.01f;
+         },
+         10.0f, {"appear"}},
+        {"a payment that does not finish the price",
+         [&] {
+             CurrenciesController::Set(Currency::Type::Money, zone->AmountLeft() / 2, false);
+             bot.WalkTo(zone->transform().position());
+         },
+         [&] { return Money() == 0; }, 30.0f, {"tick"}},
+        {"an interface button is pressed",
+         [&] {
+             for (engine::Button* b : world->FindObjectsOfType<engine::Button>())
+                 if (b->isActiveAndEnabled() && b->IsInteractable()) {
+                     b->Press();
+                     break;
+                 }
+         },
+         [] { return true; }, 0.0f, {"button"}},
+        {"the next harbour is bought", [&] { bot.Uninstall(); progress->UpgradeStage(); },
+         [&] { return Seaport()->PiersCount() == 1 && Pier(0) && Pier(0)->Ship(); }, 10.0f, {"level", "music_2"}},
+    };
+    // The rows follow one another in one harbour; a sound counts from the row before its own,
+    // as the bot may bring an event about a little before the row that waits for it.
+    engine::AudioRecording recording;
+    size_t previousRowStart = 0, rowStart = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.event);
+        previousRowStart = rowStart;
+        rowStart = recording.plays.size();
+        if (row.cause) row.cause();
+        ASSERT_TRUE(RunUntil(row.happened, row.seconds)) << "it never happened";
+        for (const char* sound : row.sounds)
+            EXPECT_TRUE(std::any_of(recording.plays.begin() + static_cast<std::ptrdiff_t>(previousRowStart), recording.plays.end(),
+                                    [&](const engine::PlayedSound& p) { return p.name == sound; }))
+                << sound;
+        for (const engine::PlayedSound& p : recording.plays)
+            EXPECT_TRUE(std::filesystem::exists(std::string(PORTIVO_ASSETS_DIR) + "/sounds/" + p.name + ".wav")) << p.name;
+    }
 }
 
 }  // namespace
