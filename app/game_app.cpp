@@ -157,6 +157,8 @@ int RunGame(const AppOptions& o) {
             if (window.quitRequested() || signalQuit.load()) break;
             pacer.SetTargetFrameRate(engine::FramePacer::ChooseCap(o.window, window.vsync(), window.displayRefreshRate()));
             double dt = pacer.EndFrame();
+            const bool vsyncClaimed = o.window.mode == engine::WindowMode::Windowed && window.vsync() != engine::VSyncMode::Off;
+            if (pacer.VSyncFailed(vsyncClaimed, window.displayRefreshRate())) window.SetVSync(engine::VSyncMode::Off);
             if (fixedStep) navigationWait.BeforeFrame(world);
             world.Tick(fixedStep ? 1.0f / 60.0f : static_cast<float>(dt));
             ++frames;

@@ -317,8 +317,34 @@ double FramePacer::EndFrame() {
         }
     }
     double dt = last < 0 ? 0.0 : now - last;
+    interval = dt;
     last = now;
     return std::clamp(dt, 0.0, 0.25);
+}
+
+bool FramePacer::VSyncFailed(bool vsyncClaimed, int displayRate) {
+    if (probeDone) return false;
+    if (!vsyncClaimed) {
+        probeDone = true;
+        if (fps > 0) Log::InfoF("[Window]: frame pacing: vsync off, frames capped at {} per second by sleeping", fps);
+        return false;
+    }
+    if (++probed <= PROBE_WARMUP) return false;
+    samples[probed - PROBE_WARMUP - 1] = interval;
+    if (probed - PROBE_WARMUP < PROBE_FRAMES) return false;
+    probeDone = true;
+    std::sort(samples, samples + PROBE_FRAMES);
+    const double median = samples[PROBE_FRAMES / 2];
+    const double period = 1.0 / (displayRate > 0 ? displayRate : 60);
+    // A frame that takes longer than the period (a slow renderer) still shows the swap waits
+    // when vsync works; a swap that does not wait shows up as a median far under it.
+    if (median >= 0.6 * period) {
+        Log::InfoF("[Window]: frame pacing: vsync holds ({:.1f} ms a frame at {} Hz)", median * 1000.0, displayRate);
+        return false;
+    }
+    Log::InfoF("[Window]: frame pacing: vsync does not hold ({:.1f} ms a frame at {} Hz); frames are capped by sleeping",
+               median * 1000.0, displayRate);
+    return true;
 }
 
 int FramePacer::ChooseCap(const WindowOptions& o, VSyncMode actual, int displayRate) {

@@ -133,6 +133,14 @@ public:
     // the seconds since the previous call (the frame's delta, clamped to [0, 0.25]).
     double EndFrame();
 
+    // Vsync may be granted and still not hold (a plain X server, some drivers): the swap returns at
+    // once and the loop would spin a core. Call once per frame after EndFrame with whether vsync
+    // is believed on and the display's rate. Over the first frames it measures the real frame
+    // interval; returns true once, when the median is well under the display's period, and the
+    // caller then turns vsync off so the sleeping cap takes over. Logs the chosen pacing once.
+    bool VSyncFailed(bool vsyncClaimed, int displayRate);
+    double lastInterval() const { return interval; }
+
     // Chooses the cap from the options and what vsync actually did: an explicit --fps-cap wins; a
     // windowed run without vsync caps at the display rate; offscreen and headless runs are uncapped
     // unless told (they are batch runs that should finish fast).
@@ -144,6 +152,13 @@ private:
     int fps = 0;
     double last = -1;
     double nextDue = -1;
+    double interval = 0;  // seconds between the last two EndFrame calls, unclamped
+    // The vsync probe: a few frames to settle, then PROBE_FRAMES intervals.
+    static constexpr int PROBE_WARMUP = 10;
+    static constexpr int PROBE_FRAMES = 30;
+    int probed = 0;
+    bool probeDone = false;
+    double samples[PROBE_FRAMES] = {};
 };
 
 }  // namespace engine

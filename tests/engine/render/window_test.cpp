@@ -1,5 +1,6 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/platform/application.h"
 #include "engine/platform/window.h"
@@ -72,6 +73,38 @@ TEST(FramePacer, ChoosesACapThatNeverSpins) {
         o.mode = c.mode;
         o.fpsCap = c.fpsCap;
         EXPECT_EQ(FramePacer::ChooseCap(o, c.actual, 75), c.expect);
+    }
+}
+
+TEST(FramePacer, FallsBackToTheSleepingCapWhenVSyncDoesNotHold) {
+    struct Case {
+        const char* what;
+        bool claimed;
+        double frameSeconds;  // what each frame really takes, swap included
+        bool fails;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"a swap that returns at once", true, 0.0004, true, "vsync does not hold (0.4 ms a frame at 60 Hz)"},
+        {"a swap that waits for the display", true, 1.0 / 60.0, false, "vsync holds (16.7 ms a frame at 60 Hz)"},
+        {"a slow renderer behind a working vsync", true, 0.033, false, "vsync holds (33.0 ms"},
+        {"vsync off from the start", false, 0.0004, false, "vsync off, frames capped at 60 per second"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::LogCapture log;
+        double now = 1.0;
+        FramePacer p([&] { return now; }, [&](double s) { now += s; });
+        if (!c.claimed) p.SetTargetFrameRate(60);
+        int failures = 0;
+        for (int frame = 0; frame < 100; ++frame) {
+            now += c.frameSeconds;
+            p.EndFrame();
+            if (p.VSyncFailed(c.claimed, 60)) ++failures;
+        }
+        EXPECT_EQ(failures, c.fails ? 1 : 0);
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Info, c.logged)) << c.logged;
+        EXPECT_EQ(log.Lines().size(), 1u);
     }
 }
 
