@@ -305,6 +305,7 @@ void FramePacer::SetTargetFrameRate(int f) {
 
 double FramePacer::EndFrame() {
     double now = clock();
+    interval = last < 0 ? 0.0 : now - last;  // before any sleep: what the frame and its swap took
     if (fps > 0) {
         double period = 1.0 / fps;
         if (nextDue < 0 || now - nextDue > period) nextDue = now + period;   // first frame, or fell behind
@@ -317,7 +318,6 @@ double FramePacer::EndFrame() {
         }
     }
     double dt = last < 0 ? 0.0 : now - last;
-    interval = dt;
     last = now;
     return std::clamp(dt, 0.0, 0.25);
 }
@@ -349,8 +349,12 @@ bool FramePacer::VSyncFailed(bool vsyncClaimed, int displayRate) {
 
 int FramePacer::ChooseCap(const WindowOptions& o, VSyncMode actual, int displayRate) {
     if (o.fpsCap > 0) return o.fpsCap;
-    if (o.mode == WindowMode::Windowed && actual == VSyncMode::Off) return displayRate > 0 ? displayRate : 60;
-    return 0;
+    if (o.mode != WindowMode::Windowed) return 0;
+    const int rate = displayRate > 0 ? displayRate : 60;
+    if (actual == VSyncMode::Off) return rate;
+    // With vsync a safety cap a tenth above the display's rate: never reached while the swap
+    // waits, and a swap that does not wait still cannot spin a core.
+    return rate + (rate + 9) / 10;
 }
 
 }  // namespace engine

@@ -142,7 +142,7 @@ public:
     double lastInterval() const { return interval; }
 
     // Chooses the cap from the options and what vsync actually did: an explicit --fps-cap wins; a
-    // windowed run without vsync caps at the display rate; offscreen and headless runs are uncapped
+    // windowed run without vsync caps at the display rate, with vsync a tenth above it; offscreen and headless runs are uncapped
     // unless told (they are batch runs that should finish fast).
     static int ChooseCap(const WindowOptions& options, VSyncMode actual, int displayRate);
 
@@ -152,7 +152,7 @@ private:
     int fps = 0;
     double last = -1;
     double nextDue = -1;
-    double interval = 0;  // seconds between the last two EndFrame calls, unclamped
+    double interval = 0;  // seconds from the previous EndFrame to this one's start, before sleeping
     // The vsync probe: a few frames to settle, then PROBE_FRAMES intervals.
     static constexpr int PROBE_WARMUP = 10;
     static constexpr int PROBE_FRAMES = 30;

@@ -61,8 +61,8 @@ TEST(FramePacer, ChoosesACapThatNeverSpins) {
         VSyncMode actual;
         int expect;
     } cases[] = {
-        {WindowMode::Windowed, 0, VSyncMode::Adaptive, 0},    // the swap waits
-        {WindowMode::Windowed, 0, VSyncMode::On, 0},
+        {WindowMode::Windowed, 0, VSyncMode::Adaptive, 83},   // the swap waits; a safety cap above it
+        {WindowMode::Windowed, 0, VSyncMode::On, 83},
         {WindowMode::Windowed, 0, VSyncMode::Off, 75},        // no vsync: the display's rate
         {WindowMode::Windowed, 30, VSyncMode::On, 30},        // asked for
         {WindowMode::Offscreen, 0, VSyncMode::Off, 0},        // batch runs finish fast
@@ -95,7 +95,7 @@ TEST(FramePacer, FallsBackToTheSleepingCapWhenVSyncDoesNotHold) {
         engine::LogCapture log;
         double now = 1.0;
         FramePacer p([&] { return now; }, [&](double s) { now += s; });
-        if (!c.claimed) p.SetTargetFrameRate(60);
+        p.SetTargetFrameRate(c.claimed ? 66 : 60);  // the caps ChooseCap gives at 60 Hz
         int failures = 0;
         for (int frame = 0; frame < 100; ++frame) {
             now += c.frameSeconds;
