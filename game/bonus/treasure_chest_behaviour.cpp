@@ -1,6 +1,7 @@
 #include "game/bonus/treasure_chest_behaviour.h"
 
 #include "engine/anim/animator.h"
+#include "engine/audio/audio.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -131,6 +132,7 @@ void TreasureChestBehaviour::OnChestOpened() {
         return;
     }
     UIGame* page = chest->gameUI ? chest->gameUI : UIGame::Instance();
+    engine::Audio::Play("chest");
     if (chest->animatorRef) chest->animatorRef->SetTrigger(chest->OPEN_HASH);
     if (openedCount++ == 0) firstOpenedTime = engine::Time::time;
     const float r = engine::Random::value();

@@ -2,6 +2,8 @@
 
 #include "tests/game/scenarios/treasure_fixture.h"
 
+#include "engine/audio/audio.h"
+
 namespace treasure_test {
 namespace {
 
@@ -46,7 +48,9 @@ TEST_F(TreasureTest, TheChestPaysTwiceTheDearestPriceInFiftiesAsTheRevealShows) 
         first = false;
         WalkIntoChest();
         const int before = Money();
+        engine::AudioRecording sounds;
         WatchAndReveal();
+        EXPECT_EQ(sounds.Count("chest"), 1) << "the lid opens with its sound";
         EXPECT_EQ(TreasureChestBehaviour::currentMoneyReward, c.reward);
         EXPECT_EQ(page->moneyRewardText->text(), c.shown);
         EXPECT_FALSE(chest->IsReachable()) << "an opened chest cannot be opened again";
