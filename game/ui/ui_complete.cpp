@@ -245,9 +245,7 @@ void UIComplete::NoThanksButton() {
     UIController::HidePage<UIComplete>(false);
 }
 
-void UIComplete::HomeButton() {
-    engine::Audio::Play("button");
-    UIController::HidePage<UIComplete>(false);
-}
+// Home leaves the page the way "no, thanks" does.
+void UIComplete::HomeButton() { NoThanksButton(); }
 
 }  // namespace Orvanta::Portivo

@@ -57,7 +57,11 @@ void UIMainMenu::UpdateCashLabel() {
 
 // ---- page ----
 
-void UIMainMenu::Show() {
+void UIMainMenu::Show() { ShowPage(false); }
+
+void UIMainMenu::ShowImmediately() { ShowPage(true); }
+
+void UIMainMenu::ShowPage(bool immediately) {
     if (isPageDisplayed) return;
     showHideStoreAdButtonDelayTweenCase.Kill();
     // A hide still running would switch the canvas off under the page just shown.
@@ -65,23 +69,10 @@ void UIMainMenu::Show() {
     isPageDisplayed = true;
     if (engine::Canvas* c = canvas()) c->SetEnabled(true);
     UpdateCashLabel();
-    ShowTapToPlay(false);
-    coinsLabel.Show(false, COINS_LABEL_SCALE);
-    storeButtonRect.Show(false);
-    if (UILevelNumberText::instance()) UILevelNumberText::Show(false);
-}
-
-void UIMainMenu::ShowImmediately() {
-    if (isPageDisplayed) return;
-    showHideStoreAdButtonDelayTweenCase.Kill();
-    hideCanvasCase.Kill();
-    isPageDisplayed = true;
-    if (engine::Canvas* c = canvas()) c->SetEnabled(true);
-    UpdateCashLabel();
-    ShowTapToPlay(true);
-    coinsLabel.Show(true, COINS_LABEL_SCALE);
-    storeButtonRect.Show(true);
-    if (UILevelNumberText::instance()) UILevelNumberText::Show(true);
+    ShowTapToPlay(immediately);
+    coinsLabel.Show(immediately, COINS_LABEL_SCALE);
+    storeButtonRect.Show(immediately);
+    if (UILevelNumberText::instance()) UILevelNumberText::Show(immediately);
 }
 
 void UIMainMenu::Hide() {

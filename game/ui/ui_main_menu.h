@@ -58,6 +58,8 @@ public:
     static void Reflect(engine::TypeBuilder<UIMainMenu>& t);
 
 private:
+    // Show and ShowImmediately differ only in whether the pieces animate in.
+    void ShowPage(bool immediately);
     void StartPulse();
     void OnCurrencyChanged(CurrencyType type, int amount, int difference);
 
