@@ -30,6 +30,26 @@ enum class KeyCode : int {
 
 enum class PointerPhase { Down, Move, Up, Cancel };
 
+// What the interface and the game ask for, whatever the device:
+//   Pause    Esc, the gamepad's Start
+//   Back     Esc, the gamepad's B and Back
+//   Confirm  Enter, Space, the gamepad's A
+//   Up, Down, Left, Right   focus moves: the arrow keys and the gamepad's d-pad and left
+//            stick, only while UI navigation is on (the event system turns it on while a panel
+//            with focusable controls is open), so in play they still walk the dock worker.
+// One press can raise several actions (Esc is Pause and Back). Whoever acts on one calls
+// ConsumeAction, which takes the other actions of the same press with it for that frame: a
+// panel that closes on Esc does not also open the pause overlay behind it.
+//
+//   if (engine::Input::ConsumeAction(engine::InputAction::Pause)) OpenPauseOverlay();
+//
+// Like keys, an action fed between two frames is "down" during the next frame.
+enum class InputAction : int { Pause, Confirm, Back, Up, Down, Left, Right, Count };
+
+enum class GamepadButton : int {
+    A, B, X, Y, Back, Start, LeftShoulder, RightShoulder, DPadUp, DPadDown, DPadLeft, DPadRight, Count
+};
+
 struct PointerSample {
     PointerPhase phase = PointerPhase::Down;
     int pointerId = 0;
@@ -57,8 +77,36 @@ public:
     static bool GetKeyDown(KeyCode key);   // pressed during this frame
     static bool GetKeyUp(KeyCode key);     // released during this frame
 
-    // WASD and the arrow keys as a stick: each axis -1, 0 or 1, length at most 1.
+    // WASD and the arrow keys as a stick: each axis -1, 0 or 1, length at most 1. The arrow
+    // keys count only while UI navigation is off.
     static Vector2 MovementAxis();
+
+    // ---- actions ----
+    static bool GetAction(InputAction action);       // held by any device
+    static bool GetActionDown(InputAction action);   // pressed this frame and not consumed
+    // GetActionDown, and when true the press is used up (with its sibling actions).
+    static bool ConsumeAction(InputAction action);
+    // Arrow keys, d-pad and stick move the focus instead of the character while this is on.
+    static void SetUINavigation(bool on);
+    static bool UINavigation();
+
+    // ---- gamepad (fed by the SDL GameController adapter or by tests) ----
+    static void GamepadButtonDown(GamepadButton button);
+    static void GamepadButtonUp(GamepadButton button);
+    // The left stick, each axis -1..1, y up (forward). Feeding it also raises the focus moves
+    // when the stick is pushed past half way while UI navigation is on.
+    static void SetGamepadStick(Vector2 stick);
+    static bool GetGamepadButton(GamepadButton button);
+    static Vector2 GamepadStick();
+    // What the gamepad asks the character to do: the d-pad as a stick (length at most 1) when
+    // it is held, else the left stick; zero while UI navigation is on. Not dead-zoned: the
+    // on-screen joystick applies its own dead zone to it as to a drag.
+    static Vector2 GamepadMovement();
+    // Every gamepad button up and the stick centred (a controller unplugged mid-press).
+    static void ReleaseGamepad();
+    // Controllers attached now (the adapter keeps it current).
+    static int gamepadCount();
+    static void SetGamepadCount(int count);
 
     // ---- pointers ----
     static Vector2 mousePosition();

@@ -189,7 +189,9 @@ void FloatingJoystick::MakeTransparent() { Tint(engine::Color(0.0f), engine::Col
 
 void FloatingJoystick::Update() {
     if (isJoysticActive) return;   // a finger wins over the keys
+    // The keys, else the gamepad's d-pad or stick.
     Vector2 keys = engine::Input::MovementAxis();
+    if (keys == Vector2(0.0f)) keys = engine::Input::GamepadMovement();
     if (keys == Vector2(0.0f)) {
         keyboardLatched = false;
         if (keyboardDriven) input = Vector2(0.0f);
@@ -197,7 +199,7 @@ void FloatingJoystick::Update() {
         return;
     }
     if (keyboardLatched) return;
-    // The keys go through the same dead zone and clamp as a drag.
+    // The keys and the gamepad go through the same dead zone and clamp as a drag.
     input = keys;
     HandleInput(glm::length(keys), NormalisedOrZero(keys), background ? background->sizeDelta() / 2.0f : Vector2(0.0f), cam);
     keyboardDriven = true;

@@ -5,9 +5,9 @@
 // wherever the finger lands, tints it while held, puts it back on release and removes its
 // pointing-hand hint at the first touch.
 //
-// On desktop, WASD and the arrow keys drive the same input while no finger is down; after
-// HideAndResetInput they are ignored until released, so a panel that stops the character
-// stops it on the keyboard too.
+// On desktop, WASD and the arrow keys (else a gamepad's d-pad or left stick) drive the same
+// input while no finger is down; after HideAndResetInput they are ignored until released, so a
+// panel that stops the character stops it on the keyboard and the gamepad too.
 
 #include "engine/assets/reflection.h"
 #include "engine/core/component.h"

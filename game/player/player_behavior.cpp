@@ -200,9 +200,11 @@ Vector3 PlayerBehavior::FormatInput(bool& held) const {
     FloatingJoystick* j = CurrentJoystick();
     if (!j) return Vector3(0.0f);
     const Vector3 input = j->FormatInput();
-    // The keys feed the joystick's input while no finger is down; they count as holding it
+    // The keys (or a gamepad) feed the joystick's input while no finger is down; they count as holding it
     // as long as they are down and the joystick is taking them.
-    const bool keys = engine::Input::MovementAxis() != engine::Vector2(0.0f) && glm::dot(input, input) > 0.0f;
+    const bool keys = (engine::Input::MovementAxis() != engine::Vector2(0.0f) ||
+                       engine::Input::GamepadMovement() != engine::Vector2(0.0f)) &&
+                      glm::dot(input, input) > 0.0f;
     held = j->IsJoysticActive() || keys;
     return input;
 }

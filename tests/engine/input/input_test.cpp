@@ -2,6 +2,8 @@
 #include "engine/input/input.h"
 #include "tests/support/world_fixture.h"
 
+#include <algorithm>
+
 namespace engine {
 namespace {
 
@@ -86,6 +88,133 @@ TEST_F(InputState, PointerSamplesQueueInOrderAndFocusLossCancelsPresses) {
     Input::PointerDown(3, {0, 0});
     for (int i = 0; i < Input::MAX_QUEUED_EVENTS + 50; ++i) Input::PointerMove(3, {float(i), 0});
     EXPECT_EQ(Input::queuedPointerEventCount(), Input::MAX_QUEUED_EVENTS);
+}
+
+
+// Which actions one press raises, from the keyboard and from the gamepad, with UI navigation
+// off (play) and on (a panel is open).
+TEST_F(InputState, PressesRaiseTheirActions) {
+    using IA = InputAction;
+    using GB = GamepadButton;
+    struct Case {
+        const char* name;
+        bool navigation;
+        KeyCode key;        // None: the button is pressed instead
+        GamepadButton button;
+        std::vector<IA> raised;
+    } cases[] = {
+        {"Esc", false, KeyCode::Escape, GB::Count, {IA::Pause, IA::Back}},
+        {"Enter", false, KeyCode::Return, GB::Count, {IA::Confirm}},
+        {"Space", false, KeyCode::Space, GB::Count, {IA::Confirm}},
+        {"arrow in play walks", false, KeyCode::UpArrow, GB::Count, {}},
+        {"arrow in a panel", true, KeyCode::LeftArrow, GB::Count, {IA::Left}},
+        {"W in a panel", true, KeyCode::W, GB::Count, {}},
+        {"A", false, KeyCode::None, GB::A, {IA::Confirm}},
+        {"B", true, KeyCode::None, GB::B, {IA::Back}},
+        {"Back", false, KeyCode::None, GB::Back, {IA::Back}},
+        {"Start", false, KeyCode::None, GB::Start, {IA::Pause}},
+        {"d-pad in play walks", false, KeyCode::None, GB::DPadDown, {}},
+        {"d-pad in a panel", true, KeyCode::None, GB::DPadRight, {IA::Right}},
+        {"X", true, KeyCode::None, GB::X, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Input::Reset();
+        Input::SetUINavigation(c.navigation);
+        if (c.key != KeyCode::None) Input::KeyDown(c.key);
+        else Input::GamepadButtonDown(c.button);
+        Step();
+        for (int a = 0; a < int(IA::Count); ++a) {
+            bool want = std::find(c.raised.begin(), c.raised.end(), IA(a)) != c.raised.end();
+            EXPECT_EQ(Input::GetActionDown(IA(a)), want) << "action " << a;
+            EXPECT_EQ(Input::GetAction(IA(a)), want) << "action " << a;
+        }
+        Step();
+        for (int a = 0; a < int(IA::Count); ++a) EXPECT_FALSE(Input::GetActionDown(IA(a))) << "one frame only";
+        if (c.key != KeyCode::None) Input::KeyUp(c.key);
+        else Input::GamepadButtonUp(c.button);
+        Step();
+        for (int a = 0; a < int(IA::Count); ++a) EXPECT_FALSE(Input::GetAction(IA(a))) << "released";
+    }
+}
+
+TEST_F(InputState, ConsumingAnActionTakesTheRestOfItsPressButNotOtherPresses) {
+    Input::KeyDown(KeyCode::Escape);
+    Input::GamepadButtonDown(GamepadButton::A);
+    Step();
+    EXPECT_TRUE(Input::ConsumeAction(InputAction::Back));      // a panel closed on Esc
+    EXPECT_FALSE(Input::GetActionDown(InputAction::Pause));    // so no pause overlay behind it
+    EXPECT_FALSE(Input::ConsumeAction(InputAction::Pause));
+    EXPECT_TRUE(Input::GetAction(InputAction::Pause));         // still held, only the press is used
+    EXPECT_TRUE(Input::ConsumeAction(InputAction::Confirm));   // another press stays whole
+    EXPECT_FALSE(Input::ConsumeAction(InputAction::Confirm));
+}
+
+TEST_F(InputState, TwoSourcesKeepAnActionHeldUntilTheLastLetsGo) {
+    Input::KeyDown(KeyCode::Return);
+    Input::KeyDown(KeyCode::Space);
+    Input::GamepadButtonDown(GamepadButton::A);
+    Input::KeyUp(KeyCode::Return);
+    Input::GamepadButtonUp(GamepadButton::A);
+    EXPECT_TRUE(Input::GetAction(InputAction::Confirm));
+    Input::KeyUp(KeyCode::Space);
+    EXPECT_FALSE(Input::GetAction(InputAction::Confirm));
+}
+
+TEST_F(InputState, ArrowsLeaveTheCharacterWhileTheInterfaceNavigates) {
+    Input::KeyDown(KeyCode::RightArrow);
+    EXPECT_EQ(Input::MovementAxis(), Vector2(1, 0));
+    Input::SetUINavigation(true);
+    EXPECT_EQ(Input::MovementAxis(), Vector2(0, 0));
+    Input::KeyDown(KeyCode::W);   // WASD is not a focus key
+    EXPECT_EQ(Input::MovementAxis(), Vector2(0, 1));
+}
+
+TEST_F(InputState, GamepadMovementIsTheDpadElseTheStick) {
+    struct Case {
+        std::vector<GamepadButton> pad;
+        Vector2 stick;
+        bool navigation;
+        Vector2 expected;
+    } cases[] = {
+        {{}, {0.3f, -0.2f}, false, {0.3f, -0.2f}},   // not dead-zoned here: the joystick does it
+        {{}, {2.0f, 0.0f}, false, {1.0f, 0.0f}},     // clamped to the axis range
+        {{GamepadButton::DPadUp}, {0.9f, 0}, false, {0, 1}},
+        {{GamepadButton::DPadUp, GamepadButton::DPadLeft}, {}, false, {-0.70710677f, 0.70710677f}},
+        {{GamepadButton::DPadUp}, {0.9f, 0}, true, {0, 0}},   // a panel has the focus
+    };
+    for (const Case& c : cases) {
+        Input::Reset();
+        Input::SetUINavigation(c.navigation);
+        for (GamepadButton b : c.pad) Input::GamepadButtonDown(b);
+        Input::SetGamepadStick(c.stick);
+        Vector2 v = Input::GamepadMovement();
+        EXPECT_NEAR(v.x, c.expected.x, 1e-5f);
+        EXPECT_NEAR(v.y, c.expected.y, 1e-5f);
+    }
+}
+
+TEST_F(InputState, TheStickMovesTheFocusOncePerPushAndLosingThePadLeavesNothingHeld) {
+    Input::SetUINavigation(true);
+    Input::SetGamepadStick({0.0f, 0.8f});
+    Step();
+    EXPECT_TRUE(Input::GetActionDown(InputAction::Up));
+    Input::SetGamepadStick({0.0f, 0.45f});   // wobbling near the threshold is still the same push
+    Input::SetGamepadStick({0.0f, 0.9f});
+    Step();
+    EXPECT_FALSE(Input::GetActionDown(InputAction::Up));
+    Input::SetGamepadStick({0.0f, 0.1f});
+    Input::SetGamepadStick({0.0f, 0.9f});
+    Step();
+    EXPECT_TRUE(Input::GetActionDown(InputAction::Up));
+
+    Input::GamepadButtonDown(GamepadButton::Start);
+    Input::GamepadButtonDown(GamepadButton::DPadLeft);
+    Input::ReleaseGamepad();   // unplugged mid-press
+    for (int a = 0; a < int(InputAction::Count); ++a) EXPECT_FALSE(Input::GetAction(InputAction(a)));
+    EXPECT_EQ(Input::GamepadStick(), Vector2(0.0f));
+    Input::SetUINavigation(false);
+    EXPECT_EQ(Input::GamepadMovement(), Vector2(0.0f));
 }
 
 }  // namespace
