@@ -23,10 +23,12 @@ class Currency;
 
 struct UIHelper {
     static constexpr float PANEL_HEIGHT = 115.0f;
-    // (width, height) for 1, 2, 3, 4, 5 and 6 or more characters.
-    static constexpr std::array<engine::Vector2, 6> PANEL_SIZES = {
-        engine::Vector2(200, 115), engine::Vector2(215, 115), engine::Vector2(240, 115),
-        engine::Vector2(268, 115), engine::Vector2(285, 115), engine::Vector2(300, 115)};
+    // (width, height) for 1, 2, 3, 4, 5 and 6 or more characters: the icon, the widest text of
+    // that length in the panel's bold 64-unit face ("1M", "88M", "888M", "91.1M", "-99999") and a
+    // margin on the right.
+    static constexpr std::array<engine::Vector2, 6> PANEL_SIZES = {engine::Vector2(200, 115), engine::Vector2(235, 115),
+                                                                   engine::Vector2(280, 115), engine::Vector2(325, 115),
+                                                                   engine::Vector2(350, 115), engine::Vector2(380, 115)};
     static engine::Vector2 PanelSize(size_t characters);
 };
 

@@ -62,7 +62,9 @@ protected:
         controller->currenciesDatabase = db;
         controller->Initialise(ui);
     }
-    CurrenciesDatabase* Shipped() { return engine::Assets::Load<CurrenciesDatabase>("data/economy/currencies_database.json"); }
+    CurrenciesDatabase* Shipped() {
+        return engine::Assets::Load<CurrenciesDatabase>("data/economy/currencies_database.json");
+    }
     // A database made here: one Money entry per flag.
     CurrenciesDatabase& Made(std::vector<bool> displayAlways) {
         for (bool d : displayAlways) {
@@ -109,7 +111,8 @@ TEST_F(CurrencyTest, ShippedDatabaseLoadsAndMakesThePools) {
 TEST_F(CurrencyTest, ChangesRaiseTheEventWithTheDifferenceAndRedraw) {
     Start(Shipped());
     std::vector<std::tuple<Type, int, int>> seen;
-    CurrenciesController::OnCurrencyAmountChanged += [&](Type t, int amount, int diff) { seen.emplace_back(t, amount, diff); };
+    CurrenciesController::OnCurrencyAmountChanged +=
+        [&](Type t, int amount, int diff) { seen.emplace_back(t, amount, diff); };
     struct Op {
         char op;
         int value;
@@ -117,7 +120,7 @@ TEST_F(CurrencyTest, ChangesRaiseTheEventWithTheDifferenceAndRedraw) {
         const char* text;
     };
     const Op ops[] = {
-        {'+', 0, 0, 0, "0"},        // adding nothing still tells and redraws
+        {'+', 0, 0, 0, "0"},  // adding nothing still tells and redraws
         {'+', 1500, 1500, 1500, "1.5K"},
         {'-', 1505, -5, -1505, "-5"},  // no bound: negative, shown plain
         {'=', 40, 40, 0, "40"},
@@ -166,7 +169,8 @@ TEST_F(CurrencyTest, ATypeListedTwiceIsReportedAndSharesOneRecord) {
     LogCapture log;
     CurrenciesDatabase& db = Made({true, false});
     Start(&db);
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "[Currency Syste]: Currency with type Money added to database twice!"));
+    EXPECT_TRUE(
+        log.Contains(engine::LogLevel::Error, "[Currency Syste]: Currency with type Money added to database twice!"));
     EXPECT_EQ(CurrenciesController::GetCurrency(Type::Money), &db.currencies[0]);  // the first wins
     EXPECT_EQ(db.currencies[0].GetSave(), db.currencies[1].GetSave());
     CurrenciesController::Add(Type::Money, 9);
@@ -195,7 +199,7 @@ TEST_F(CurrencyTest, PanelWidthFollowsTheTextLength) {
         int amount;
         float width;
     };
-    const Case cases[] = {{5, 200}, {50, 215}, {500, 240}, {1500, 268}, {12500, 285}, {-99999, 300}};
+    const Case cases[] = {{5, 200}, {50, 235}, {500, 280}, {1500, 325}, {12500, 350}, {-99999, 380}, {-999999, 380}};
     for (const Case& c : cases) {
         CurrenciesController::Set(Type::Money, c.amount, true);
         EXPECT_FLOAT_EQ(panel->rectTransform->size().x, c.width) << c.amount;
@@ -259,3 +263,30 @@ TEST_F(CurrencyTest, MissingDatabaseIsLoggedAndNothingBreaks) {
 }
 
 }  // namespace
+
+// The amount's ink stays inside its panel, clear of the icon and of the right edge, at every
+// length the money format makes.
+TEST_F(CurrencyTest, PanelFitsItsTextAtEveryLength) {
+    Start(Shipped());
+    CurrencyUI* panel = ui->GetPanel(Type::Money);
+    ASSERT_TRUE(panel && panel->text && panel->icon);
+    constexpr float MARGIN = 16.0f;  // canvas units of panel showing past the last glyph
+    const int amounts[] = {0,         8,          100,     888,      999,      1000,    4444,    9990,
+                           1250,      10000,      99999,   91100,    888000,   1250000, 4440000, 91100000,
+                           888000000, 2140000000, 1000000, 10000000, 88000000, -5,      -99999,  -999};
+    for (int amount : amounts) {
+        CurrenciesController::Set(Type::Money, amount, true);
+        panels->GetComponent<engine::RectTransform>()->ApplyTree();
+        engine::Vector3 p[4], icon[4];
+        panel->rectTransform->GetWorldCorners(p);
+        panel->icon->rectTransform()->GetWorldCorners(icon);
+        const engine::UIRect ink = panel->text->glyphBounds();
+        const engine::Vector3 inkMin = panel->text->transform().TransformPoint(engine::Vector3(ink.min(), 0.0f));
+        const engine::Vector3 inkMax = panel->text->transform().TransformPoint(engine::Vector3(ink.max(), 0.0f));
+        const std::string shown = PanelText(Type::Money);
+        EXPECT_GE(inkMin.x, icon[2].x + 4.0f) << shown;  // clear of the icon
+        EXPECT_LE(inkMax.x, p[2].x - MARGIN) << shown;   // the last glyph inside
+        EXPECT_GE(inkMin.y, p[0].y) << shown;
+        EXPECT_LE(inkMax.y, p[2].y) << shown;
+    }
+}
