@@ -44,7 +44,8 @@ void main() {
     if (vParams.x > 0.5 && vParams.x < 1.5) {
         float d = texture(uTex, vUV).r;
         float w = max(fwidth(d) * 0.75, 0.001) + vParams.y;
-        c.a *= smoothstep(0.5 - w, 0.5 + w, d);
+        float e = 0.5 - vParams.z;   // z: an outline's edge below the glyph's
+        c.a *= smoothstep(e - w, e + w, d);
     } else {
         c *= texture(uTex, vUV);
         if (vParams.x > 1.5) {

@@ -47,6 +47,12 @@ public:
     static constexpr float BAKE_SIZE = 40.0f;
     static constexpr int SPREAD = 6;
     float spreadAt(float size) const { return SPREAD * size / BAKE_SIZE; }
+    // How far below 0.5 the edge of an outline EM_FRACTION of the em thick lies in the atlas's
+    // distance values; thick outlines are capped by the falloff baked around each glyph.
+    static float OutlineEdgeShift(float emFraction) {
+        const float shift = emFraction * BAKE_SIZE * (128.0f / SPREAD) / 255.0f;
+        return shift < 0.0f ? 0.0f : shift > 0.45f ? 0.45f : shift;
+    }
 
     // Decodes one code point from UTF-8 at I (advancing it); U+FFFD for malformed bytes.
     static uint32_t NextCodepoint(std::string_view s, size_t& i);

@@ -46,7 +46,13 @@ out vec3 vShadow;
 out vec2 vUV;
 out vec4 vColor;
 out float vFogDist;
+#ifdef TEXT
+out float vEdgeShift;   // outline glyphs carry it in the normal's x
+#endif
 void main() {
+#ifdef TEXT
+    vEdgeShift = aNormal.x;
+#endif
 #ifdef PARTICLE
     // Instance: iM0 = (size, rotation radians, shape), iM3 = world position.
     float cs = cos(iM0.y), sn = sin(iM0.y);
@@ -95,6 +101,9 @@ flat in float vShape;
 in vec2 vUV;
 in vec4 vColor;
 in float vFogDist;
+#ifdef TEXT
+in float vEdgeShift;
+#endif
 out vec4 fragColor;
 void main() {
 #if defined(PARTICLE)
@@ -105,7 +114,8 @@ void main() {
 #elif defined(TEXT)
     float d = texture(uTex, vUV).r;
     float w = max(fwidth(d) * 0.75, 0.001);
-    vec4 c = vec4(vColor.rgb, vColor.a * smoothstep(0.5 - w, 0.5 + w, d));
+    float e = 0.5 - vEdgeShift;
+    vec4 c = vec4(vColor.rgb, vColor.a * smoothstep(e - w, e + w, d));
 #elif defined(TEXTURED)
     vec4 c = vColor * texture(uTex, vUV);
 #else
@@ -337,7 +347,7 @@ bool Renderer::BuildPrograms() {
         {&unlit, "unlit", Source("", MESH_VS), Source("", MESH_FS)},
         {&unlitTextured, "unlit textured", Source("", MESH_VS), Source("#define TEXTURED 1\n", MESH_FS)},
         {&sprite, "sprite", Source("", MESH_VS), Source("#define BLENDED 1\n#define TEXTURED 1\n", MESH_FS)},
-        {&text, "text", Source("", MESH_VS), Source("#define BLENDED 1\n#define TEXT 1\n", MESH_FS)},
+        {&text, "text", Source("#define TEXT 1\n", MESH_VS), Source("#define BLENDED 1\n#define TEXT 1\n", MESH_FS)},
         {&particle, "particle", Source("#define PARTICLE 1\n", MESH_VS), Source("#define BLENDED 1\n#define PARTICLE 1\n", MESH_FS)},
         {&depth, "shadow", Source("", DEPTH_VS), Source("", DEPTH_FS)},
         {&water, "water", Source("", WATER_VS), Source("", WATER_FS)},

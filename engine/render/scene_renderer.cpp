@@ -1,5 +1,8 @@
 #include "engine/render/scene_renderer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
@@ -90,7 +93,9 @@ void TextMesh::Reflect(TypeBuilder<TextMesh>& t) {
         .Field("characterSize", &TextMesh::characterSize)
         .Field("lineSpacing", &TextMesh::lineSpacing)
         .Field("anchor", &TextMesh::anchor)
-        .Field("color", &TextMesh::color);
+        .Field("color", &TextMesh::color)
+        .Field("outlineColor", &TextMesh::outlineColor)
+        .Field("outlineWidth", &TextMesh::outlineWidth);
 }
 
 Texture* TextMesh::atlas() { return fontRef ? fontRef->atlas().get() : nullptr; }
@@ -101,9 +106,17 @@ Mesh* TextMesh::BuildMesh() {
         builtText = "\x01";   // force a rebuild
     }
     if (!fontRef) return nullptr;
+    const bool outlined = HasOutline();
+    // Only an outlined label keeps its colours in the vertices; a fade (alpha) never rebuilds.
+    const Color rgb = outlined ? Color(color.r, color.g, color.b, 1.0f) : Color(-1.0f);
+    const Color rim = outlined ? outlineColor : Color(-1.0f);
+    const float rimWidth = outlined ? outlineWidth : -1.0f;
     if (mesh && text == builtText && characterSize == builtSize && lineSpacing == builtSpacing && anchor == builtAnchor &&
-        font == builtFont)
+        font == builtFont && rgb == builtColor && rim == builtOutline && rimWidth == builtOutlineWidth)
         return mesh->indexCount() ? mesh.get() : nullptr;
+    builtColor = rgb;
+    builtOutline = rim;
+    builtOutlineWidth = rimWidth;
     builtText = text;
     builtFont = font;
     builtSize = characterSize;
@@ -126,21 +139,31 @@ Mesh* TextMesh::BuildMesh() {
     int col = a % 3, row = a / 3;
     float top = row == 0 ? 0.0f : row == 1 ? totalH * 0.5f : totalH;   // baked pixels, y down from the anchor
 
+    auto rgba8 = [](const Color& c) {
+        auto b = [](float v) { return uint32_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+        return b(c.r) | (b(c.g) << 8) | (b(c.b) << 16) | (b(c.a) << 24);
+    };
     MeshData data;
-    for (size_t li = 0; li < lines.size(); ++li) {
-        float w = fontRef->MeasureLine(lines[li], px);
-        float left = col == 0 ? 0.0f : col == 1 ? -w * 0.5f : -w;
-        glm::vec2 pen(left, float(li) * lineH - top);
-        fontRef->LayoutLine(lines[li], pen, px, [&](const GlyphQuad& g) {
-            uint32_t base = uint32_t(data.vertices.size());
-            // y down in the layout, y up in the world.
-            float x0 = g.min.x * k, x1 = g.max.x * k, y0 = -g.min.y * k, y1 = -g.max.y * k;
-            data.vertices.push_back(Vertex{{x0, y0, 0}, {0, 0, -1}, {g.uvMin.x, g.uvMin.y}, 0xffffffffu});
-            data.vertices.push_back(Vertex{{x1, y0, 0}, {0, 0, -1}, {g.uvMax.x, g.uvMin.y}, 0xffffffffu});
-            data.vertices.push_back(Vertex{{x1, y1, 0}, {0, 0, -1}, {g.uvMax.x, g.uvMax.y}, 0xffffffffu});
-            data.vertices.push_back(Vertex{{x0, y1, 0}, {0, 0, -1}, {g.uvMin.x, g.uvMax.y}, 0xffffffffu});
-            data.indices.insert(data.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-        });
+    // The outline's glyphs go first so the fill is drawn over them (text draws without depth
+    // writes); the normal's x tells the shader how far out the outline's edge lies.
+    for (int pass = outlined ? 0 : 1; pass < 2; ++pass) {
+        const float shift = pass == 0 ? Font::OutlineEdgeShift(outlineWidth) : 0.0f;
+        const uint32_t tint = !outlined ? 0xffffffffu : pass == 0 ? rgba8(outlineColor) : rgba8(rgb);
+        for (size_t li = 0; li < lines.size(); ++li) {
+            float w = fontRef->MeasureLine(lines[li], px);
+            float left = col == 0 ? 0.0f : col == 1 ? -w * 0.5f : -w;
+            glm::vec2 pen(left, float(li) * lineH - top);
+            fontRef->LayoutLine(lines[li], pen, px, [&](const GlyphQuad& g) {
+                uint32_t base = uint32_t(data.vertices.size());
+                // y down in the layout, y up in the world.
+                float x0 = g.min.x * k, x1 = g.max.x * k, y0 = -g.min.y * k, y1 = -g.max.y * k;
+                data.vertices.push_back(Vertex{{x0, y0, 0}, {shift, 0, -1}, {g.uvMin.x, g.uvMin.y}, tint});
+                data.vertices.push_back(Vertex{{x1, y0, 0}, {shift, 0, -1}, {g.uvMax.x, g.uvMin.y}, tint});
+                data.vertices.push_back(Vertex{{x1, y1, 0}, {shift, 0, -1}, {g.uvMax.x, g.uvMax.y}, tint});
+                data.vertices.push_back(Vertex{{x0, y1, 0}, {shift, 0, -1}, {g.uvMin.x, g.uvMax.y}, tint});
+                data.indices.insert(data.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+            });
+        }
     }
     if (!mesh) mesh = std::make_unique<Mesh>(std::move(data));
     else mesh->SetData(std::move(data));
@@ -246,7 +269,7 @@ void SceneRenderer::Render(Renderer& r, float time) {
         if (elsewhere(tm)) continue;
         Mesh* mesh = tm->BuildMesh();
         if (!mesh) continue;
-        r.Submit(mesh, tm->atlas(), ShadingMode::Text, true, tm->transform().localToWorldMatrix(), tm->color,
+        r.Submit(mesh, tm->atlas(), ShadingMode::Text, true, tm->transform().localToWorldMatrix(), tm->DrawColor(),
                  tm->gameObject().layer, false);
     }
     for (ParticleSystem* ps : ParticleSystem::LiveSystems()) {

@@ -14,17 +14,25 @@
 
 namespace engine {
 
-
 class TextMesh : public Component {
 public:
     ~TextMesh() override;
 
     std::string text;
-    std::string font;              // .ttf under assets/; empty: the default face
-    float characterSize = 1.0f;    // metres per em
+    std::string font;            // .ttf under assets/; empty: the default face
+    float characterSize = 1.0f;  // metres per em
     float lineSpacing = 1.0f;
     TextAnchor anchor = TextAnchor::MiddleCenter;
     Color color{1.0f};
+    // A rim around every glyph so the label reads on any background; off while its alpha or
+    // width is 0. Width in ems (up to about 0.12).
+    Color outlineColor{0.0f, 0.0f, 0.0f, 0.0f};
+    float outlineWidth = 0.0f;
+
+    bool HasOutline() const { return outlineColor.a > 0.0f && outlineWidth > 0.0f; }
+    // The colour to draw the mesh with: with an outline the colours live in the vertices and
+    // only the alpha (a fade) is applied on top.
+    Color DrawColor() const { return HasOutline() ? Color(1.0f, 1.0f, 1.0f, color.a) : color; }
 
     static void Reflect(TypeBuilder<TextMesh>& t);
 
@@ -43,7 +51,8 @@ protected:
 private:
     std::shared_ptr<Font> fontRef;
     std::string builtText, builtFont;
-    float builtSize = -1, builtSpacing = -1;
+    float builtSize = -1, builtSpacing = -1, builtOutlineWidth = -1;
+    Color builtColor{-1.0f}, builtOutline{-1.0f};
     TextAnchor builtAnchor = TextAnchor::MiddleCenter;
     std::unique_ptr<Mesh> mesh;
 };

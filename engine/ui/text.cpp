@@ -75,7 +75,9 @@ void Text::Reflect(TypeBuilder<Text>& t) {
         .Field("lineSpacing", &Text::lineSpacing)
         .Field("supportRichText", &Text::supportRichText)
         .Field("alignment", &Text::alignment)
-        .Field("horizontalOverflow", &Text::horizontalOverflow);
+        .Field("horizontalOverflow", &Text::horizontalOverflow)
+        .Field("outlineColor", &Text::outlineColor)
+        .Field("outlineWidth", &Text::outlineWidth);
 }
 
 void Text::Awake() {
@@ -328,6 +330,16 @@ float Text::preferredHeight() const {
 
 void Text::Draw(UIDrawContext& ctx) const {
     const auto& g = glyphs();
+    if (outlineColor.a > 0.0f && outlineWidth > 0.0f) {
+        const float shift = Font::OutlineEdgeShift(outlineWidth);
+        const Color rim(Vector3(outlineColor), outlineColor.a * DrawColor(ctx.alpha).a);
+        for (const GlyphBox& b : g) {
+            if (rim.a <= 0.0f) break;
+            Vector2 corners[4] = {{b.min.x + b.skew, b.max.y}, {b.max.x + b.skew, b.max.y}, {b.max.x, b.min.y}, {b.min.x, b.min.y}};
+            Vector2 uvs[4] = {{b.uvMin.x, b.uvMin.y}, {b.uvMax.x, b.uvMin.y}, {b.uvMax.x, b.uvMax.y}, {b.uvMin.x, b.uvMax.y}};
+            ctx.Quad(transform(), corners, uvs, rim, b.font->atlas().get(), Vector4(Batch2D::FILL_TEXT, 0, shift, 0));
+        }
+    }
     for (const GlyphBox& b : g) {
         Color own = DrawColor(ctx.alpha);
         Color c = b.tinted ? Color(Vector3(b.color) * Vector3(tintColor), b.color.a * own.a) : own;

@@ -40,6 +40,10 @@ public:
     bool supportRichText = true;
     TextAnchor alignment = TextAnchor::UpperLeft;
     HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
+    // A rim drawn under every glyph so the label reads over the 3D view; off while its alpha
+    // or width is 0. Width in ems (up to about 0.12).
+    Color outlineColor{0.0f, 0.0f, 0.0f, 0.0f};
+    float outlineWidth = 0.0f;
 
     const std::string& text() const { return content; }
     void SetText(std::string_view value);
@@ -56,10 +60,10 @@ public:
     struct GlyphBox {
         Vector2 min, max;
         Vector2 uvMin, uvMax;
-        Color color;         // tag colour, when tinted
-        bool tinted;         // false: drawn in the text's own colour
-        float skew;          // italic slant: x offset of the top edge, in local units
-        float inset;         // the distance field's margin around the ink, in local units
+        Color color;  // tag colour, when tinted
+        bool tinted;  // false: drawn in the text's own colour
+        float skew;   // italic slant: x offset of the top edge, in local units
+        float inset;  // the distance field's margin around the ink, in local units
         const Font* font;
     };
     // The glyphs as laid out for the current rectangle.
@@ -79,14 +83,14 @@ private:
         float size;
         Color color;
         bool italic;
-        bool tinted;   // colour from a tag (not multiplied by the text colour's rgb)
+        bool tinted;  // colour from a tag (not multiplied by the text colour's rgb)
     };
     struct Char {
         uint32_t cp;
         int style;
     };
     struct Line {
-        int begin, end;   // chars [begin, end)
+        int begin, end;  // chars [begin, end)
         float width, height, ascent;
     };
     void Parse() const;

@@ -92,6 +92,48 @@ TEST(TextMesh, AnchorsPlaceTheText) {
     World::SetCurrent(nullptr);
 }
 
+// An outlined label draws its rim first (under the fill, since text writes no depth) with the
+// edge pushed out, and keeps its colours in the vertices so a fade never rebuilds the mesh.
+TEST(TextMesh, OutlineGoesUnderTheFillAndFadesWithoutARebuild) {
+    World world;
+    World::SetCurrent(&world);
+    auto* tm = GameObject::Create("Label")->AddComponent<TextMesh>();
+    tm->text = "+33";
+    tm->color = {1.0f, 0.0f, 0.0f, 1.0f};
+    Mesh* plain = tm->BuildMesh();
+    ASSERT_NE(plain, nullptr);
+    const size_t glyphs = plain->data().vertices.size();
+    EXPECT_EQ(tm->DrawColor(), tm->color);
+
+    tm->outlineColor = {0.0f, 0.0f, 1.0f, 1.0f};
+    tm->outlineWidth = 0.1f;
+    Mesh* m = tm->BuildMesh();
+    ASSERT_NE(m, nullptr);
+    const auto& v = m->data().vertices;
+    ASSERT_EQ(v.size(), glyphs * 2);
+    const float shift = Font::OutlineEdgeShift(0.1f);
+    EXPECT_GT(shift, 0.1f);
+    for (size_t i = 0; i < v.size(); ++i) {
+        const bool rim = i < glyphs;
+        EXPECT_FLOAT_EQ(v[i].normal.x, rim ? shift : 0.0f) << i;
+        EXPECT_EQ(v[i].color, rim ? 0xffff0000u : 0xff0000ffu) << i;   // RGBA8, R lowest
+    }
+    EXPECT_EQ(tm->DrawColor(), Color(1.0f, 1.0f, 1.0f, 1.0f));
+
+    const uint64_t built = m->version();
+    tm->color.a = 0.25f;   // a fade
+    tm->BuildMesh();
+    EXPECT_EQ(m->version(), built);
+    EXPECT_FLOAT_EQ(tm->DrawColor().a, 0.25f);
+    tm->color = {0.0f, 1.0f, 0.0f, 1.0f};   // a new colour does rebuild
+    tm->BuildMesh();
+    EXPECT_NE(m->version(), built);
+    EXPECT_EQ(m->data().vertices.back().color, 0xff00ff00u);
+    EXPECT_FLOAT_EQ(Font::OutlineEdgeShift(5.0f), 0.45f);   // capped by the baked falloff
+    world.Clear();
+    World::SetCurrent(nullptr);
+}
+
 TEST(SpriteRenderer, DrawsItsPictureThroughTheCamera) {
     World world;
     World::SetCurrent(&world);
