@@ -2,6 +2,9 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#include "engine/ui/text.h"
+#include "framework/currency/currencies_controller.h"
+#include "framework/currency/currencies_helper.h"
 #include "framework/save/save_controller.h"
 #include "framework/save/save_records.h"
 #include "framework/save/string_hash.h"
@@ -20,8 +23,11 @@
 #include "game/pier/ship_pile_complex.h"
 #include "game/player/camera_behavior.h"
 #include "game/player/player_behavior.h"
+#include "game/tutorial/tutorial_arrow_behavior.h"
 #include "game/upgrades/upgrades.h"
 #include "game/upgrades/upgrades_controller.h"
+
+#include <fmt/format.h>
 
 namespace Orvanta::Portivo {
 
@@ -76,15 +82,52 @@ void FirstLevelTutorial::Advance(int step) {
     SaveController::MarkAsSaveIsRequired();
 }
 
-void FirstLevelTutorial::PointArrow(const Vector3& target, float height, Ease::Type ease) {
+void FirstLevelTutorial::PointArrow(const Vector3& target, float height, float targetTop, float targetRadius, Ease::Type ease) {
+    pointedZone = nullptr;
     if (!arrow) return;
     arrow->gameObject().SetActive(true);
     arrow->SetPosition(target + Vector3(0.0f, height, 0.0f));
+    if (TutorialArrowBehavior* pointer = arrow->gameObject().GetComponent<TutorialArrowBehavior>()) pointer->Point(target, targetTop, targetRadius);
     arrowCase.Kill();
     arrowCase = DOScale(*arrow, 1.0f, ARROW_TIME).SetEasing(ease);
 }
 
+void FirstLevelTutorial::PointArrowAtZone(PurchaseZoneBehavior* zone, Ease::Type ease) {
+    if (!zone) return;
+    PointArrow(zone->transform().position(), LOW, 0.0f, ZONE_RADIUS, ease);
+    pointedZone = zone;
+}
+
+void FirstLevelTutorial::Update() { UpdateHint(); }
+
+void FirstLevelTutorial::UpdateHint() {
+    // Only while the player steers and the arrow stands over a zone they cannot pay for yet.
+    std::string wanted;
+    PurchaseZoneBehavior* zone = pointedZone.Get();
+    TutorialArrowBehavior* pointer = arrow ? arrow->gameObject().GetComponent<TutorialArrowBehavior>() : nullptr;
+    const bool steering = CameraBehavior::Target() && CameraBehavior::Target() == PlayerBehavior::PlayerTransform();
+    if (zone && zone->gameObject().activeInHierarchy() && !Finished() && steering && (!pointer || pointer->IsShown())) {
+        const int missing = zone->AmountLeft() - CurrenciesController::Get(Currency::Type::Money);
+        if (missing > 0) {
+            MoneyStackBehaviour* payment = firstPier ? firstPier->MoneyPile() : nullptr;
+            wanted = payment && payment->gameObject().activeInHierarchy() && payment->Amount() >= missing
+                         ? std::string(HINT_PICK_UP)
+                         : fmt::format("{}\n{}", HINT_CARRY, fmt::format(fmt::runtime(HINT_NEED), CurrenciesHelper::Format(missing)));
+        }
+    }
+    if (wanted == hint) return;
+    const auto firstLine = [](const std::string& s) { return s.substr(0, s.find('\n')); };
+    if (wanted.empty())
+        HideText();
+    else if (!hint.empty() && firstLine(hint) == firstLine(wanted) && tutorialText && tutorialText->enabled())
+        tutorialText->SetText(wanted);  // only the amount changed: no new entrance
+    else
+        ShowTutoriaText(wanted);
+    hint = wanted;
+}
+
 void FirstLevelTutorial::HideArrow(SimpleHandler onHidden) {
+    pointedZone = nullptr;
     if (!arrow) {
         if (onHidden) onHidden();
         return;
@@ -156,7 +199,7 @@ void FirstLevelTutorial::InitFirstStep() {
         moneyPile->gameObject().SetActive(true);
         moneyPile->InitWithMoney(StringHash(MONEY_PILE_KEY), START_MONEY);
         if (arrow) arrow->SetLocalScale(0.0f);
-        PointArrow(moneyPile->transform().position(), HIGH);
+        PointArrow(moneyPile->transform().position(), HIGH, MONEY_TOP, MONEY_RADIUS);
         moneyPile->OnMoneyPickedUp += Bind(this, &FirstLevelTutorial::OnMoneyPickedUp);
     }
     // The spot's turn too, so the sign faces the player where it stands.
@@ -170,7 +213,7 @@ void FirstLevelTutorial::OnMoneyPickedUp() {
     engine::Ref<FirstLevelTutorial> self(this);
     HideArrow([self] {
         FirstLevelTutorial* t = self.Get();
-        if (t && t->dummyPurchaseZone) t->PointArrow(t->dummyPurchaseZone->transform().position(), LOW);
+        if (t && t->dummyPurchaseZone) t->PointArrowAtZone(t->dummyPurchaseZone);
     });
     engine::Ref<MoneyStackBehaviour> pile(moneyPile);
     Tween::DelayedCall(1.5f, [pile] {
@@ -202,7 +245,7 @@ void FirstLevelTutorial::OnDummyZoneBought() {
 
 void FirstLevelTutorial::PointAtCargo() {
     ShipBehavior* ship = firstPier ? firstPier->Ship() : nullptr;
-    if (ShipPileComplex* c = ship ? ship->GetNonEmptyPileComplex() : nullptr) PointArrow(c->StoragePosition(), HIGH);
+    if (ShipPileComplex* c = ship ? ship->GetNonEmptyPileComplex() : nullptr) PointArrow(c->StoragePosition(), HIGH, CARGO_TOP, CARGO_RADIUS);
 }
 
 // ---- step 1: a load to the truck and its payment ----
@@ -235,7 +278,7 @@ void FirstLevelTutorial::OnShipArrived() {
             FirstLevelTutorial* t = self.Get();
             if (!t || !t->arrow) return;
             t->arrow->SetLocalScale(0.0f);
-            t->PointArrow(at, HIGH);
+            t->PointArrow(at, HIGH, CARGO_TOP, CARGO_RADIUS);
         });
     }
     SubscribeStack(true, true);
@@ -257,7 +300,7 @@ void FirstLevelTutorial::OnStackFilled() {
             CameraBehavior::ShowPosition(parked, 1.0f, [self] {
                 FirstLevelTutorial* t = self.Get();
                 if (t && t->firstPier && t->firstPier->CarExtractor())
-                    t->PointArrow(t->firstPier->CarExtractor()->transform().position(), HIGH);
+                    t->PointArrow(t->firstPier->CarExtractor()->transform().position(), HIGH, 0.0f, ZONE_RADIUS);
             });
         }
     }
@@ -272,7 +315,7 @@ void FirstLevelTutorial::OnStackEmptied() {
     HideArrow([self] {
         FirstLevelTutorial* t = self.Get();
         MoneyStackBehaviour* m = t && t->firstPier ? t->firstPier->MoneyPile() : nullptr;
-        if (m) t->PointArrow(m->transform().position(), HIGH);
+        if (m) t->PointArrow(m->transform().position(), HIGH, MONEY_TOP, MONEY_RADIUS);
     });
 }
 
@@ -294,14 +337,14 @@ void FirstLevelTutorial::ShowWorkers() {
         FirstLevelTutorial* t = self.Get();
         if (!t || !t->firstPier) return;
         t->firstPier->TutorSpawnWorkers();
-        if (UpgradePurchaseZoneBehavior* z = t->firstPier->WorkersupgradePoint()) t->PointArrow(z->transform().position(), LOW);
+        t->PointArrowAtZone(t->firstPier->WorkersupgradePoint());
     });
     zone->OnBought += Bind(this, &FirstLevelTutorial::OnFirstWorkerBought);
 }
 
 void FirstLevelTutorial::PointAtWorkersZone() {
     UpgradePurchaseZoneBehavior* zone = firstPier ? firstPier->WorkersupgradePoint() : nullptr;
-    if (zone) PointArrow(zone->transform().position(), LOW);
+    PointArrowAtZone(zone);
 }
 
 void FirstLevelTutorial::OnFirstWorkerBought() {
@@ -340,7 +383,7 @@ void FirstLevelTutorial::ShowShipUpgrade() {
         t->HideArrow([self] {
             FirstLevelTutorial* tt = self.Get();
             UpgradePurchaseZoneBehavior* zz = tt && tt->firstPier ? tt->firstPier->ShipUpgradePoint() : nullptr;
-            if (zz) tt->PointArrow(zz->transform().position(), LOW);
+            if (zz) tt->PointArrowAtZone(zz);
         });
     });
     firstPier->SetTutorShipUpgrade();
@@ -354,7 +397,7 @@ void FirstLevelTutorial::OnShowingCarUpgrade() {
     HideArrow([self] {
         FirstLevelTutorial* t = self.Get();
         UpgradePurchaseZoneBehavior* z = t && t->firstPier ? t->firstPier->CarUpgradePoint() : nullptr;
-        if (z) t->PointArrow(z->transform().position(), LOW, Ease::Type::SineIn);
+        if (z) t->PointArrowAtZone(z, Ease::Type::SineIn);
     });
     if (UpgradePurchaseZoneBehavior* zone = firstPier ? firstPier->CarUpgradePoint() : nullptr)
         zone->OnBought += Bind(this, &FirstLevelTutorial::OnCarUpgraded);
@@ -370,7 +413,7 @@ void FirstLevelTutorial::ShowCarUpgrade() {
         UpgradePurchaseZoneBehavior* z = t && t->firstPier ? t->firstPier->CarUpgradePoint() : nullptr;
         if (!z) return;
         if (t->arrow) t->arrow->SetLocalScale(0.0f);
-        t->PointArrow(z->transform().position(), LOW, Ease::Type::SineIn);
+        t->PointArrowAtZone(z, Ease::Type::SineIn);
         z->Show(false);
     });
     firstPier->SetTutorCarUpgrade();
@@ -389,7 +432,7 @@ void FirstLevelTutorial::OnCarUpgraded() {
     HideArrow([self] {
         FirstLevelTutorial* t = self.Get();
         UpgradePurchaseZoneBehavior* z = t ? t->PierZone() : nullptr;
-        if (z) t->PointArrow(z->transform().position(), LOW);
+        if (z) t->PointArrowAtZone(z);
     });
     Advance(6);
 }
@@ -406,7 +449,7 @@ void FirstLevelTutorial::ShowSecondPierUpgrade() {
         if (!z) return;
         z->Show(false);
         if (t->arrow) t->arrow->SetLocalScale(0.0f);
-        t->PointArrow(z->transform().position(), LOW);
+        t->PointArrowAtZone(z);
         z->OnBought += Bind(t, &FirstLevelTutorial::OnSecondPierBought);
     });
 }

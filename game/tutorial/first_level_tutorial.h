@@ -6,6 +6,7 @@
 // number and reports it; a restart resumes at the saved step with the first pier built to match.
 
 #include "engine/assets/reflection.h"
+#include "engine/core/object.h"
 #include "framework/tween/tween_case.h"
 #include "game/pier/pier_behavior.h"
 #include "game/tutorial/level_tutorial.h"
@@ -25,7 +26,16 @@ public:
     static constexpr int DUMMY_ZONE_COST = 100;
     static constexpr float ARROW_TIME = 0.3f;
     static constexpr float HIGH = 10.0f, LOW = 7.0f;  // the arrow over a pile / a zone
+    // How high and how far around what the arrow points at reaches, so its tip clears it.
+    static constexpr float CARGO_TOP = 1.4f, CARGO_RADIUS = 0.8f;
+    static constexpr float MONEY_TOP = 0.6f, MONEY_RADIUS = 0.6f;
+    static constexpr float ZONE_RADIUS = 1.2f;
     static constexpr int FINISHED_STEP = 7;
+
+    // The hint under the HUD while the arrow points at a zone the player cannot pay for yet.
+    static constexpr const char* HINT_CARRY = "Carry more cargo to the truck";
+    static constexpr const char* HINT_PICK_UP = "Pick up your money by the truck";
+    static constexpr const char* HINT_NEED = "Need {0} more";
 
     // Authored.
     engine::Transform* closeSignPosition = nullptr;
@@ -42,9 +52,15 @@ public:
     SimpleUpgrade* gameProgressUpgrade = nullptr;
 
     int Step() const;
+    // The zone the arrow points at, or null.
+    PurchaseZoneBehavior* PointedZone() const { return pointedZone.Get(); }
+    // The hint shown now ("" for none).
+    const std::string& Hint() const { return hint; }
 
     void StartTutorial() override;
     void Abort() override {}
+
+    void Update() override;
 
     void OnDestroy() override;
     static void Reflect(engine::TypeBuilder<FirstLevelTutorial>& t);
@@ -80,13 +96,19 @@ private:
     void UnsubscribeAll();
     bool Finished() const;
     void Advance(int step);   // reports the step just done and the next one, saves its number
-    void PointArrow(const engine::Vector3& target, float height, Ease::Type ease = Ease::Type::SineOut);
+    // targetTop, targetRadius: how high and how far around what stands at target reaches.
+    void PointArrow(const engine::Vector3& target, float height, float targetTop, float targetRadius,
+                    Ease::Type ease = Ease::Type::SineOut);
+    void PointArrowAtZone(PurchaseZoneBehavior* zone, Ease::Type ease = Ease::Type::SineOut);
+    void UpdateHint();
     void HideArrow(SimpleHandler onHidden = {});
     void After(float seconds, void (FirstLevelTutorial::*step)());
     void Show(const engine::Vector3& position, float stop, void (FirstLevelTutorial::*onArrival)());
     void SubscribeStack(bool filled, bool subscribe);
     UpgradePurchaseZoneBehavior* PierZone() const;
 
+    engine::Ref<PurchaseZoneBehavior> pointedZone;
+    std::string hint;
     TweenHandle arrowCase;
     TweenHandle delayCase;
     bool levelEndedSubscribed = false;

@@ -10,6 +10,7 @@
 #include "game/flow/seaport_behavior.h"
 #include "game/player/camera_behavior.h"
 #include "game/player/player_behavior.h"
+#include "game/tutorial/tutorial_arrow_behavior.h"
 
 namespace Orvanta::Portivo {
 
@@ -36,19 +37,30 @@ void SecondLevelTutorial::ShowWorkersUpgrade() {
     UpgradePurchaseZoneBehavior* zone = secondPier ? secondPier->WorkersupgradePoint() : nullptr;
     if (!zone) return;
     const engine::Vector3 at = zone->transform().position();
+    if (PurchaseZoneBehavior* previous = pointedZone.Get()) previous->OnBought -= engine::Bind(this, &SecondLevelTutorial::OnWorkersBought);
+    pointedZone = zone;
+    zone->OnBought += engine::Bind(this, &SecondLevelTutorial::OnWorkersBought);
     engine::Ref<SecondLevelTutorial> self(this);
     CameraBehavior::ShowPosition(at, 1.0f, [self, at] {
         SecondLevelTutorial* t = self.Get();
         if (!t || !t->arrow) return;
         t->arrow->gameObject().SetActive(true);
         t->arrow->SetPosition(at + engine::Vector3(0.0f, ARROW_HEIGHT, 0.0f));
+        if (auto* pointer = t->arrow->gameObject().GetComponent<TutorialArrowBehavior>()) pointer->Point(at, 0.0f, ZONE_RADIUS);
         t->arrowCase.Kill();
         t->arrowCase = DOScale(*t->arrow, 1.0f, 0.3f).SetEasing(Ease::Type::SineOut);
     });
 }
 
+void SecondLevelTutorial::OnWorkersBought() {
+    if (PurchaseZoneBehavior* zone = pointedZone.Get()) zone->OnBought -= engine::Bind(this, &SecondLevelTutorial::OnWorkersBought);
+    pointedZone = nullptr;
+    if (auto* pointer = arrow ? arrow->gameObject().GetComponent<TutorialArrowBehavior>() : nullptr) pointer->SetPointsOffScreen(false);
+}
+
 void SecondLevelTutorial::OnDestroy() {
     LevelTutorial::OnDestroy();
+    if (PurchaseZoneBehavior* zone = pointedZone.Get()) zone->OnBought -= engine::Bind(this, &SecondLevelTutorial::OnWorkersBought);
     delayCase.Kill();
     arrowCase.Kill();
 }

@@ -4,15 +4,19 @@
 // workers zone, where an arrow points. It keeps no progress and never counts as finished.
 
 #include "engine/assets/reflection.h"
+#include "engine/core/object.h"
 #include "framework/tween/tween_case.h"
 #include "game/pier/pier_behavior.h"
 #include "game/tutorial/level_tutorial.h"
 
 namespace Orvanta::Portivo {
 
+class PurchaseZoneBehavior;
+
 class SecondLevelTutorial : public LevelTutorial {
 public:
     static constexpr float ARROW_HEIGHT = 7.0f;
+    static constexpr float ZONE_RADIUS = 1.2f;  // the tip comes down over the zone's far side
 
     engine::Transform* arrow = nullptr;
     PierBehavior* secondPier = nullptr;
@@ -26,6 +30,9 @@ public:
     static void Reflect(engine::TypeBuilder<SecondLevelTutorial>& t);
 
 private:
+    // The first worker bought there: the arrow stays, but no longer calls from the screen's edge.
+    void OnWorkersBought();
+    engine::Ref<PurchaseZoneBehavior> pointedZone;
     TweenHandle delayCase;
     TweenHandle arrowCase;
 };

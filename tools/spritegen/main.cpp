@@ -368,6 +368,30 @@ Picture StoreClose() {
     return p;
 }
 
+// The edge-of-screen pointer: a white arrowhead pointing right on an orange disc (the world
+// arrow's colour) with a white rim; the game turns it toward what it points at.
+Picture EdgePointer() {
+    Picture p(128, 128);
+    const float c = 64;
+    p.Paint({0.1f, 0.12f, 0.2f, 0.35f}, [&](float x, float y) { return Edge(CircleDistance(x, y, c, c + 3, 60)); });
+    p.Paint({1, 1, 1, 1}, [&](float x, float y) { return Edge(CircleDistance(x, y, c, c, 58)); });
+    p.Paint({1.0f, 0.55f, 0.1f, 1}, [&](float x, float y) { return Edge(CircleDistance(x, y, c, c, 51)); });
+    p.Paint({1, 1, 1, 1}, [&](float x, float y) {
+        // A chevron-backed triangle, 4 x 4 samples a pixel.
+        int inside = 0;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) {
+                const float px = x - 0.5f + (float(i) + 0.5f) / 4.0f, py = y - 0.5f + (float(j) + 0.5f) / 4.0f;
+                const float u = px - 30.0f, v = py - c;
+                const bool head = u >= 0.0f && u <= 66.0f && std::abs(v) <= 34.0f * (1.0f - u / 66.0f);
+                const bool notch = u >= 0.0f && u <= 18.0f && std::abs(v) <= 34.0f * (1.0f - u / 18.0f) * 0.9f;
+                if (head && !notch) ++inside;
+            }
+        return float(inside) / 16.0f;
+    });
+    return p;
+}
+
 std::vector<unsigned char> ReadAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -408,6 +432,7 @@ int main(int argc, char** argv) {
         {"chest_ring.png", ChestRing()},
         {"chest_icon.png", ChestIcon()},
         {"play_icon.png", PlayIcon()},
+        {"edge_pointer.png", EdgePointer()},
     };
     int failures = 0;
     for (const Item& item : items) {
