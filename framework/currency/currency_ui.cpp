@@ -9,7 +9,11 @@
 #include "framework/currency/currencies_helper.h"
 #include "framework/currency/currency.h"
 #include "framework/tween/tween.h"
+#include "framework/tween/tween_extensions.h"
 #include "framework/tween/ui_tweens.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace Orvanta {
 
@@ -42,9 +46,43 @@ void CurrencyUI::SetText(const std::string& value) {
     SetPreferredHeight(preferredHeight);
 }
 
-void CurrencyUI::Redraw() { SetText(currency ? currency->AmountFormatted() : CurrenciesHelper::Format(0)); }
+void CurrencyUI::Redraw() { SetAmount(currency ? currency->Amount() : 0); }
 
-void CurrencyUI::SetAmount(int amount) { SetText(CurrenciesHelper::Format(amount)); }
+void CurrencyUI::SetAmount(int amount) {
+    countTweenCase.Kill();
+    previousShown = shownAmount;
+    targetAmount = amount;
+    ShowAmount(amount);
+}
+
+void CurrencyUI::ShowAmount(int amount) {
+    shownAmount = amount;
+    SetText(CurrenciesHelper::Format(amount));
+}
+
+void CurrencyUI::CountUp(int to, float duration) {
+    if (to != targetAmount || previousShown >= to) return;
+    countTweenCase.Kill();
+    ShowAmount(previousShown);
+    countTweenCase = Tween::DoFloat(static_cast<float>(previousShown), static_cast<float>(to), duration,
+                                    engine::Bind(this, &CurrencyUI::OnCountStep))
+                         .SetEasing(Ease::Type::QuadOut);
+    // The float steps are coarse for large amounts: the count always lands on the exact one.
+    if (countTweenCase)
+        countTweenCase.OnComplete([self = engine::Ref<CurrencyUI>(this)] {
+            if (CurrencyUI* ui = self.Get()) ui->ShowAmount(ui->targetAmount);
+        });
+    else
+        ShowAmount(to);
+    popTweenCase.Kill();
+    transform().SetLocalScale(1.0f);
+    popTweenCase = DOPushScale(transform(), POP_SCALE, 1.0f, POP_UP_TIME, POP_DOWN_TIME, Ease::Type::QuadOut, Ease::Type::QuadIn);
+}
+
+void CurrencyUI::OnCountStep(float value) {
+    // Never past the target, whatever the float rounding.
+    ShowAmount(std::min(static_cast<int>(std::lround(static_cast<double>(value))), targetAmount));
+}
 
 void CurrencyUI::SetPreferredHeight(float h) {
     preferredHeight = h;

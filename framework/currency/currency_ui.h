@@ -35,6 +35,8 @@ struct UIHelper {
 class CurrencyUI : public engine::Component {
 public:
     static constexpr float FADE_DURATION = 0.3f;
+    static constexpr float POP_SCALE = 1.15f;
+    static constexpr float POP_UP_TIME = 0.08f, POP_DOWN_TIME = 0.17f;
 
     engine::Text* text = nullptr;
     engine::Image* icon = nullptr;
@@ -46,6 +48,12 @@ public:
     // Text = the currency's formatted amount; width from the text's length.
     void Redraw();
     void SetAmount(int amount);
+    // Money arrived: the text counts from what it showed before the last SetAmount up to TO
+    // over DURATION seconds, and the panel pops. Ignored unless TO is the amount last set and
+    // larger than the one shown before; the next SetAmount ends it at once.
+    void CountUp(int to, float duration);
+    // The number on screen (mid-count, a value on the way).
+    int ShownAmount() const { return shownAmount; }
     // Activates and fades in.
     void Show();
     void ShowImmediately();
@@ -64,6 +72,8 @@ public:
 
 private:
     void SetText(const std::string& value);
+    void ShowAmount(int amount);
+    void OnCountStep(float value);
     void SetPreferredHeight(float h);
     void OnFadedOut();
     void OnShrunk();
@@ -72,6 +82,9 @@ private:
     Currency* currency = nullptr;
     TweenHandle fadeTweenCase;
     TweenHandle disableTweenCase;
+    TweenHandle countTweenCase;
+    TweenHandle popTweenCase;
+    int targetAmount = 0, shownAmount = 0, previousShown = 0;
     engine::Delegate<> pendingOnDisable;
     float preferredHeight = UIHelper::PANEL_HEIGHT;
     float panelWidth = 200.0f;

@@ -17,6 +17,8 @@
 #include "framework/ads/ads_manager.h"
 #include "framework/currency/currencies_controller.h"
 #include "framework/currency/currencies_helper.h"
+#include "framework/currency/currencies_ui_controller.h"
+#include "framework/currency/currency_ui.h"
 #include "framework/pool/pool.h"
 #include "framework/pool/pool_manager.h"
 #include "framework/tween/tween.h"
@@ -48,6 +50,7 @@ void UIGame::Reflect(engine::TypeBuilder<UIGame>& t) {
         .Field("seagullVerticalMovementCurve", &UIGame::seagullVerticalMovementCurve)
         .Field("seagullPanel", &UIGame::seagullPanel)
         .Field("seaqullMoneyRewardText", &UIGame::seaqullMoneyRewardText)
+        .Field("seagullMoneyIcon", &UIGame::seagullMoneyIcon)
         .Field("fadeImage", &UIGame::fadeImage);
     ReflectTreasure(t);
 }
@@ -88,6 +91,14 @@ void UIGame::Awake() {
         });
     }
     moneyPool = PoolManager::GetPoolByName(MONEY_POOL);
+    CurrenciesController::OnCurrencyAmountChanged += engine::Bind(this, &UIGame::OnCurrencyAmountChanged);
+    currencySubscribed = true;
+}
+
+void UIGame::OnCurrencyAmountChanged(CurrencyType type, int amount, int difference) {
+    if (difference <= 0) return;
+    CurrenciesUIController* panels = CurrenciesController::GetCurrenciesUIController();
+    if (CurrencyUI* panel = panels ? panels->GetPanel(type) : nullptr) panel->CountUp(amount, COUNT_UP_TIME);
 }
 
 void UIGame::Start() { RefreshLevelNumber(); }
@@ -104,6 +115,8 @@ void UIGame::OnDestroy() {
     seagullMovementTweenCase.Kill();
     seagullPanelCase.Kill();
     KillTreasureTweens();
+    if (currencySubscribed) CurrenciesController::OnCurrencyAmountChanged -= engine::Bind(this, &UIGame::OnCurrencyAmountChanged);
+    currencySubscribed = false;
     if (live.Get() == this) live.Reset();
 }
 
@@ -260,6 +273,18 @@ int UIGame::SeagullReward(int mostExpensivePrice) {
     return static_cast<int>(std::nearbyint(x)) * 50;  // the default rounding: halves to even
 }
 
+void UIGame::LayOutIconAndAmount(engine::RectTransform& icon, engine::Text& amount, float gap) {
+    engine::RectTransform* text = amount.rectTransform();
+    if (!text) return;
+    const float iconWidth = icon.sizeDelta().x;
+    const float textWidth = amount.preferredWidth();
+    const float left = -(iconWidth + gap + textWidth) * 0.5f;
+    icon.SetAnchoredPosition({left + iconWidth * 0.5f, icon.anchoredPosition().y});
+    // The text's box is the text itself, so the left-aligned digits start right after the gap.
+    text->SetSizeDelta({textWidth, text->sizeDelta().y});
+    text->SetAnchoredPosition({left + iconWidth + gap + textWidth * 0.5f, text->anchoredPosition().y});
+}
+
 void UIGame::ActivateSeagullButton() {
     if (seagullMovementTweenCase.isActive()) seagullMovementTweenCase.Kill();
     if (!seagullButtonRectTrasnform) return;
@@ -294,7 +319,10 @@ void UIGame::OpenSeagullPanel(int moneyAmount) {
         seagullPanelCase.Kill();
         seagullPanelCase = DOPushScale(seagullPanel->transform(), 1.1f, 1.0f, 0.3f, 0.1f, Ease::Type::SineIn, Ease::Type::SineIn);
     }
-    if (seaqullMoneyRewardText) seaqullMoneyRewardText->SetText(CurrenciesHelper::Format(moneyAmount));
+    if (seaqullMoneyRewardText) {
+        seaqullMoneyRewardText->SetText(CurrenciesHelper::Format(moneyAmount));
+        if (seagullMoneyIcon) LayOutIconAndAmount(*seagullMoneyIcon, *seaqullMoneyRewardText, SEAGULL_ICON_GAP);
+    }
     seagullRewardAmount = moneyAmount;
     seagullOfferSpent = false;
 }

@@ -10,6 +10,7 @@
 #include "engine/assets/reflection.h"
 #include "engine/core/event.h"
 #include "framework/core/simple_callback.h"
+#include "framework/currency/currency_type.h"
 #include "framework/tween/tween_case.h"
 #include "framework/tween/ui_tweens.h"
 #include "framework/ui/ui_page.h"
@@ -44,12 +45,13 @@ public:
     static constexpr float SEAGULL_COOLDOWN_TIME = 80.0f;
     static constexpr float FADE_TIME = 0.3f;
     static constexpr int REWARD_ICONS = 25;
-    static constexpr float REWARD_SPREAD = 250.0f;     // canvas units around the burst's centre
+    static constexpr float REWARD_SPREAD = 250.0f;  // canvas units around the burst's centre
     static constexpr float REWARD_BURST_TIME = 0.4f;
     static constexpr float REWARD_FLIGHT_TIME = 0.6f;
     static constexpr float REWARD_SPIN_TIME = 1.0f;
-    static constexpr float REWARD_DELAY = 1.0f;        // the reward lands as the icons arrive
+    static constexpr float REWARD_DELAY = 1.0f;  // the reward lands as the icons arrive
     static constexpr float LABEL_SCALE = 1.05f;
+    static constexpr float COUNT_UP_TIME = 0.6f;  // the counter rolls up to money that arrives
     static constexpr const char* MONEY_POOL = "Flying Money";
 
     // Authored.
@@ -59,14 +61,14 @@ public:
     engine::RectTransform* flyingTextParent = nullptr;
     engine::RectTransform* flyingTarget = nullptr;
     engine::GameObject* treasurePanel = nullptr;
-    engine::GameObject* openTreasurePanel = nullptr;   // the offer with its open button
-    engine::GameObject* rewardPanel = nullptr;         // the reveal
-    engine::RawImage* chestRawImage = nullptr;         // the preview camera's picture
+    engine::GameObject* openTreasurePanel = nullptr;  // the offer with its open button
+    engine::GameObject* rewardPanel = nullptr;        // the reveal
+    engine::RawImage* chestRawImage = nullptr;        // the preview camera's picture
     engine::Image* rewardImage = nullptr;
     engine::Image* rewardShineImage = nullptr;
     engine::GameObject* closeButtonBig = nullptr;
     engine::GameObject* closeButtonCross = nullptr;
-    std::string moneyRewardSprite;                     // sprite path under assets/
+    std::string moneyRewardSprite;  // sprite path under assets/
     engine::CanvasGroup* treasureMoneyRewardPanel = nullptr;
     engine::Text* moneyRewardText = nullptr;
     engine::CanvasGroup* treasureSkinRewardPanel = nullptr;
@@ -76,6 +78,7 @@ public:
     EaseCurve seagullVerticalMovementCurve;
     engine::GameObject* seagullPanel = nullptr;
     engine::Text* seaqullMoneyRewardText = nullptr;
+    engine::RectTransform* seagullMoneyIcon = nullptr;  // the banknote before the amount
     engine::Image* fadeImage = nullptr;
 
     float HiddenPageDelay = 0.0f;
@@ -120,6 +123,10 @@ public:
     void GetSeagullMoneyButton();
     // The offer for the dearest price on sale: 1.5 times it, in steps of 50 (halves to even).
     static int SeagullReward(int mostExpensivePrice);
+    // Centres ICON and AMOUNT as one row on the panel, GAP canvas units apart, whatever the
+    // amount's width, so the icon never covers a digit.
+    static void LayOutIconAndAmount(engine::RectTransform& icon, engine::Text& amount, float gap);
+    static constexpr float SEAGULL_ICON_GAP = 18.0f;
 
     // The treasure chest's panel: the offer, the video, the reveal in the preview, the reward.
     // A panel still popping in (or scaled away) counts as closed.
@@ -146,6 +153,8 @@ public:
 
 private:
     void FadeTo(float alpha, SimpleHandler onComplete);
+    void OnCurrencyAmountChanged(CurrencyType type, int amount, int difference);
+    bool currencySubscribed = false;
     void LaunchIcon();
 
     TweenHandle fadeCase;

@@ -21,6 +21,8 @@
 #include "engine/ui/text.h"
 #include "framework/ads/ads_manager.h"
 #include "framework/currency/currencies_controller.h"
+#include "framework/currency/currencies_ui_controller.h"
+#include "framework/currency/currency_ui.h"
 #include "framework/init/initialiser.h"
 #include "framework/save/save_controller.h"
 #include "framework/save/save_records.h"
@@ -365,3 +367,77 @@ TEST_F(PagesSceneTest, TheLevelSelectorsOpenCellsAnswerATapAndItsLockedOnesDoNot
 }
 
 }  // namespace
+
+namespace {
+
+// Left and right of the ink (or of the rectangle), in canvas-world x.
+std::pair<float, float> InkSpan(const engine::Text& t) {
+    const engine::UIRect ink = t.glyphBounds();
+    return {t.transform().TransformPoint(engine::Vector3(ink.min(), 0.0f)).x,
+            t.transform().TransformPoint(engine::Vector3(ink.max(), 0.0f)).x};
+}
+std::pair<float, float> RectSpan(const engine::RectTransform& r) {
+    engine::Vector3 c[4];
+    r.GetWorldCorners(c);
+    return {c[0].x, c[2].x};
+}
+
+}  // namespace
+
+// The seagull's banknote sits before the amount, never over its first digit, and the row stays
+// centred on the panel for short and long offers.
+TEST_F(PagesSceneTest, TheSeagullsBanknoteStandsClearOfTheAmountAtEveryLength) {
+    UIGame* game = Game();
+    ASSERT_TRUE(game->seagullPanel && game->seaqullMoneyRewardText && game->seagullMoneyIcon);
+    engine::RectTransform* panel = game->seagullPanel->GetComponent<engine::RectTransform>();
+    for (int amount : {50, 900, 1500, 12500, 91100, 1250000, 2140000000}) {
+        game->OpenSeagullPanel(amount);
+        Seconds(0.5f);   // popped in
+        if (engine::RectTransform* root = panel->parentRect()) root->ApplyTree();
+        const auto [textLeft, textRight] = InkSpan(*game->seaqullMoneyRewardText);
+        const auto [iconLeft, iconRight] = RectSpan(*game->seagullMoneyIcon);
+        const auto [panelLeft, panelRight] = RectSpan(*panel);
+        const std::string shown = game->seaqullMoneyRewardText->text();
+        EXPECT_GE(textLeft, iconRight + 4.0f) << shown;
+        EXPECT_GT(iconLeft, panelLeft) << shown;
+        EXPECT_LT(textRight, panelRight) << shown;
+        const float rowMiddle = (iconLeft + textRight) * 0.5f, panelMiddle = (panelLeft + panelRight) * 0.5f;
+        EXPECT_NEAR(rowMiddle, panelMiddle, 0.05f * (panelRight - panelLeft)) << shown;
+    }
+}
+
+// Money that arrives rolls the counter up from the old amount with a pop; money paid out
+// shows at once, ending a count still running.
+TEST_F(PagesSceneTest, TheCounterPopsAndCountsUpWhenMoneyArrives) {
+    CurrenciesUIController* panels = CurrenciesController::GetCurrenciesUIController();
+    CurrencyUI* panel = panels ? panels->GetPanel(Currency::Type::Money) : nullptr;
+    ASSERT_TRUE(panel && panel->text);
+    CurrenciesController::Set(Currency::Type::Money, 1000, true);
+    Seconds(0.1f);
+    EXPECT_EQ(panel->text->text(), "1K");
+
+    CurrenciesController::Add(Currency::Type::Money, 2000, true);
+    EXPECT_EQ(panel->ShownAmount(), 1000);   // starts from what was on screen
+    Seconds(0.08f);
+    EXPECT_GT(panel->transform().localScale().x, 1.1f);
+    const int midway = panel->ShownAmount();
+    Seconds(0.15f);
+    EXPECT_GT(panel->ShownAmount(), midway);
+    EXPECT_LT(panel->ShownAmount(), 3000);
+    Seconds(0.5f);
+    EXPECT_EQ(panel->text->text(), "3K");
+    EXPECT_FLOAT_EQ(panel->transform().localScale().x, 1.0f);
+
+    CurrenciesController::Add(Currency::Type::Money, 33, true);
+    Seconds(0.1f);
+    CurrenciesController::Substract(Currency::Type::Money, 3, true);   // paying at a zone
+    EXPECT_EQ(panel->ShownAmount(), 3030);
+    EXPECT_EQ(panel->text->text(), "3.03K");
+    Seconds(0.7f);
+    EXPECT_EQ(panel->text->text(), "3.03K");   // the count ended for good
+
+    // A change that is not drawn leaves the counter alone.
+    CurrenciesController::Add(Currency::Type::Money, 5000, false);
+    Seconds(0.7f);
+    EXPECT_EQ(panel->text->text(), "3.03K");
+}
