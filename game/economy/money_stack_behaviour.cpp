@@ -1,5 +1,7 @@
 #include "game/economy/money_stack_behaviour.h"
 
+#include "game/economy/floating_money_text_behavior.h"
+
 #include "engine/audio/audio.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -213,6 +215,7 @@ void MoneyStackBehaviour::PickMoney() {
     }
     if (layers.size() > 1) layers.resize(1);
     if (Currency* money = CurrenciesController::GetCurrency(Currency::Type::Money); money && Amount() > 0) engine::Audio::Play(money->PickUpSound().name);
+    if (pickedUpText && Amount() > 0) pickedUpText->Show(Amount());
     CurrenciesController::Add(Currency::Type::Money, Amount(), true);
     SetAmount(0);
     OnMoneyPickedUp.Invoke();

@@ -7,6 +7,7 @@
 //   stack->Init(StringHash(pierName + ":moneyStack"));      // the pier's first frame
 //   stack->AddMoney(price);                                // for every item the car receives
 
+#include "game/economy/floating_money_text_behavior.h"
 #include "engine/assets/reflection.h"
 #include "engine/core/component.h"
 #include "engine/core/math.h"
@@ -90,6 +91,7 @@ private:
 class MoneyStackBehaviour : public engine::Component {
 public:
     MoneyStackData* data = nullptr;
+    FloatingMoneyTextBehavior* pickedUpText = nullptr;  // the "+33" over the stack; optional
     bool isPlayerInZone = false;
     // Raised after every PickMoney.
     SimpleCallback OnMoneyPickedUp;
@@ -120,7 +122,9 @@ public:
     void OnTriggerExit(engine::Collider& other) override;
     void OnDisable() override;
 
-    static void Reflect(engine::TypeBuilder<MoneyStackBehaviour>& t) { t.Field("data", &MoneyStackBehaviour::data); }
+    static void Reflect(engine::TypeBuilder<MoneyStackBehaviour>& t) {
+        t.Field("data", &MoneyStackBehaviour::data).Field("pickedUpText", &MoneyStackBehaviour::pickedUpText);
+    }
 
 private:
     friend class MoneyStackLayer;

@@ -2,6 +2,7 @@
 
 #include "engine/anim/animation_events.h"
 #include "engine/assets/assets.h"
+#include "game/economy/floating_money_text_behavior.h"
 #include "game/economy/money_stack_behaviour.h"
 #include "game/economy/money_stack_pickup_behavior.h"
 #include "game/economy/purchase_zone_behavior.h"
@@ -13,6 +14,7 @@ void RegisterEconomyTypes() {
     using engine::ComponentRegistry;
     ComponentRegistry::Register<MoneyStackBehaviour>("MoneyStackBehaviour");
     ComponentRegistry::Register<MoneyStackPickupBehavior>("MoneyStackPickupBehavior");
+    ComponentRegistry::Register<FloatingMoneyTextBehavior>("FloatingMoneyTextBehavior");
     ComponentRegistry::Register<PurchaseZoneBehavior>("PurchaseZoneBehavior");
     ComponentRegistry::Register<UpgradePurchaseZoneBehavior>("UpgradePurchaseZoneBehavior");
     ComponentRegistry::Register<PurchaseZoneAnimHelper>("PurchaseZoneAnimHelper");

@@ -45,13 +45,13 @@ public:
     static constexpr float SEAGULL_COOLDOWN_TIME = 80.0f;
     static constexpr float FADE_TIME = 0.3f;
     static constexpr int REWARD_ICONS = 25;
-    static constexpr float REWARD_SPREAD = 250.0f;  // canvas units around the burst's centre
+    static constexpr float REWARD_SPREAD = 250.0f;     // canvas units around the burst's centre
     static constexpr float REWARD_BURST_TIME = 0.4f;
     static constexpr float REWARD_FLIGHT_TIME = 0.6f;
     static constexpr float REWARD_SPIN_TIME = 1.0f;
-    static constexpr float REWARD_DELAY = 1.0f;  // the reward lands as the icons arrive
+    static constexpr float REWARD_DELAY = 1.0f;        // the reward lands as the icons arrive
     static constexpr float LABEL_SCALE = 1.05f;
-    static constexpr float COUNT_UP_TIME = 0.6f;  // the counter rolls up to money that arrives
+    static constexpr float COUNT_UP_TIME = 0.6f;       // the counter rolls up to money that arrives
     static constexpr const char* MONEY_POOL = "Flying Money";
 
     // Authored.
@@ -61,14 +61,14 @@ public:
     engine::RectTransform* flyingTextParent = nullptr;
     engine::RectTransform* flyingTarget = nullptr;
     engine::GameObject* treasurePanel = nullptr;
-    engine::GameObject* openTreasurePanel = nullptr;  // the offer with its open button
-    engine::GameObject* rewardPanel = nullptr;        // the reveal
-    engine::RawImage* chestRawImage = nullptr;        // the preview camera's picture
+    engine::GameObject* openTreasurePanel = nullptr;   // the offer with its open button
+    engine::GameObject* rewardPanel = nullptr;         // the reveal
+    engine::RawImage* chestRawImage = nullptr;         // the preview camera's picture
     engine::Image* rewardImage = nullptr;
     engine::Image* rewardShineImage = nullptr;
     engine::GameObject* closeButtonBig = nullptr;
     engine::GameObject* closeButtonCross = nullptr;
-    std::string moneyRewardSprite;  // sprite path under assets/
+    std::string moneyRewardSprite;                     // sprite path under assets/
     engine::CanvasGroup* treasureMoneyRewardPanel = nullptr;
     engine::Text* moneyRewardText = nullptr;
     engine::CanvasGroup* treasureSkinRewardPanel = nullptr;

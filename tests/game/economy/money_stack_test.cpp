@@ -1,6 +1,8 @@
 #include "game/economy/money_stack_behaviour.h"
 #include "game/economy/money_stack_pickup_behavior.h"
 
+#include "engine/render/text_mesh.h"
+
 #include "economy_fixture.h"
 #include "framework/save/string_hash.h"
 
@@ -330,6 +332,42 @@ TEST_F(MoneyStackTest, ShippedLayoutsAndTemplateLoad) {
     stack->AddMoney(150);
     EXPECT_EQ(stack->Layers().size(), 2u);
     EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), 0);
+}
+
+// The shipped stack shows what the player collected as a "+N" that rises and fades; money
+// collected while it still floats adds to it, and a stack picked empty shows nothing.
+TEST_F(MoneyStackTest, CollectedMoneyRisesOverTheStackAsAFadingPlusLabel) {
+    engine::GameObject* g = engine::Instantiate(engine::Assets::LoadTemplate("templates/economy/money_stack.json"));
+    ASSERT_NE(g, nullptr);
+    auto* stack = g->GetComponent<MoneyStackBehaviour>();
+    ASSERT_TRUE(stack && stack->pickedUpText && stack->pickedUpText->label);
+    FloatingMoneyTextBehavior* floating = stack->pickedUpText;
+    engine::TextMesh* label = floating->label;
+    stack->Init(StringHash("Floating Pier:moneyStack"));
+    Frames(1);
+    EXPECT_FALSE(label->gameObject().activeInHierarchy());
+    stack->PickMoney();  // nothing there
+    EXPECT_FALSE(floating->IsShowing());
+
+    stack->AddMoney(33);
+    stack->PickMoney();
+    EXPECT_TRUE(label->gameObject().activeInHierarchy());
+    EXPECT_EQ(label->text, "+33");
+    const float startY = floating->transform().position().y;
+    Seconds(0.3f);
+    EXPECT_GT(floating->transform().position().y, startY + 0.5f);
+    EXPECT_FLOAT_EQ(label->color.a, 1.0f);
+    stack->AddMoney(1500);
+    stack->PickMoney();  // still floating: the sum, and the rise starts again
+    EXPECT_EQ(label->text, "+1.53K");
+    Seconds(0.8f);
+    EXPECT_GT(label->color.a, 0.0f);
+    EXPECT_LT(label->color.a, 0.6f);  // fading out
+    Seconds(0.4f);
+    EXPECT_FALSE(label->gameObject().activeInHierarchy());
+    stack->AddMoney(7);
+    stack->PickMoney();  // a new streak starts from its own amount
+    EXPECT_EQ(label->text, "+7");
 }
 
 }  // namespace
