@@ -18,6 +18,7 @@
 #include "engine/render/scene_renderer.h"
 #include "engine/ui/ui_draw.h"
 #include "framework/ads/ads_manager.h"
+#include "framework/localization/localization.h"
 #include "framework/save/save_controller.h"
 #include "framework/save/save_writer.h"
 #include "game/autoplay/autoplay_bot.h"
@@ -127,6 +128,7 @@ int RunGame(const AppOptions& o) {
             Orvanta::AdsManager::SetVideoLength(static_cast<float>(o.adSeconds));
         else if (o.autoplay)
             Orvanta::AdsManager::SetVideoLength(0.0f);
+        Orvanta::Localization::SetCommandLineLanguage(o.language);
         if (!engine::SceneLoader::Load(o.bootScene)) {
             std::fprintf(stderr, "portivo: cannot read the scene file %s%s\n", engine::Application::assetsPath().c_str(),
                          o.bootScene.c_str());

@@ -2,6 +2,8 @@
 
 #include "framework/ui/ui_controller.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <fmt/format.h>
 
@@ -114,6 +116,14 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
                 error = fmt::format("--show-page: \"{}\" is not one of game, menu, complete, gameover, store", v);
                 return false;
             }
+        } else if (a == "--language") {
+            if (!value(o.language)) return false;
+            const bool letters = std::all_of(o.language.begin(), o.language.end(),
+                                             [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '-'; });
+            if (o.language.size() < 2 || o.language.size() > 12 || !letters) {
+                error = fmt::format("--language: \"{}\" is not a language code such as en, de or pt-BR", o.language);
+                return false;
+            }
         } else if (a == "--boot-scene") {
             if (!value(o.bootScene)) return false;
         } else {
@@ -148,6 +158,8 @@ std::string UsageText() {
            "  --stop-on-hat         quit once the autoplay bot has bought a hat in the store (with\n"
            "                        --stop-on-chest, once it has done both)\n"
            "  --ad-seconds S        length of the rewarded videos' advert (default 5; 0 with --autoplay)\n"
+           "  --language CODE       interface language: en, de, fr, es, pt-BR or ru (default: the\n"
+           "                        settings' choice, else the system locale's)\n"
            "  --report FILE         write the game's state as JSON at exit\n"
            "  --show-page NAME      open a page at start: menu, complete, gameover, store or game\n"
            "                        (in play, F9 to F12 open game, complete, gameover, menu)\n"

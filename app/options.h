@@ -25,6 +25,7 @@ struct AppOptions {
                                   // --stop-on-chest: once both have happened)
     double adSeconds = -1;        // --ad-seconds S: length of a rewarded video's advert (-1: the scene's)
     bool cleanStart = false;      // --clean-start: ignore the save file
+    std::string language;         // --language CODE: the interface language for this run (en, de, ru ...)
     int showPage = 0;             // --show-page NAME: a page opened at start (UIController's debug entry)
     std::string bootScene = "scenes/boot.json";
     bool help = false, version = false, printPaths = false;

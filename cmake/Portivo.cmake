@@ -90,7 +90,7 @@ function(portivo_test name)
     PORTIVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PORTIVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
   portivo_target_options(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "PORTIVO_ASSETS=${PORTIVO_ASSETS_DIR};SDL_AUDIODRIVER=dummy")
+    PROPERTIES ENVIRONMENT "PORTIVO_ASSETS=${PORTIVO_ASSETS_DIR};SDL_AUDIODRIVER=dummy;LC_ALL=C")
 endfunction()
 
 function(portivo_bench name)

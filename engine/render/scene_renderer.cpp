@@ -5,6 +5,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
+#include "engine/core/text_keys.h"
 #include "engine/core/world.h"
 #include "engine/particles/particle_system.h"
 #include "engine/platform/window.h"
@@ -90,6 +91,7 @@ void TextMesh::OnDisable() { RenderList<TextMesh>::Remove(renderListIndex); }
 void TextMesh::Reflect(TypeBuilder<TextMesh>& t) {
     t.Field("text", &TextMesh::text)
         .Field("font", &TextMesh::font)
+        .Field("textKey", &TextMesh::textKey)
         .Field("characterSize", &TextMesh::characterSize)
         .Field("lineSpacing", &TextMesh::lineSpacing)
         .Field("anchor", &TextMesh::anchor)
@@ -101,6 +103,10 @@ void TextMesh::Reflect(TypeBuilder<TextMesh>& t) {
 Texture* TextMesh::atlas() { return fontRef ? fontRef->atlas().get() : nullptr; }
 
 Mesh* TextMesh::BuildMesh() {
+    if (!textKey.empty() && keyRevision != TextKeys::Revision()) {
+        keyRevision = TextKeys::Revision();
+        if (std::optional<std::string> wording = TextKeys::Resolve(textKey)) text = std::move(*wording);
+    }
     if (!fontRef || font != builtFont) {
         fontRef = font.empty() ? Font::Default() : Font::Load(font);
         builtText = "\x01";   // force a rebuild

@@ -19,6 +19,7 @@ public:
     ~TextMesh() override;
 
     std::string text;
+    std::string textKey;         // when set, `text` follows the string tables' wording of it
     std::string font;            // .ttf under assets/; empty: the default face
     float characterSize = 1.0f;  // metres per em
     float lineSpacing = 1.0f;
@@ -36,7 +37,15 @@ public:
 
     static void Reflect(TypeBuilder<TextMesh>& t);
 
-    void SetText(std::string value) { text = std::move(value); }
+    // Shows VALUE as written (and forgets any text key).
+    void SetText(std::string value) {
+        text = std::move(value);
+        textKey.clear();
+    }
+    void SetTextKey(std::string key) {
+        textKey = std::move(key);
+        keyRevision = 0;
+    }
 
     // The glyph mesh for the current fields, rebuilt only when they changed. Null for empty text.
     Mesh* BuildMesh();
@@ -51,6 +60,7 @@ protected:
 private:
     std::shared_ptr<Font> fontRef;
     std::string builtText, builtFont;
+    uint32_t keyRevision = 0;
     float builtSize = -1, builtSpacing = -1, builtOutlineWidth = -1;
     Color builtColor{-1.0f}, builtOutline{-1.0f};
     TextAnchor builtAnchor = TextAnchor::MiddleCenter;

@@ -1,5 +1,6 @@
 #include "engine/ui/text.h"
 
+#include "engine/core/text_keys.h"
 #include "engine/render/batch2d.h"
 #include "engine/render/font.h"
 #include "engine/ui/ui_draw.h"
@@ -68,6 +69,7 @@ void AppendUtf8(std::string& s, uint32_t cp) {
 void Text::Reflect(TypeBuilder<Text>& t) {
     t.Inherit<Graphic>()
         .Field("text", &Text::content)
+        .Field("textKey", &Text::textKey)
         .Field("font", &Text::font)
         .Field("boldFont", &Text::boldFont)
         .Field("fontSize", &Text::fontSize)
@@ -87,8 +89,26 @@ void Text::Awake() {
 }
 
 void Text::SetText(std::string_view value) {
+    textKey.clear();
     if (content == value) return;
     content.assign(value);
+    dirty = true;
+    parsed = false;
+}
+
+void Text::SetTextKey(std::string_view key) {
+    if (textKey == key) return;
+    textKey.assign(key);
+    keyRevision = 0;
+    SyncKey();
+}
+
+void Text::SyncKey() const {
+    if (textKey.empty() || keyRevision == TextKeys::Revision()) return;
+    keyRevision = TextKeys::Revision();
+    std::optional<std::string> wording = TextKeys::Resolve(textKey);
+    if (!wording || *wording == content) return;
+    content = std::move(*wording);
     dirty = true;
     parsed = false;
 }
@@ -113,6 +133,7 @@ void Text::SetAlignment(TextAnchor a) {
 }
 
 void Text::Parse() const {
+    SyncKey();
     if (parsed) return;
     parsed = true;
     cachedPreferredWidth = -1.0f;
@@ -290,6 +311,7 @@ void Text::Layout(float maxWidth, bool emit, float& outWidth, float& outHeight) 
 void Text::EnsureLayout() const {
     RectTransform* rt = rectTransform();
     Vector2 size = rt ? rt->size() : Vector2(0.0f);
+    SyncKey();
     if (!dirty && size == laidOutSize) return;
     bool wrap = horizontalOverflow == HorizontalWrapMode::Wrap;
     Layout(wrap ? std::max(size.x, 1e-3f) : 0.0f, true, layoutWidth, layoutHeight);

@@ -45,8 +45,17 @@ public:
     Color outlineColor{0.0f, 0.0f, 0.0f, 0.0f};
     float outlineWidth = 0.0f;
 
-    const std::string& text() const { return content; }
+    // The shown text; with a text key, the string tables' wording of it.
+    std::string textKey;
+
+    const std::string& text() const {
+        SyncKey();
+        return content;
+    }
+    // Shows VALUE as written (and forgets any text key).
     void SetText(std::string_view value);
+    // Shows the string tables' text for KEY, following language changes.
+    void SetTextKey(std::string_view key);
     void SetFontSize(int size);
     void SetAlignment(TextAnchor a);
     // Call after changing a public style field directly.
@@ -96,8 +105,10 @@ private:
     void Parse() const;
     void Layout(float maxWidth, bool emit, float& outWidth, float& outHeight) const;
     void EnsureLayout() const;
+    void SyncKey() const;
 
-    std::string content;
+    mutable std::string content;
+    mutable uint32_t keyRevision = 0;
     mutable bool dirty = true;
     mutable bool parsed = false;
     mutable Vector2 laidOutSize{-1.0f};

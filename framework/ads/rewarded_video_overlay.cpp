@@ -7,6 +7,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_actions.h"
 #include "framework/ads/ads_manager.h"
+#include "framework/localization/localization.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,7 +65,8 @@ void RewardedVideoOverlay::Update() {
 }
 
 void RewardedVideoOverlay::Refresh() {
-    if (countdownText) countdownText->SetText("Reward in " + std::to_string(static_cast<int>(std::ceil(remaining))));
+    if (countdownText)
+        countdownText->SetText(Localization::Format(COUNTDOWN_TEXT_KEY, static_cast<int>(std::ceil(remaining))));
     if (progressFill) progressFill->SetFillAmount(length > 0.0f ? 1.0f - remaining / length : 1.0f);
 }
 

@@ -22,6 +22,7 @@ class RewardedVideoOverlay : public engine::Component {
 public:
     float duration = 5.0f;                     // [Units: s] the advert's authored length
     engine::GameObject* screen = nullptr;      // shown while a video plays
+    static constexpr const char* COUNTDOWN_TEXT_KEY = "advert.countdown";   // "Reward in {0}"
     engine::Text* countdownText = nullptr;     // "Reward in 3"
     engine::Image* progressFill = nullptr;     // horizontal fill, 0 -> 1 over the advert
     engine::RectTransform* spinner = nullptr;  // turns while the advert plays

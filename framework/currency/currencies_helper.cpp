@@ -1,5 +1,7 @@
 #include "framework/currency/currencies_helper.h"
 
+#include "framework/localization/localization.h"
+
 #include <fmt/format.h>
 
 #include <clocale>
@@ -13,6 +15,7 @@ namespace {
 bool EndsWithZero(const std::string& s) { return !s.empty() && s.back() == '0'; }
 
 std::string_view LocaleSeparator() {
+    if (Localization::IsInitialized()) return Localization::DecimalSeparator();
     const lconv* lc = std::localeconv();
     if (lc && lc->decimal_point && lc->decimal_point[0]) return lc->decimal_point;
     return ".";

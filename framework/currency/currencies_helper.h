@@ -13,7 +13,8 @@ public:
 
     // Below 1000 (negatives too) the plain integer. Otherwise the value scaled by 1000s in
     // single precision: three or more digits truncated, else one or two decimals with
-    // trailing zeros dropped. The decimal separator is the current C locale's.
+    // trailing zeros dropped. The decimal separator is the current language's once
+    // localisation is up (1,5K in German), the C locale's before.
     static std::string Format(int value);
 };
 

@@ -8,6 +8,7 @@
 #include "engine/ui/text.h"
 #include "framework/currency/currencies_helper.h"
 #include "framework/currency/currency.h"
+#include "framework/localization/localization.h"
 #include "framework/tween/tween.h"
 #include "framework/tween/tween_extensions.h"
 #include "framework/tween/ui_tweens.h"
@@ -28,6 +29,10 @@ void CurrencyUI::Reflect(engine::TypeBuilder<CurrencyUI>& t) {
         .Field("canvasGroup", &CurrencyUI::canvasGroup)
         .Field("rectTransform", &CurrencyUI::rectTransform);
 }
+
+// The amount follows the language's number format.
+void CurrencyUI::Awake() { Localization::OnLanguageChanged() += engine::Bind(this, &CurrencyUI::Redraw); }
+void CurrencyUI::OnDestroy() { Localization::OnLanguageChanged() -= engine::Bind(this, &CurrencyUI::Redraw); }
 
 void CurrencyUI::Initialise(Currency* c) {
     currency = c;

@@ -68,6 +68,8 @@ public:
     float PreferredHeight() const { return preferredHeight; }
     bool IsHiding() const { return hiding; }
 
+    void Awake() override;
+    void OnDestroy() override;
     static void Reflect(engine::TypeBuilder<CurrencyUI>& t);
 
 private:

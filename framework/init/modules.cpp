@@ -2,6 +2,7 @@
 
 #include "framework/init/initialiser.h"
 #include "framework/init/scene_loader.h"
+#include "framework/localization/localization.h"
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -63,6 +64,12 @@ void SceneLoaderInitModule::CreateComponent(Initialiser& initialiser) {
     auto* loader = initialiser.gameObject().AddComponent<SceneLoader>();
     loader->Init(loadSceneOnStart ? firstScene : std::string());
 }
+
+void MultilanguageInitModule::Reflect(engine::TypeBuilder<MultilanguageInitModule>& t) {
+    t.Inherit<InitModule>().Field("tablesFolder", &MultilanguageInitModule::tablesFolder);
+}
+
+void MultilanguageInitModule::CreateComponent(Initialiser&) { Localization::Init(tablesFolder); }
 
 void RegisterInitTypes() {
     engine::ComponentRegistry::Register<Initialiser>("Initialiser");

@@ -40,6 +40,14 @@ public:
     static void Reflect(engine::TypeBuilder<SceneLoaderInitModule>& t);
 };
 
+// Starts localisation: the string tables in `tablesFolder` (under assets) and the start language.
+class MultilanguageInitModule : public InitModule {
+public:
+    std::string tablesFolder = "lang/";
+    void CreateComponent(Initialiser& initialiser) override;
+    static void Reflect(engine::TypeBuilder<MultilanguageInitModule>& t);
+};
+
 // Modules of services outside this game's code: present by name, doing nothing.
 #define ORVANTA_EMPTY_MODULE(Name)                                                            \
     class Name : public InitModule {                                                          \
@@ -50,7 +58,6 @@ public:
 ORVANTA_EMPTY_MODULE(PrefsInitModule)
 ORVANTA_EMPTY_MODULE(AudioControllerInitModule)
 ORVANTA_EMPTY_MODULE(FloatingMessageInitModule)
-ORVANTA_EMPTY_MODULE(MultilanguageInitModule)
 ORVANTA_EMPTY_MODULE(DailyRewardInitModule)
 ORVANTA_EMPTY_MODULE(AdsManagerInitModule)
 ORVANTA_EMPTY_MODULE(AppsFlyerInitModule)

@@ -58,6 +58,7 @@ class StoreProduct : public engine::Asset {
 public:
     int32_t id = 0;
     std::string productName;  // also the name of a hat's pool
+    std::string nameKey;      // the shown name's key in the string tables (empty: productName)
     StorePageName page = StorePageName::Page1;
     StoreProductType type = StoreProductType::HatSkin;
     BehaviourType behaviourType = BehaviourType::Default;
@@ -99,6 +100,7 @@ public:
     static void Reflect(engine::TypeBuilder<StoreProduct>& t) {
         t.Field("id", &StoreProduct::id)
             .Field("productName", &StoreProduct::productName)
+            .Field("nameKey", &StoreProduct::nameKey)
             .Field("page", &StoreProduct::page)
             .Field("type", &StoreProduct::type)
             .Field("behaviourType", &StoreProduct::behaviourType)

@@ -3,6 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/ui/text.h"
+#include "framework/localization/localization.h"
 
 #include <fmt/format.h>
 
@@ -22,11 +23,13 @@ void UILevelNumberText::Awake() {
     labelText = gameObject().GetComponent<engine::Text>();
     // A new scene's label starts hidden, whatever the last scene's label did.
     IsDisplayed = false;
+    Localization::OnLanguageChanged() += engine::Bind(this, &UILevelNumberText::UpdateLevelNumber);
 }
 
 void UILevelNumberText::Start() { UpdateLevelNumber(); }
 
 void UILevelNumberText::OnDestroy() {
+    Localization::OnLanguageChanged() -= engine::Bind(this, &UILevelNumberText::UpdateLevelNumber);
     if (liveInstance.Get() == this) liveInstance.Reset();
 }
 
@@ -41,7 +44,7 @@ void UILevelNumberText::SetLevelNumber(int number) {
 }
 
 void UILevelNumberText::UpdateLevelNumber() {
-    if (engine::Text* t = labelText.Get()) t->SetText(fmt::format("LEVEL {0}", levelNumber));
+    if (engine::Text* t = labelText.Get()) t->SetText(Localization::Format(LEVEL_LABEL_TEXT_KEY, levelNumber));
 }
 
 void UILevelNumberText::Show(bool immediately) {

@@ -15,7 +15,7 @@ namespace Orvanta {
 
 class UILevelNumberText : public engine::Component {
 public:
-    static constexpr const char* LEVEL_LABEL = "LEVEL {0}";
+    static constexpr const char* LEVEL_LABEL_TEXT_KEY = "hud.level";   // "LEVEL {0}"
 
     UIScalableObject uIScalableObject;
 

@@ -10,6 +10,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
 #include "framework/ads/ads_manager.h"
+#include "framework/localization/localization.h"
 #include "framework/tween/tween.h"
 #include "framework/tween/tween_extensions.h"
 #include "game/ui/ui_game.h"
@@ -174,7 +175,7 @@ engine::Routine CoffeePointBehavior::EffectRoutine() {
         const float start = engine::Time::unscaledTime;
         co_await engine::NextFrame(TIMER_FRAMES);
         remaining -= static_cast<double>(engine::Time::unscaledTime - start);
-        if (timerText) timerText->SetText(fmt::format("{}s", static_cast<int>(remaining)));
+        if (timerText) timerText->SetText(Localization::Format("coffee.timer", static_cast<int>(remaining)));
         if (fillImage && settings.effectDuration > 0.0f)
             fillImage->SetFillAmount(static_cast<float>(remaining / static_cast<double>(settings.effectDuration)));
     }

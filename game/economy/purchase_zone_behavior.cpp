@@ -8,6 +8,7 @@
 #include "engine/render/text_mesh.h"
 #include "framework/currency/currencies_controller.h"
 #include "framework/currency/currencies_helper.h"
+#include "framework/localization/localization.h"
 #include "framework/tween/tween.h"
 #include "game/economy/economy_player.h"
 
@@ -28,6 +29,10 @@ IEconomyPlayer* PurchaseZoneBehavior::Player() const { return dynamic_cast<IEcon
 void PurchaseZoneBehavior::RedrawAmount() {
     if (amountText) amountText->SetText(CurrenciesHelper::Format(AmountLeft()));
 }
+
+// The price is in the language's number format.
+void PurchaseZoneBehavior::Awake() { Localization::OnLanguageChanged() += engine::Bind(this, &PurchaseZoneBehavior::RedrawAmount); }
+void PurchaseZoneBehavior::OnDestroy() { Localization::OnLanguageChanged() -= engine::Bind(this, &PurchaseZoneBehavior::RedrawAmount); }
 
 void PurchaseZoneBehavior::Init(int32_t hash) {
     BuyingPoint::Init(hash);

@@ -53,6 +53,8 @@ public:
     void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;
     void OnDisable() override;
+    void Awake() override;
+    void OnDestroy() override;
 
     static void Reflect(engine::TypeBuilder<PurchaseZoneBehavior>& t);
 

@@ -12,6 +12,7 @@ void HatSkinProduct::Reflect(engine::TypeBuilder<HatSkinProduct>& t) {
         .Field("lockedIcon", &HatSkinProduct::lockedIcon)
         .Field("hatTemplate", &HatSkinProduct::hatTemplate)
         .Field("description", &HatSkinProduct::description)
+        .Field("descriptionKey", &HatSkinProduct::descriptionKey)
         .Field("modelPosition", &HatSkinProduct::modelPosition)
         .Field("autoCreatePool", &HatSkinProduct::autoCreatePool);
 }

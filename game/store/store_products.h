@@ -27,6 +27,7 @@ public:
     std::string lockedIcon;    // sprite path: the silhouette a locked cell shows
     const engine::Template* hatTemplate = nullptr;
     std::string description;
+    std::string descriptionKey;   // its key in the string tables (empty: description as written)
     engine::Vector3 modelPosition{0.0f};  // local position on the hat holder
     bool autoCreatePool = true;
     Pool* productPool = nullptr;  // made by InitPool, named productName

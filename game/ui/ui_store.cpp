@@ -1,5 +1,7 @@
 #include "game/ui/ui_store.h"
 
+#include "framework/localization/localization.h"
+
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -69,6 +71,7 @@ void StorePage::UpdatePage() {
 void StoreTab::Reflect(engine::TypeBuilder<StoreTab>& t) {
     t.Field("type", &StoreTab::type)
         .Field("tabName", &StoreTab::tabName)
+        .Field("tabNameKey", &StoreTab::tabNameKey)
         .Field("frontSelectedColor", &StoreTab::frontSelectedColor)
         .Field("frontNeutralColor", &StoreTab::frontNeutralColor)
         .Field("backSelectedColor", &StoreTab::backSelectedColor)
@@ -79,7 +82,11 @@ void StoreTab::Reflect(engine::TypeBuilder<StoreTab>& t) {
 }
 
 void StoreTab::Start() {
-    if (tabText) tabText->SetText(tabName);
+    if (!tabText) return;
+    if (tabNameKey.empty())
+        tabText->SetText(tabName);
+    else
+        tabText->SetTextKey(tabNameKey);
 }
 
 void StoreTab::SetActiveState(bool active) {
@@ -148,6 +155,7 @@ float UIStore::ScreenWidth() const {
 
 void UIStore::Init() {
     UIPage::Init();
+    Localization::OnLanguageChanged() += engine::Bind(this, &UIStore::OnLanguageChanged);
     if (engine::CanvasScaler* scaler = UIController::CanvasScaler()) canvasWidth = scaler->referenceResolution.x;
     pageDotsLayout = pageDotsHolderTransform
                          ? pageDotsHolderTransform->gameObject().GetComponent<engine::HorizontalLayoutGroup>()
@@ -311,7 +319,7 @@ void UIStore::InitStoreUI(StoreProductType type) {
     if (storeItemPool) storeItemPool->ReturnToPoolEverything(false);
     pageDotsImagesList.clear();
     isAnimationRunning = false;
-    if (Database()) InitGetCoinsButton(GET_COINS_FOR_AD_LABEL + std::to_string(Database()->coinsForAdsAmount));
+    if (Database()) InitGetCoinsButton(Localization::Format(GET_COINS_FOR_AD_TEXT_KEY, Database()->coinsForAdsAmount));
 
     currentPageIndex = 0;
     if (StoreProduct* selected = StoreController::GetProduct(StoreController::GetSelectedProductSkinID(type)))
@@ -445,8 +453,19 @@ void UIStore::ShowSelectedName() {
     auto* hat = StoreController::IsInitialized()
                     ? StoreController::GetSelectedProduct<HatSkinProduct>(StoreProductType::HatSkin)
                     : nullptr;
-    if (productNameText) productNameText->SetText(hat ? hat->productName : "");
-    if (productDescriptionText) productDescriptionText->SetText(hat ? hat->description : "");
+    auto shown = [](const std::string& key, const std::string& written) {
+        return key.empty() ? written : Localization::Find(key).value_or(written);
+    };
+    if (productNameText) productNameText->SetText(hat ? shown(hat->nameKey, hat->productName) : "");
+    if (productDescriptionText) productDescriptionText->SetText(hat ? shown(hat->descriptionKey, hat->description) : "");
+}
+
+// Texts the page writes itself: names, the coin button, and amounts in the language's format.
+void UIStore::OnLanguageChanged() {
+    ShowSelectedName();
+    if (Database()) InitGetCoinsButton(Localization::Format(GET_COINS_FOR_AD_TEXT_KEY, Database()->coinsForAdsAmount));
+    InitUnlockRandomButton(Price());
+    if (coinsText) coinsText->SetText(CurrenciesHelper::Format(CurrenciesController::Get(CurrencyType::Money)));
 }
 
 void UIStore::OnCoinsAmountChanged() {}
@@ -594,6 +613,7 @@ void UIStore::Update() {
 }
 
 void UIStore::OnDestroy() {
+    Localization::OnLanguageChanged() -= engine::Bind(this, &UIStore::OnLanguageChanged);
     panelCase.Kill();
     holderCase.Kill();
     dotsCase.Kill();

@@ -65,6 +65,7 @@ class StoreTab : public engine::Component {
 public:
     StoreProductType type = StoreProductType::HatSkin;
     std::string tabName;
+    std::string tabNameKey;   // the string tables' key of the tab's name (empty: tabName)
     engine::Color frontSelectedColor{1, 1, 1, 1}, frontNeutralColor{0.8f, 0.8f, 0.8f, 1};
     engine::Color backSelectedColor{0, 0, 0, 0.5f}, backNeutralColor{0, 0, 0, 0.25f};
     engine::Image* frontPanelImage = nullptr;
@@ -88,7 +89,7 @@ public:
     static constexpr const char* STORE_ITEM_POOL_NAME = "StoreItem";
     static constexpr const char* PAGES_POOL_NAME = "StorePage";
     static constexpr const char* PAGE_DOT_POOL_NAME = "PageDot";
-    static constexpr const char* GET_COINS_FOR_AD_LABEL = "GET\n";
+    static constexpr const char* GET_COINS_FOR_AD_TEXT_KEY = "store.get_coins";   // "GET\n{0}"
     static constexpr const char* COINS_PLACEMENT = "rewarded_store";
     static constexpr float PANEL_BOTTOM_OFFSET_Y = -2000.0f;
     static constexpr float BANNER_HIDE_TIME = 12.0f;  // seconds of real time after start
@@ -182,6 +183,7 @@ private:
     void OnCurrencyChanged(CurrencyType type, int amount, int difference);
     void RestoreButtons();
     void ShowSelectedName();
+    void OnLanguageChanged();
     int Price() const;
     float CanvasScale() const;
     void MoveHolder(engine::Vector2 to, bool rest);
