@@ -204,8 +204,13 @@ void PierBehavior::TutorialStart(const PierTutorialData& data) {
         CloseState(true);
         return;
     }
-    if (!data.spawnCarUpgradePoint && carUpgradePoint) carUpgradePoint->Hide(true);
-    if (!data.spawnShipUpgradePoint && shipUpgradePoint) shipUpgradePoint->Hide(true);
+    // A pooled pier keeps the zones' state of the last level: each is set either way.
+    for (auto [zone, shown] : {std::pair{carUpgradePoint, data.spawnCarUpgradePoint},
+                               std::pair{shipUpgradePoint, data.spawnShipUpgradePoint}}) {
+        if (!zone) continue;
+        if (shown && !zone->IsFinished()) zone->Show(true);
+        else if (!shown) zone->Hide(true);
+    }
     if (!data.spawnWorkers) {
         if (workersUpgradePoint) workersUpgradePoint->Hide(true);
         if (workerManager) workerManager->gameObject().SetActive(false);

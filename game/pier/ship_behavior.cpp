@@ -7,6 +7,7 @@
 #include "engine/particles/particle_system.h"
 #include "engine/physics/collider.h"
 #include "framework/pool/pool_manager.h"
+#include "framework/save/save_controller.h"
 #include "framework/save/string_hash.h"
 #include "framework/tween/tween.h"
 #include "framework/tween/tween_extensions.h"
@@ -69,8 +70,21 @@ void ShipBehavior::BindPiles(PierBehavior& owner, const std::vector<ResourceType
         ShipPileComplex* complex = pileComplexes[i];
         if (!complex) continue;
         complex->Init(dock);
-        if (complex->storage) complex->storage->InitSave(StringHash(PileKeyText(pierName, static_cast<int>(i))));
+        if (!complex->storage) continue;
+        const int32_t key = StringHash(PileKeyText(pierName, static_cast<int>(i)));
+        DropForeignCargo(key, kinds);
+        complex->storage->InitSave(key);
     }
+}
+
+// Pile records are keyed by the pier's name, which the next level's pier of that place shares:
+// cargo the last harbour left on board is not sold here (it would pay 1 apiece), so it goes.
+void ShipBehavior::DropForeignCargo(int32_t key, const std::vector<ResourceType>& kinds) {
+    ResourcePileSave* record = SaveController::GetSaveObject<ResourcePileSave>(key);
+    if (!record) return;
+    const auto foreign = [&kinds](ResourceType t) { return std::find(kinds.begin(), kinds.end(), t) == kinds.end(); };
+    std::erase_if(record->storedResources, foreign);
+    std::erase_if(record->storedResourcesList, foreign);
 }
 
 void ShipBehavior::Initialize(PierBehavior& owner, const std::vector<ResourceType>& kinds, const TreasureSettings& settings) {

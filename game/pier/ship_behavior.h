@@ -102,6 +102,7 @@ public:
 
 private:
     void BindPiles(PierBehavior& owner, const std::vector<ResourceType>& kinds, const TreasureSettings& settings);
+    static void DropForeignCargo(int32_t key, const std::vector<ResourceType>& kinds);
     void SpawnStart();
     void DockStart();
     void DepartPier();

@@ -24,8 +24,17 @@ void SecondLevelTutorial::StartTutorial() {
     secondData = PierTutorialData{};
     secondData.spawnExtractor = secondData.shouldSpawnOnen = secondData.spawnCar = true;
     secondData.spawnShip = secondData.spawnWorkers = true;
+    // The truck and ship zones wait for the first hand hired at the zone the arrow shows.
+    UnwatchCrew();
+    const bool crewHired = CrewHired();
+    secondData.spawnCarUpgradePoint = secondData.spawnShipUpgradePoint = crewHired;
     if (secondPier) secondPier->tutorialData = secondData;
     if (seaport) seaport->HideZonePurchasePoint();
+    if (crewHired) return;
+    if (secondPier && secondPier->workersUpgrade) {
+        watchedCrew = secondPier->workersUpgrade;
+        watchedCrew->OnUpgraded += engine::Bind(this, &SecondLevelTutorial::OnCrewUpgraded);
+    }
     if (save && save->progress == 0) {
         PlayerBehavior::SetPosition(engine::Vector3(5.0f, 0.0f, 0.0f));
         delayCase.Kill();
@@ -58,7 +67,25 @@ void SecondLevelTutorial::OnWorkersBought() {
     if (auto* pointer = arrow ? arrow->gameObject().GetComponent<TutorialArrowBehavior>() : nullptr) pointer->SetPointsOffScreen(false);
 }
 
+bool SecondLevelTutorial::CrewHired() const {
+    return secondPier && secondPier->workersUpgrade && secondPier->workersUpgrade->UpgradeLevel() >= 1;
+}
+
+void SecondLevelTutorial::UnwatchCrew() {
+    if (watchedCrew) watchedCrew->OnUpgraded -= engine::Bind(this, &SecondLevelTutorial::OnCrewUpgraded);
+    watchedCrew = nullptr;
+}
+
+void SecondLevelTutorial::OnCrewUpgraded() {
+    UnwatchCrew();
+    PierBehavior* pier = secondPier;
+    if (!pier) return;
+    for (UpgradePurchaseZoneBehavior* zone : {pier->CarUpgradePoint(), pier->ShipUpgradePoint()})
+        if (zone && !zone->IsFinished()) zone->Show(false);
+}
+
 void SecondLevelTutorial::OnDestroy() {
+    UnwatchCrew();
     LevelTutorial::OnDestroy();
     if (PurchaseZoneBehavior* zone = pointedZone.Get()) zone->OnBought -= engine::Bind(this, &SecondLevelTutorial::OnWorkersBought);
     delayCase.Kill();

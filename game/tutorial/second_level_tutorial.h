@@ -1,7 +1,9 @@
 #pragma once
 // The second level's short tutorial: its first pier is built working (ship, truck and workers,
 // no ship or truck upgrade zones yet), the player stands beside it and the camera flies to the
-// workers zone, where an arrow points. It keeps no progress and never counts as finished.
+// workers zone, where an arrow points. Once the first hand is hired the ship and truck zones come
+// up; a later start shows them at once, without the flight and the arrow. It keeps no progress
+// and never counts as finished.
 
 #include "engine/assets/reflection.h"
 #include "engine/core/object.h"
@@ -33,6 +35,11 @@ private:
     // The first worker bought there: the arrow stays, but no longer calls from the screen's edge.
     void OnWorkersBought();
     engine::Ref<PurchaseZoneBehavior> pointedZone;
+    bool CrewHired() const;
+    void OnCrewUpgraded();
+    void UnwatchCrew();
+
+    BaseUpgrade* watchedCrew = nullptr;
     TweenHandle delayCase;
     TweenHandle arrowCase;
 };

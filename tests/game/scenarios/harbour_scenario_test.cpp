@@ -386,6 +386,16 @@ TEST_F(HarbourTest, TheLevelChangeBuildsLevelTwoInPlace) {
     EXPECT_LT(glm::distance(PlayerBehavior::Position(), Seaport()->PlayerSpawnPosition()), 1.0f);
     ASSERT_TRUE(RunUntil([&] { return ShipDocked(0) && pier->Car(); }, 60.0f));
     EXPECT_GT(ShipCargo(pier), 0);
+    // The pier of the same place on level 1 left its cargo in the same records: none of it
+    // comes along, every item on board sells at this harbour's price.
+    for (ShipPileComplex* c : pier->Ship()->PileComplexes()) {
+        for (int k = 0; k < RESOURCE_KINDS; ++k) {
+            const auto kind = static_cast<ResourceType>(k);
+            if (c && c->Storage() && c->Storage()->Count(kind) > 0) {
+                EXPECT_NE(pier->GetResourceCost(kind), -1) << ToString(kind) << " from the last harbour is on board";
+            }
+        }
+    }
     // Its tutorial points at the workers zone; the upgrades of ship and truck wait, and it never
     // counts as finished.
     EXPECT_FALSE(LevelController::IsTutorialFinished());
@@ -396,22 +406,43 @@ TEST_F(HarbourTest, TheLevelChangeBuildsLevelTwoInPlace) {
                  pier->CarUpgradePoint()->transform().localScale().x > 0.5f);
 }
 
-// Level 2 in the game that played level 1: its workers zone is the only thing on sale, so the
-// player stands on it through every purchase. Each stage bought must let the next one be paid
-// for without stepping out and in again.
-TEST_F(HarbourTest, AfterTheLevelChangeAPlayerStandingOnTheWorkersZoneBuysStageAfterStage) {
+// Level 2 in the game that played level 1: a player who stays on the workers zone buys stage
+// after stage without stepping out and in again, and the first hand hired brings the ship and
+// truck zones up, each with more than one stage to sell.
+TEST_F(HarbourTest, AfterTheLevelChangeThePlayerBuysCrewStageAfterStageAndTheShipAndTruckZonesComeUp) {
     UpgradesController::GetUpgrade<SimpleUpgrade>(UpgradeType::GameProgress)->UpgradeStage();
     ASSERT_TRUE(RunUntil([&] { return Seaport()->PiersCount() == 1 && Pier(0) && Pier(0)->Ship(); }, 10.0f));
+    PierBehavior* pier = Pier(0);
     BaseUpgrade* crew = UpgradeNamed(UpgradeType::PierWorkers2_1);
     ASSERT_NE(crew, nullptr);
     ASSERT_GE(crew->StagesCount(), 3);
     EXPECT_EQ(crew->UpgradeLevel(), 0);
+    const auto shown = [](UpgradePurchaseZoneBehavior* z) {
+        return z->gameObject().activeInHierarchy() && z->transform().localScale().x > 0.5f;
+    };
+    Step(120);
+    EXPECT_FALSE(shown(pier->CarUpgradePoint()));
+    EXPECT_FALSE(shown(pier->ShipUpgradePoint()));
+
     CurrenciesController::Set(Currency::Type::Money, 1000000, false);
-    ASSERT_TRUE(RunUntil([&] { return crew->UpgradeLevel() >= 1; }, 30.0f)) << "the bot never bought the first hand";
+    bot.WalkTo(pier->WorkersupgradePoint()->transform().position());
+    ASSERT_TRUE(RunUntil([&] { return crew->UpgradeLevel() >= 1; }, 30.0f)) << "the first hand was never hired";
     const Vector3 standing = PlayerBehavior::Position();
     ASSERT_TRUE(RunUntil([&] { return crew->UpgradeLevel() >= 3; }, 30.0f))
         << "stuck at stage " << crew->UpgradeLevel() << " with " << Money() << " money";
     EXPECT_LT(glm::distance(PlayerBehavior::Position(), standing), 1.5f) << "bought while standing on the zone";
+
+    for (UpgradePurchaseZoneBehavior* zone : {pier->CarUpgradePoint(), pier->ShipUpgradePoint()}) {
+        EXPECT_TRUE(shown(zone)) << zone->gameObject().name << " did not come up";
+        ASSERT_NE(zone->Upgrade(), nullptr);
+        EXPECT_GE(zone->Upgrade()->StagesCount() - 1, 2) << "fewer than two stages to buy";
+    }
+    // A later start of the level shows them at once.
+    Restart();
+    ASSERT_TRUE(RunUntil([&] { return Pier(0) && Pier(0)->Ship(); }, 10.0f));
+    Step(60);
+    EXPECT_TRUE(shown(Pier(0)->CarUpgradePoint()));
+    EXPECT_TRUE(shown(Pier(0)->ShipUpgradePoint()));
 }
 
 // The level is cleared under a player who stands paying in the pier zone: the zone goes back
