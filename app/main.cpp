@@ -1,9 +1,11 @@
 #include "app/game_app.h"
 #include "app/options.h"
 
+#include "engine/platform/application.h"
 #include "engine/platform/window.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.printPaths) {
+        // The folders this run would use, --data-dir included.
+        if (!options.dataDir.empty())
+            engine::Application::SetPersistentDataPathOverride(std::filesystem::absolute(options.dataDir).lexically_normal().string());
         std::fputs(engine::DescribePaths().c_str(), stdout);
         return 0;
     }

@@ -14,6 +14,7 @@ uint64_t SaveController::seenFinished = 0;
 uint64_t SaveController::seenWritten = 0;
 bool SaveController::outstanding = false;
 bool SaveController::lastWriteFailed = false;
+std::string SaveController::saveProblem;
 
 void SaveController::Initialise(bool clearSave) {
     if (clearSave) InitClear();
@@ -30,11 +31,31 @@ void SaveController::InitClear() {
 
 void SaveController::Load() {
     if (isSaveLoaded) return;
+    Serializer::LoadResult outcome = Serializer::LoadResult::Missing;
     globalSave = std::make_unique<GlobalSave>(
-        Serializer::Deserialize<GlobalSave>(SAVE_FILE_NAME, SAVE_SERIALIZE_TYPE, "", false));
+        Serializer::Deserialize<GlobalSave>(SAVE_FILE_NAME, SAVE_SERIALIZE_TYPE, "", false, &outcome));
     globalSave->Init();
-    engine::Log::Info("[Save Controller]: Save is loaded!");
+    switch (outcome) {
+        case Serializer::LoadResult::Loaded: engine::Log::Info("[Save Controller]: Save is loaded!"); break;
+        case Serializer::LoadResult::Missing: engine::Log::Info("[Save Controller]: No save yet: a new game!"); break;
+        case Serializer::LoadResult::Unreadable:
+            engine::Log::Warning("[Save Controller]: The save is unreadable and kept aside: a new game!");
+            break;
+    }
     isSaveLoaded = true;
+}
+
+void SaveController::CheckDataFolder() {
+    std::string problem;
+    if (Serializer::CanWriteIn(Serializer::GetPersistentDataPath(), problem)) return;
+    SetSaveProblem(problem);
+}
+
+void SaveController::SetSaveProblem(const std::string& problem) {
+    if (problem == saveProblem) return;
+    saveProblem = problem;
+    if (!problem.empty())
+        engine::Log::ErrorF("[Save Controller]: Progress cannot be saved in {}: {}", Serializer::GetPersistentDataPath(), problem);
 }
 
 void SaveController::Save() {
@@ -104,8 +125,11 @@ void SaveController::CollectWrites() {
         engine::Log::Error("[Save Controller]: Game is not saved!");
         isSaveRequired = true;
         writtenBytes.clear();
+        const std::string why = Serializer::LastWriteProblem(writtenPath);
+        SetSaveProblem(why.empty() ? "the file could not be written" : why);
     } else {
         engine::Log::Info("[Save Controller]: Game is saved!");
+        SetSaveProblem({});
     }
 }
 
@@ -132,6 +156,7 @@ void SaveController::Reset() {
     seenWritten = 0;
     outstanding = false;
     lastWriteFailed = false;
+    saveProblem.clear();
     autoSaveDelay = SAVE_DELAY;
 }
 

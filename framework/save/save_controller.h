@@ -77,6 +77,11 @@ public:
     static void WaitForWrites();
     // The newest write of the save file that ended failed; the file holds older progress.
     static bool LastWriteFailed() { return lastWriteFailed; }
+    // Why progress is not reaching the disk, in words for the player; empty while saves work.
+    // Set by a failed write (or CheckDataFolder) and cleared by the next good one.
+    static const std::string& SaveProblem() { return saveProblem; }
+    // At start-up: a data folder that cannot take files is a problem before the first write.
+    static void CheckDataFolder();
 
     // Forever: waits AutoSaveDelay() seconds of game time, then SaveAsync(). The game
     // controller runs it; it ends with the component that started it.
@@ -121,6 +126,9 @@ private:
     static uint64_t seenWritten;
     static bool outstanding;                  // a write handed over has not been collected
     static bool lastWriteFailed;
+    static std::string saveProblem;
+
+    static void SetSaveProblem(const std::string& problem);
 };
 
 }  // namespace Orvanta

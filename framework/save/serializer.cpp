@@ -26,6 +26,32 @@ std::string Errno(const char* what, const std::string& path) {
     return fmt::format("{} {}: {}", what, path, std::strerror(errno));
 }
 
+// Words a player can act on for an errno of a failed write.
+std::string ProblemFor(int code) {
+    switch (code) {
+        case EROFS: return "the disk is read-only";
+        case EACCES:
+        case EPERM: return "the data folder is read-only";
+        case ENOSPC:
+        case EDQUOT: return "the disk is full";
+        case ENOTDIR:
+        case EEXIST: return "the data folder is a file, not a folder";
+        case ENOENT: return "the data folder is missing";
+        default: return std::strerror(code);
+    }
+}
+
+std::mutex problemsLock;
+std::map<std::string, std::string>& Problems() {
+    static std::map<std::string, std::string> problems;
+    return problems;
+}
+
+void NoteWrite(const std::string& path, const std::string& problem) {
+    std::lock_guard lock(problemsLock);
+    Problems()[path] = problem;
+}
+
 std::string PendingSumPath(const std::string& path) {
     return Serializer::SumPath(path) + ".tmp";
 }
@@ -188,13 +214,22 @@ Step KeepBackup(const std::string& path, BackupPlan plan) {
 
 bool WriteLocked(const std::string& path, std::span<const uint8_t> bytes) {
     const std::string folder = FolderOf(path);
-    if (path.find('/') != std::string::npos && !engine::Application::EnsureDirectory(folder)) return false;
+    if (path.find('/') != std::string::npos) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        if (ec) {
+            engine::Log::ErrorF("[Serializer]: Cannot create folder {}: {}", folder, ec.message());
+            NoteWrite(path, ProblemFor(ec.value()));
+            return false;
+        }
+    }
 
     BackupPlan backup = PlanBackup(path);
     std::string error;
     const std::string temp = Serializer::TempPath(path);
     const std::string pendingSum = PendingSumPath(path);
     if (!WriteDurable(temp, bytes, error)) {
+        NoteWrite(path, ProblemFor(errno));
         engine::Log::ErrorF("[Serializer]: {}", error);
         ::unlink(temp.c_str());
         return false;
@@ -203,6 +238,7 @@ bool WriteLocked(const std::string& path, std::span<const uint8_t> bytes) {
 
     // Without its checksum the new file would look damaged next to the old checksum.
     if (!WriteDurable(pendingSum, AsBytes(Serializer::SumLine(path, bytes)), error)) {
+        NoteWrite(path, ProblemFor(errno));
         engine::Log::ErrorF("[Serializer]: {}", error);
         ::unlink(temp.c_str());
         ::unlink(pendingSum.c_str());
@@ -213,6 +249,7 @@ bool WriteLocked(const std::string& path, std::span<const uint8_t> bytes) {
     if (KeepBackup(path, std::move(backup)) == Step::Crashed) return false;
 
     if (::rename(temp.c_str(), path.c_str()) != 0) {
+        NoteWrite(path, ProblemFor(errno));
         engine::Log::ErrorF("[Serializer]: {}", Errno("cannot rename", temp));
         ::unlink(temp.c_str());
         ::unlink(pendingSum.c_str());
@@ -226,6 +263,7 @@ bool WriteLocked(const std::string& path, std::span<const uint8_t> bytes) {
         engine::Log::WarningF("[Serializer]: {}", Errno("cannot rename", pendingSum));
     }
     SyncFolder(path);
+    NoteWrite(path, {});
     return true;
 }
 
@@ -384,7 +422,29 @@ bool Serializer::WriteFile(const std::string& path, std::span<const uint8_t> byt
     return WriteLocked(path, bytes);
 }
 
-bool Serializer::Load(const std::string& fileName, SerializeType type, bool logIfFileNotExists, const DecodeFn& decode) {
+std::string Serializer::LastWriteProblem(const std::string& path) {
+    std::lock_guard lock(problemsLock);
+    auto it = Problems().find(path);
+    return it == Problems().end() ? std::string() : it->second;
+}
+
+bool Serializer::CanWriteIn(const std::string& folder, std::string& problem) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        problem = ProblemFor(ec.value());
+        return false;
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        problem = ProblemFor(errno);
+        return false;
+    }
+    problem.clear();
+    return true;
+}
+
+Serializer::LoadResult Serializer::Load(const std::string& fileName, SerializeType type, bool logIfFileNotExists,
+                                        const DecodeFn& decode) {
     CheckType(type);
     const std::string path = GetPersistentDataPath() + fileName;
     std::lock_guard lock(FileLock(path));
@@ -410,7 +470,7 @@ bool Serializer::Load(const std::string& fileName, SerializeType type, bool logI
                 // The write that made this file died before renaming its checksum: finish it.
                 if (::rename(check.sumFile.c_str(), SumPath(path).c_str()) == 0) SyncFolder(path);
             }
-            return true;
+            return LoadResult::Loaded;
         } else {
             engine::Log::ErrorF("[Serializer]: {} is unreadable: {}", path, error);
         }
@@ -449,7 +509,7 @@ bool Serializer::Load(const std::string& fileName, SerializeType type, bool logI
             else
                 engine::Log::WarningF("[Serializer]: Loaded the backup {}", backup);
             restore(backup, bytes);
-            return true;
+            return LoadResult::Loaded;
         } else {
             engine::Log::ErrorF("[Serializer]: The backup {} is unreadable too: {}", backup, error);
         }
@@ -457,16 +517,16 @@ bool Serializer::Load(const std::string& fileName, SerializeType type, bool logI
         engine::Log::ErrorF("[Serializer]: {}", error);
     } else if (primaryMissing) {
         if (logIfFileNotExists) engine::Log::WarningF("[Serializer]: File {} does not exist.", path);
-        return false;
+        return LoadResult::Missing;
     }
 
     for (const auto& [from, content] : suspects) {
         if (!decode(content, error)) continue;
         engine::Log::ErrorF("[Serializer]: Nothing else decodes: loaded {} although it does not match its checksum", from);
         restore(from, content);
-        return true;
+        return LoadResult::Loaded;
     }
-    return false;
+    return LoadResult::Unreadable;
 }
 
 }  // namespace Orvanta

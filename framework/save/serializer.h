@@ -42,13 +42,21 @@ public:
     // The record stored in `fileName`, or a new T when the file is missing or unreadable (and no
     // backup decodes). `key` is not used. Only Binary is supported; any other type logs
     // "Serialization type is not found." and is read as Binary.
+    // What a load found.
+    enum class LoadResult {
+        Loaded,      // the file or its backup decoded
+        Missing,     // no file and no backup: a new game
+        Unreadable,  // nothing decoded; the damaged files are kept aside
+    };
     template <class T>
     static T Deserialize(const std::string& fileName, SerializeType type = SerializeType::Binary,
-                         const std::string& key = {}, bool logIfFileNotExists = false) {
+                         const std::string& key = {}, bool logIfFileNotExists = false, LoadResult* outcome = nullptr) {
         (void)key;
         T result{};
-        Load(fileName, type, logIfFileNotExists,
-             [&result](std::span<const uint8_t> bytes, std::string& error) { return Decode(bytes, result, error); });
+        const LoadResult r = Load(fileName, type, logIfFileNotExists, [&result](std::span<const uint8_t> bytes, std::string& error) {
+            return Decode(bytes, result, error);
+        });
+        if (outcome) *outcome = r;
         return result;
     }
 
@@ -78,6 +86,11 @@ public:
     // Replaces `path` with `bytes` as described above. Logs and returns false on failure; the
     // previous file is then still in place and loads.
     static bool WriteFile(const std::string& path, std::span<const uint8_t> bytes);
+    // Why the newest write of `path` failed, in words for the player ("the data folder is
+    // read-only"); empty when it did not fail or was never tried.
+    static std::string LastWriteProblem(const std::string& path);
+    // Whether files can be created in `folder` (made when missing); `problem` says why not.
+    static bool CanWriteIn(const std::string& folder, std::string& problem);
     // The whole file; false with `missing` set when there is no file, or with `error` set.
     static bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, bool& missing, std::string& error);
 
@@ -111,7 +124,7 @@ public:
 
 private:
     using DecodeFn = std::function<bool(std::span<const uint8_t>, std::string&)>;
-    static bool Load(const std::string& fileName, SerializeType type, bool logIfFileNotExists, const DecodeFn& decode);
+    static LoadResult Load(const std::string& fileName, SerializeType type, bool logIfFileNotExists, const DecodeFn& decode);
     static void CheckType(SerializeType type);
 };
 

@@ -10,6 +10,7 @@
 #include "framework/store/store_controller.h"
 #include "framework/tween/tween.h"
 #include "game/flow/flow_seams.h"
+#include "game/flow/harbour_look.h"
 #include "game/flow/level_controller.h"
 #include "game/flow/publisher_sdk.h"
 #include "game/flow/seaport_behavior.h"
@@ -57,6 +58,7 @@ void GameController::Awake() {
     GameSounds::Init();
     if (cleanStartOverride) cleanStart = true;
     SaveController::Initialise(cleanStart);
+    SaveController::CheckDataFolder();
 
     if (currenciesController) currenciesController->Initialise(currenciesUIController);
     else engine::Log::Error("[GameController]: The currencies controller is not set!");
@@ -126,6 +128,7 @@ engine::Routine GameController::StartNextLevel() {
         co_return;
     }
     GameSounds::PlayLevelMusic(levelId);
+    if (HarbourLookBehavior* look = gameObject().world().FindObjectOfType<HarbourLookBehavior>()) look->Apply(levelId);
     co_await levelController->StartLevel(levelId);
 }
 

@@ -1,8 +1,11 @@
 #include "game/flow/register.h"
 
 #include "engine/anim/animation_events.h"
+#include "engine/assets/assets.h"
 #include "engine/assets/reflection.h"
 #include "game/flow/game_controller.h"
+#include "game/flow/harbour_look.h"
+#include "game/flow/harbour_notices.h"
 #include "game/flow/level_controller.h"
 #include "game/flow/next_level_zone.h"
 #include "game/flow/seaport_behavior.h"
@@ -16,6 +19,10 @@ void RegisterFlowTypes() {
     ComponentRegistry::Register<SeaportBehavior>("SeaportBehavior");
     ComponentRegistry::Register<NextLevelZone>("NextLevelZone");
     engine::AnimationEvents::Register<NextLevelZone>("OnHideAnimEnded", &NextLevelZone::OnHideAnimEnded);
+    ComponentRegistry::Register<HarbourLookBehavior>("HarbourLookBehavior");
+    engine::AssetRegistry::Register<HarbourLookSettings>("HarbourLookSettings");
+    ComponentRegistry::Register<SaveNoticeBehavior>("SaveNoticeBehavior");
+    ComponentRegistry::Register<HarbourCompleteBehavior>("HarbourCompleteBehavior");
 }
 
 }  // namespace Orvanta::Portivo

@@ -6,6 +6,11 @@
 #include "framework/save/save_codec.h"
 
 #include "engine/core/log.h"
+#include "engine/platform/application.h"
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include "tests/support/world_fixture.h"
 
 namespace {
@@ -26,8 +31,82 @@ TEST_F(SaveControllerTest, MissingFileGivesAnEmptyContainerSilently) {
     SaveController::Initialise(false);
     EXPECT_TRUE(SaveController::IsSaveLoaded());
     EXPECT_TRUE(SaveController::GetGlobalSave()->saveObjectsList.empty());
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "[Save Controller]: Save is loaded!"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "[Save Controller]: No save yet: a new game!"));
     EXPECT_EQ(log.CountLevel(engine::LogLevel::Error) + log.CountLevel(engine::LogLevel::Warning), 0);
+}
+
+// The start-up line tells what was found: a save, none, or one that could not be read.
+TEST_F(SaveControllerTest, TheLoadLineSaysWhetherASaveWasLoaded) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        engine::LogLevel level;
+        const char* line;
+    };
+    const std::vector<uint8_t> garbage = {'n', 'o', 't', ' ', 'a', ' ', 's', 'a', 'v', 'e'};
+    const Case cases[] = {
+        {"no file", [] {}, engine::LogLevel::Info, "[Save Controller]: No save yet: a new game!"},
+        {"a good file",
+         [] {
+             SaveController::Initialise(false);
+             SaveController::ForceSave();
+         },
+         engine::LogLevel::Info, "[Save Controller]: Save is loaded!"},
+        {"only a damaged file", [&] { savetest::WriteBytes(File("save"), garbage); }, engine::LogLevel::Warning,
+         "[Save Controller]: The save is unreadable and kept aside: a new game!"},
+        {"a damaged file and its good backup",
+         [&] {
+             SaveController::Initialise(false);
+             SaveController::ForceSave();
+             SaveController::ForceSave();
+             savetest::WriteBytes(File("save"), garbage);
+             std::filesystem::remove(File("save.sum"));
+         },
+         engine::LogLevel::Info, "[Save Controller]: Save is loaded!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.TearDown();
+        folder.SetUp();
+        c.prepare();
+        SaveController::Reset();
+        engine::LogCapture log;
+        SaveController::Initialise(false);
+        EXPECT_TRUE(log.Contains(c.level, c.line));
+        int loadLines = 0;
+        for (const char* line : {"Save is loaded!", "No save yet", "unreadable and kept aside"}) loadLines += log.Count(line);
+        EXPECT_EQ(loadLines, 1) << "one line, and the right one";
+    }
+}
+
+// A save that cannot reach the disk says why, for the player's notice, until a write succeeds.
+TEST_F(SaveControllerTest, ASaveThatCannotBeWrittenSaysWhyUntilAWriteSucceeds) {
+    SaveController::Initialise(false);
+    SaveController::CheckDataFolder();
+    EXPECT_EQ(SaveController::SaveProblem(), "");
+
+    // The data folder is a file: seen at start-up, before any write.
+    savetest::WriteBytes(File("blocked"), {1});
+    engine::Application::SetPersistentDataPathOverride(File("blocked"));
+    engine::LogCapture log;
+    SaveController::CheckDataFolder();
+    EXPECT_EQ(SaveController::SaveProblem(), "the data folder is a file, not a folder");
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Progress cannot be saved in"));
+    SaveController::ForceSave();
+    EXPECT_TRUE(SaveController::LastWriteFailed());
+    EXPECT_EQ(SaveController::SaveProblem(), "the data folder is a file, not a folder");
+
+    // The next save point in a folder that works clears it.
+    engine::Application::SetPersistentDataPathOverride(folder.dir.string());
+    SaveController::SaveAsync();
+    SaveController::WaitForWrites();
+    EXPECT_FALSE(SaveController::LastWriteFailed());
+    EXPECT_EQ(SaveController::SaveProblem(), "");
+
+    // A write that fails half-way (its temporary name is taken by a folder) names the cause.
+    std::filesystem::create_directory(File("save.tmp"));
+    SaveController::ForceSave();
+    EXPECT_EQ(SaveController::SaveProblem(), std::strerror(EISDIR));
 }
 
 TEST_F(SaveControllerTest, SameKeyGivesTheSameRecordAndTextEqualsItsHash) {

@@ -23,6 +23,13 @@
 #include "game/economy/money_stack_behaviour.h"
 #include "game/economy/upgrade_purchase_zone_behavior.h"
 #include "game/flow/game_controller.h"
+#include "game/flow/harbour_look.h"
+#include "game/flow/harbour_notices.h"
+#include "engine/particles/particle_system.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/water_surface.h"
+#include "engine/ui/text.h"
 #include "game/flow/level_controller.h"
 #include "game/flow/publisher_sdk.h"
 #include "game/coffee/coffee_point_behavior.h"
@@ -52,6 +59,7 @@
 #include <thread>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -891,6 +899,105 @@ TEST_F(HarbourTest, GameEventsPlayTheirSounds) {
         for (const engine::PlayedSound& p : recording.plays)
             EXPECT_TRUE(std::filesystem::exists(std::string(PORTIVO_ASSETS_DIR) + "/sounds/" + p.name + ".wav")) << p.name;
     }
+}
+
+// Each harbour has its own sky, sun and sea: the first level's look at start, the second's
+// once the level change has built it, in the running game.
+TEST_F(HarbourTest, EachHarbourHasItsOwnSkySunAndSea) {
+    auto* look = world->FindObjectOfType<HarbourLookBehavior>();
+    ASSERT_NE(look, nullptr);
+    ASSERT_GE(look->looks.size(), 2u);
+    auto* camera = world->FindObjectOfType<engine::Camera>();
+    auto* sun = world->FindObjectOfType<engine::Light>();
+    auto* sea = world->FindObjectOfType<engine::WaterSurface>();
+    ASSERT_TRUE(camera && sun && sea);
+    const auto wears = [&](const HarbourLookSettings& l) {
+        return camera->backgroundColor == l.skyColor && sun->color == l.sunColor && sea->shallowColor == l.shallowColor &&
+               sea->deepColor == l.deepColor;
+    };
+    EXPECT_EQ(look->AppliedLevel(), 0);
+    EXPECT_TRUE(wears(*look->LookOf(0)));
+    EXPECT_NE(look->LookOf(0)->skyColor, look->LookOf(1)->skyColor) << "the two harbours look alike";
+
+    UpgradesController::GetUpgrade<SimpleUpgrade>(UpgradeType::GameProgress)->UpgradeStage();
+    ASSERT_TRUE(RunUntil([&] { return Pier(0) && Pier(0)->workersUpgradeType == UpgradeType::PierWorkers2_1; }, 10.0f));
+    EXPECT_EQ(look->AppliedLevel(), 1);
+    EXPECT_TRUE(wears(*look->LookOf(1)));
+}
+
+// A data folder that cannot take the save: a banner says so and why for as long as it lasts;
+// the next save point that reaches the disk takes it down.
+TEST_F(HarbourTest, ASaveThatCannotBeWrittenShowsANoticeUntilASaveSucceeds) {
+    auto* notice = world->FindObjectOfType<SaveNoticeBehavior>();
+    ASSERT_NE(notice, nullptr);
+    Step(2);
+    EXPECT_FALSE(notice->IsShown());
+
+    const std::filesystem::path blocked = dir / "blocked";
+    { std::ofstream(blocked) << "a file where the folder should be"; }
+    engine::Application::SetPersistentDataPathOverride(blocked.string());
+    Restart();
+    notice = world->FindObjectOfType<SaveNoticeBehavior>();
+    ASSERT_NE(notice, nullptr);
+    Step(2);
+    ASSERT_TRUE(notice->IsShown());
+    ASSERT_NE(notice->label, nullptr);
+    EXPECT_NE(notice->label->text().find("not being saved: the data folder is a file"), std::string::npos)
+        << notice->label->text();
+    EXPECT_NE(notice->label->text().find(blocked.string()), std::string::npos) << "the folder is named";
+
+    // Still failing at the next save point: the banner stays.
+    GameController::Instance()->RequestSave();
+    Step(2);
+    SaveController::WaitForWrites();
+    Step(2);
+    EXPECT_TRUE(notice->IsShown());
+
+    engine::Application::SetPersistentDataPathOverride(dir.string());
+    GameController::Instance()->RequestSave();
+    Step(2);
+    SaveController::WaitForWrites();
+    Step(2);
+    EXPECT_FALSE(notice->IsShown());
+    EXPECT_TRUE(std::filesystem::exists(dir / "save"));
+}
+
+// The last stage of the last harbour: confetti and a banner, which goes after a few seconds;
+// the harbour then keeps working and earning as an idle game.
+TEST_F(HarbourTest, TheLastPurchaseOfTheLastHarbourIsCelebratedAndTheHarbourWorksOn) {
+    auto* party = world->FindObjectOfType<HarbourCompleteBehavior>();
+    ASSERT_NE(party, nullptr);
+    EXPECT_FALSE(HarbourCompleteBehavior::IsHarbourComplete(*Seaport()));
+    // Level 2 with everything bought but the last crew stage.
+    UpgradeNamed(UpgradeType::GameProgress)->SetUpgradeLevel(1);
+    for (UpgradeType t : {UpgradeType::PierCar2_1, UpgradeType::PierBoat2_1, UpgradeType::PierWorkers2_1}) {
+        BaseUpgrade* u = UpgradeNamed(t);
+        u->SetUpgradeLevel(u->UpgradesCount() - (t == UpgradeType::PierWorkers2_1 ? 2 : 1));
+    }
+    Restart();
+    party = world->FindObjectOfType<HarbourCompleteBehavior>();
+    ASSERT_TRUE(RunUntil([&] { return Pier(0) && Pier(0)->workersUpgradeType == UpgradeType::PierWorkers2_1; }, 10.0f));
+    EXPECT_FALSE(HarbourCompleteBehavior::IsHarbourComplete(*Seaport()));
+    Step(120);
+    EXPECT_EQ(party->Celebrations(), 0) << "a harbour that is not complete was celebrated";
+
+    CurrenciesController::Set(Currency::Type::Money, 1000000, false);
+    BaseUpgrade* crew = UpgradeNamed(UpgradeType::PierWorkers2_1);
+    ASSERT_TRUE(RunUntil([&] { return crew->IsFinished(); }, 60.0f)) << "the bot never bought the last stage";
+    ASSERT_TRUE(RunUntil([&] { return party->Celebrations() == 1; }, 1.0f));
+    EXPECT_TRUE(HarbourCompleteBehavior::IsHarbourComplete(*Seaport()));
+    EXPECT_TRUE(party->IsBannerShown());
+    int flying = 0;
+    for (engine::ParticleSystem* p : party->confetti) flying += p ? p->particleCount() : 0;
+    EXPECT_GT(flying, 0) << "no confetti";
+    ASSERT_TRUE(RunUntil([&] { return !party->IsBannerShown(); }, party->showSeconds + 2.0f)) << "the banner stays";
+
+    // Idle game: the crew carries on and the truck keeps paying.
+    MoneyStackBehaviour* stack = Pier(0)->MoneyPile();
+    bot.Uninstall();
+    const int before = stack->Amount();
+    ASSERT_TRUE(RunUntil([&] { return stack->Amount() > before; }, 120.0f)) << "the harbour stopped earning";
+    EXPECT_EQ(party->Celebrations(), 1);
 }
 
 }  // namespace
