@@ -11,6 +11,7 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/input/sdl_gamepad.h"
 #include "engine/input/sdl_input.h"
 #include "engine/platform/application.h"
 #include "engine/platform/window.h"
@@ -107,6 +108,7 @@ int RunGame(const AppOptions& o) {
     }
     if (rendering) engine::InstallCanvasDrawing();
     if (window.sdlWindow()) engine::SetDisplayDpiFromSdl(window.sdlWindow());
+    if (window.sdlWindow()) engine::StartSdlGamepads();
     window.onEvent = [&window](const SDL_Event& e) {
         engine::FeedSdlEvent(e, {window.width(), window.height(), window.drawableWidth(), window.drawableHeight()});
     };
@@ -197,6 +199,7 @@ int RunGame(const AppOptions& o) {
         world.Clear();
         engine::World::SetCurrent(nullptr);
     }
+    engine::CloseSdlGamepads();
     engine::Audio::Shutdown();
     if (rendering) renderer.Shutdown();
     window.Destroy();

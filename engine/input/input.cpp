@@ -50,6 +50,7 @@ struct State {
     std::array<bool, 4> stickDirections{};
     Vector2 stick{0.0f};
     bool uiNavigation = false;
+    bool pointerLast = true;   // nothing pressed yet counts as a touch device
     int pressCounter = 0;
     int gamepads = 0;
     std::vector<PointerSample> queue;
@@ -159,6 +160,7 @@ void Input::KeyDown(KeyCode key) {
     if (k.held) return;   // key repeat
     k.held = true;
     k.downFrame = NextFrame();
+    S().pointerLast = false;
     KeyActions(key, true);
 }
 
@@ -180,6 +182,7 @@ void Input::PointerDown(int pointerId, Vector2 position) {
         RemovePressed(pointerId);
     }
     S().pressed.push_back({pointerId, position});
+    S().pointerLast = true;
     Queue(PointerPhase::Down, pointerId, position);
 }
 
@@ -213,6 +216,7 @@ void Input::Reset() {
     S().stickDirections = {};
     S().stick = Vector2(0.0f);
     S().uiNavigation = false;
+    S().pointerLast = true;
     S().gamepads = 0;
     S().queue.clear();
     S().pressed.clear();
@@ -269,6 +273,7 @@ bool Input::ConsumeAction(InputAction a) {
 
 void Input::SetUINavigation(bool on) { S().uiNavigation = on; }
 bool Input::UINavigation() { return S().uiNavigation; }
+bool Input::lastInputWasPointer() { return S().pointerLast; }
 
 // ---- gamepad ----
 
@@ -276,6 +281,7 @@ void Input::GamepadButtonDown(GamepadButton b) {
     int i = static_cast<int>(b);
     if (i < 0 || i >= BUTTON_COUNT || S().buttons[size_t(i)]) return;
     S().buttons[size_t(i)] = true;
+    S().pointerLast = false;
     ButtonActions(b, true);
 }
 
@@ -298,6 +304,7 @@ void Input::SetGamepadStick(Vector2 stick) {
         const uint32_t src = SRC_STICK << i;
         if (!on && along[i] > 0.5f) {
             on = true;
+            S().pointerLast = false;
             if (S().uiNavigation) PressAction(FOCUS_MOVES[i], src, ++S().pressCounter);
         } else if (on && along[i] < 0.33f) {
             on = false;

@@ -89,6 +89,9 @@ public:
     // Arrow keys, d-pad and stick move the focus instead of the character while this is on.
     static void SetUINavigation(bool on);
     static bool UINavigation();
+    // Was the last press a mouse button or a finger (not a key, a pad button or the stick)?
+    // True until the first key or pad press. The focus highlight shows only for keys and pads.
+    static bool lastInputWasPointer();
 
     // ---- gamepad (fed by the SDL GameController adapter or by tests) ----
     static void GamepadButtonDown(GamepadButton button);

@@ -2,6 +2,7 @@
 
 #include "engine/input/display_metrics.h"
 #include "engine/input/input.h"
+#include "engine/input/sdl_gamepad.h"
 
 #include <SDL.h>
 
@@ -112,7 +113,7 @@ bool FeedSdlEvent(const SDL_Event& e, const SdlInputSizes& sizes) {
             }
             return false;
         default:
-            return false;
+            return FeedSdlGamepadEvent(e);
     }
 }
 

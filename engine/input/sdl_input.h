@@ -1,7 +1,8 @@
 #pragma once
 // Turns SDL events into Input calls. Mouse coordinates (window points, y down) and touch
 // coordinates (0..1 of the window) become drawable pixels with a bottom-left origin.
-// Touch-synthesised mouse events are ignored: touches arrive as themselves.
+// Touch-synthesised mouse events are ignored: touches arrive as themselves. Controller events
+// go on to the gamepad adapter (sdl_gamepad.h).
 
 union SDL_Event;
 struct SDL_Window;

@@ -2,6 +2,7 @@
 
 #include "engine/core/world.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/focus_navigation.h"
 #include "engine/ui/graphic.h"
 
 namespace engine {
@@ -80,6 +81,7 @@ void EventSystem::Process() {
     Canvas::ForceUpdateCanvases();
     Input::TakePointerEvents(samples);
     for (const PointerSample& s : samples) ProcessSample(s);
+    FocusNavigator::Update();
 }
 
 EventSystem::Pointer& EventSystem::PointerFor(int id) {

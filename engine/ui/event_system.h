@@ -11,6 +11,7 @@
 // Raycasts skip inactive objects, disabled graphics and canvases, non-targets and subtrees
 // whose CanvasGroup does not block raycasts. Topmost: the last drawn (higher sorting order,
 // then later in the hierarchy). Several pointers (mouse and fingers) are tracked at once.
+// After the pointers, the keyboard and gamepad focus moves (focus_navigation.h).
 
 #include "engine/assets/reflection.h"
 #include "engine/core/component.h"

@@ -3,6 +3,7 @@
 #include "engine/assets/reflection.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/focus_navigation.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/rect_transform.h"
@@ -26,6 +27,9 @@ void RegisterUITypes() {
     ComponentRegistry::Register<GridLayoutGroup>("GridLayoutGroup");
     ComponentRegistry::Register<LayoutElement>("LayoutElement");
     ComponentRegistry::Register<EventSystem>("EventSystem");
+    ComponentRegistry::Register<FocusScope>("FocusScope");
+    ComponentRegistry::Register<OfferedButton>("OfferedButton");
+    ComponentRegistry::Register<FocusFrame>("FocusFrame");
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/focus_navigation.h"
 #include "engine/ui/graphic.h"
 
 #include <vector>
@@ -68,6 +69,7 @@ void DrawCanvases(Batch2D& batch, int width, int height) {
             DrawNode(c->transform(), ctx, CanvasGroup::State{});
         }
     }
+    FocusNavigator::DrawHighlight(batch, width, height);   // over everything
 }
 
 int InstallCanvasDrawing(int order) {

@@ -2,6 +2,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
+#include "engine/input/haptics.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -133,6 +134,7 @@ void TreasureChestBehaviour::OnChestOpened() {
     }
     UIGame* page = chest->gameUI ? chest->gameUI : UIGame::Instance();
     engine::Audio::Play("chest");
+    engine::Haptics::Play(engine::Haptics::CHEST);
     if (chest->animatorRef) chest->animatorRef->SetTrigger(chest->OPEN_HASH);
     if (openedCount++ == 0) firstOpenedTime = engine::Time::time;
     const float r = engine::Random::value();

@@ -1,6 +1,7 @@
 #include "game/economy/player_buying.h"
 
 #include "engine/audio/audio.h"
+#include "engine/input/haptics.h"
 #include "framework/currency/currencies_controller.h"
 
 #include <algorithm>
@@ -56,6 +57,7 @@ void PlayerBuying::Update(bool isRunning, const engine::Delegate<BuyingPoint&>& 
         if (onPaymentStep) onPaymentStep(*point);
         point->Spend(amount);
         engine::Audio::Play(point->IsBought() ? "purchase" : "tick");
+        if (point->IsBought()) engine::Haptics::Play(engine::Haptics::PURCHASE);
         CurrenciesController::Substract(Currency::Type::Money, amount, true);
 
         // Purchase handlers may have taken the point out of the list already.

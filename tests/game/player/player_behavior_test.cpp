@@ -8,6 +8,7 @@
 #include "game/cargo/cargo_visitor.h"
 #include "game/player/player_graphics.h"
 #include "tests/game/player/player_fixture.h"
+#include "tests/support/virtual_gamepad.h"
 
 #include <cmath>
 
@@ -164,6 +165,69 @@ TEST_F(PlayerTest, KeysTouchAndMouseGiveTheSameMovement) {
             EXPECT_NEAR(std::fabs(glm::dot(keys.second, other->second)), 1.0f, 1e-5f);
         }
     }
+}
+
+// The pad goes through SDL's own event queue (a virtual controller), as in a window.
+TEST_F(PlayerTest, KeysAndGamepadGiveTheSameMovement) {
+    testing_support::VirtualGamepad pad;
+    if (!pad.Attach()) GTEST_SKIP() << "this SDL has no virtual controllers";
+    Deck(-60, 60, -60, 60);
+    BuildNav();
+    MakePlayer();
+    Yaw(30.0f);
+    struct Case {
+        const char* what;
+        std::vector<engine::KeyCode> keys;
+        std::vector<SDL_GameControllerButton> buttons;
+        Vector2 stick;
+    } cases[] = {
+        {"d-pad right", {engine::KeyCode::D}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT}, {0, 0}},
+        {"d-pad diagonal", {engine::KeyCode::S, engine::KeyCode::A},
+         {SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_LEFT}, {0, 0}},
+        {"stick pushed up", {engine::KeyCode::UpArrow}, {}, {0, 1}},
+        {"stick in its corner is clamped like a drag", {engine::KeyCode::W, engine::KeyCode::RightArrow}, {}, {1, 1}},
+    };
+    auto run = [&](const std::function<void()>& press, const std::function<void()>& release, bool& ran) {
+        player->transform().SetPositionAndRotation({0, 0, 0}, engine::math::Identity());
+        Step();
+        const Vector3 start = PlayerPos();
+        press();
+        Seconds(1.0f);
+        ran = player->IsRunning();
+        release();
+        Seconds(0.5f);
+        return std::make_pair(PlayerPos() - start, player->transform().rotation());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool keysRan = false, padRan = false;
+        auto keys = run([&] { for (auto k : c.keys) Input::KeyDown(k); },
+                        [&] { for (auto k : c.keys) Input::KeyUp(k); }, keysRan);
+        auto padded = run(
+            [&] {
+                for (auto b : c.buttons) pad.Button(b, true);
+                pad.Stick(c.stick.x, c.stick.y);
+            },
+            [&] {
+                for (auto b : c.buttons) pad.Button(b, false);
+                pad.Stick(0, 0);
+            },
+            padRan);
+        EXPECT_TRUE(keysRan);
+        EXPECT_TRUE(padRan);
+        EXPECT_GT(glm::length(keys.first), 4.0f);
+        EXPECT_NEAR(glm::length(keys.first - padded.first), 0.0f, 2e-3f);
+        EXPECT_NEAR(std::fabs(glm::dot(keys.second, padded.second)), 1.0f, 1e-5f);
+    }
+    // A half push walks slower than the keys' full one, as a short drag does.
+    Vector3 start = PlayerPos();
+    pad.Stick(0.5f, 0.0f);
+    Seconds(1.0f);
+    EXPECT_LT(player->Speed(), 4.0f);
+    EXPECT_GT(player->Speed(), 1.0f);
+    pad.Stick(0, 0);
+    Seconds(0.5f);
+    EXPECT_GT(glm::length(PlayerPos() - start), 1.0f);
 }
 
 TEST_F(PlayerTest, JetpackComesOutOverTheJetpackAreaAndGoesAwayOnLanding) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "app/batch_step.h"
@@ -14,7 +15,9 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/platform/application.h"
+#include "engine/platform/window.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/focus_navigation.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/rect_transform_utility.h"
 #include "engine/ui/selectable.h"
@@ -36,6 +39,7 @@
 #include "game/ui/ui_game_over.h"
 #include "game/ui/ui_level_selector.h"
 #include "game/ui/ui_main_menu.h"
+#include "game/ui/ui_store.h"
 #include "tests/support/world_fixture.h"
 
 namespace {
@@ -364,6 +368,90 @@ TEST_F(PagesSceneTest, TheLevelSelectorsOpenCellsAnswerATapAndItsLockedOnesDoNot
     Tap(*open->gameObject().GetComponent<engine::RectTransform>());
     EXPECT_FALSE(selector->IsPageDisplayed());
     EXPECT_FALSE(CanvasOn(selector));
+}
+
+// ---- keys and pads on the pages ----
+
+class FocusScenePagesTest : public PagesSceneTest {
+protected:
+    void Press(engine::KeyCode key) {
+        PressKey(key);
+        StepFrame();
+    }
+    // The focused control, where a player sees it, lies on the screen.
+    static bool FocusOnScreen() {
+        engine::Selectable* s = engine::FocusNavigator::Focused();
+        engine::UIRect r;
+        if (!s || !engine::FocusNavigator::ScreenRect(s->gameObject(), r)) return false;
+        const engine::Vector2 c = r.center();
+        return c.x > 0 && c.y > 0 && c.x < float(engine::Screen::width) && c.y < float(engine::Screen::height);
+    }
+};
+
+TEST_F(FocusScenePagesTest, ArrowsWalkTheStoreOnScreenAndEscClosesIt) {
+    Press(engine::KeyCode::Tab);   // a key player
+    UIController::ShowPage<UIStore>(false);
+    Seconds(1.0f);
+    UIStore* store = UIController::GetPage<UIStore>();
+    ASSERT_TRUE(store->IsPageDisplayed());
+    ASSERT_TRUE(engine::FocusNavigator::HighlightVisible()) << "keys in use: the highlight shows at once";
+    ASSERT_TRUE(FocusOnScreen());
+    const engine::KeyCode walk[] = {engine::KeyCode::DownArrow, engine::KeyCode::RightArrow, engine::KeyCode::DownArrow,
+                                    engine::KeyCode::RightArrow, engine::KeyCode::RightArrow, engine::KeyCode::DownArrow,
+                                    engine::KeyCode::LeftArrow, engine::KeyCode::UpArrow, engine::KeyCode::UpArrow,
+                                    engine::KeyCode::UpArrow, engine::KeyCode::RightArrow};
+    std::set<engine::Selectable*> visited;
+    for (engine::KeyCode k : walk) {
+        Press(k);
+        EXPECT_TRUE(FocusOnScreen()) << engine::FocusNavigator::Focused()->gameObject().name;
+        visited.insert(engine::FocusNavigator::Focused());
+    }
+    EXPECT_GE(visited.size(), 5u) << "the walk reaches the tabs, the cells and the buttons";
+    EXPECT_TRUE(store->IsPageDisplayed()) << "walking presses nothing";
+    Press(engine::KeyCode::Escape);
+    Seconds(1.0f);
+    EXPECT_FALSE(store->IsPageDisplayed()) << "Esc pressed the close button";
+}
+
+TEST_F(FocusScenePagesTest, EnterPlaysFromTheMenu) {
+    UIController::ShowPage<UIMainMenu>(false);
+    Seconds(1.0f);
+    ASSERT_TRUE(Menu()->IsPageDisplayed());
+    EXPECT_TRUE(engine::Input::UINavigation()) << "the arrows belong to the menu";
+    Press(engine::KeyCode::Return);
+    EXPECT_FALSE(Menu()->IsPageDisplayed());
+    Seconds(1.0f);
+    EXPECT_FALSE(engine::Input::UINavigation())
+        << "in play the arrows walk again, not "
+        << (engine::FocusNavigator::ActiveScope() ? engine::FocusNavigator::ActiveScope()->gameObject().name : "");
+}
+
+TEST_F(FocusScenePagesTest, ConfirmTakesTheSeagullsOfferAndBackDeclinesIt) {
+    engine::GameObject* panel = Game()->seagullPanel;
+    ASSERT_NE(panel, nullptr);
+    Game()->ActivateSeagullButton();
+    Seconds(0.5f);
+    EXPECT_FALSE(engine::Input::UINavigation());
+    Press(engine::KeyCode::Return);   // the seagull flying over is the offered button
+    Seconds(0.5f);
+    ASSERT_TRUE(panel->activeInHierarchy()) << "the offer opened";
+    EXPECT_TRUE(engine::Input::UINavigation());
+    Press(engine::KeyCode::Escape);
+    Seconds(0.6f);
+    EXPECT_FALSE(engine::Input::UINavigation()) << "the panel shrank away: closed";
+}
+
+TEST_F(FocusScenePagesTest, EnterPressesTheGameOverPagesContinue) {
+    auto* page = UIController::GetPage<UIGameOver>();
+    UIController::ShowPage<UIGameOver>(false);
+    Seconds(1.5f);
+    engine::Button* button = page->continueButton.rect->gameObject().GetComponent<engine::Button>();
+    ASSERT_NE(button, nullptr);
+    int pressed = 0;
+    button->onClick += [&] { ++pressed; };
+    EXPECT_EQ(engine::FocusNavigator::Focused(), button);
+    Press(engine::KeyCode::Return);
+    EXPECT_EQ(pressed, 1);
 }
 
 }  // namespace
