@@ -6,6 +6,7 @@ namespace Orvanta::Portivo {
 
 bool PublisherSdk::initialized = true;
 std::vector<std::string> PublisherSdk::events;
+int PublisherSdk::currentStep = -1;
 
 engine::Event<>& PublisherSdk::OnInitialized() {
     static engine::Event<> event;
@@ -14,13 +15,19 @@ engine::Event<>& PublisherSdk::OnInitialized() {
 
 void PublisherSdk::GameplayStarted() { events.emplace_back("gameplay started"); }
 
-void PublisherSdk::TutorialStepStarted(int step) { events.push_back(fmt::format("tutorial step started {}", step)); }
+void PublisherSdk::TutorialStepStarted(int step) {
+    currentStep = step;
+    events.push_back(fmt::format("tutorial step started {}", step));
+}
 
-void PublisherSdk::TutorialStepCompleted() { events.emplace_back("tutorial step completed"); }
+void PublisherSdk::TutorialStepCompleted() {
+    events.push_back(currentStep < 0 ? std::string("tutorial step completed") : fmt::format("tutorial step completed {}", currentStep));
+}
 
 void PublisherSdk::ResetForTests(bool initializedAtStart) {
     initialized = initializedAtStart;
     events.clear();
+    currentStep = -1;
     OnInitialized().Clear();
 }
 

@@ -20,7 +20,8 @@ public:
     static void TutorialStepStarted(int step);
     static void TutorialStepCompleted();
 
-    // The events sent so far: "gameplay started", "tutorial step started N", "tutorial step completed".
+    // The events sent so far: "gameplay started", "tutorial step started N", and "tutorial step
+    // completed N" for the step last started (without a number when none was).
     static const std::vector<std::string>& Events() { return events; }
 
     // Tests: start as a real SDK does, not yet initialised, and finish initialising later.
@@ -30,6 +31,7 @@ public:
 private:
     static bool initialized;
     static std::vector<std::string> events;
+    static int currentStep;  // the step last started, -1 for none
 };
 
 }  // namespace Orvanta::Portivo

@@ -21,7 +21,8 @@ void EdgePointerBehavior::Reflect(engine::TypeBuilder<EdgePointerBehavior>& t) {
     t.Field("arrow", &EdgePointerBehavior::arrow)
         .Field("pointer", &EdgePointerBehavior::pointer)
         .Field("margin", &EdgePointerBehavior::margin)
-        .Field("topMargin", &EdgePointerBehavior::topMargin);
+        .Field("topMargin", &EdgePointerBehavior::topMargin)
+        .Field("iconShare", &EdgePointerBehavior::iconShare);
 }
 
 void EdgePointerBehavior::SetPointing(bool value) {
@@ -42,9 +43,11 @@ engine::Vector4 EdgePointerBehavior::SafeArea(const engine::Camera& camera) cons
     // A screen-space canvas is scaled to pixels: canvas units times this are pixels.
     const float pixels = std::max(0.01f, transform().lossyScale().x);
     const float w = float(camera.pixelWidth()), h = float(camera.pixelHeight());
-    const float side = std::min(margin * pixels, w * 0.3f);
-    const float bottom = std::min(margin * pixels, h * 0.3f);
-    const float top = std::min(topMargin * pixels, h * 0.3f);
+    // The whole icon stays inside the screen whatever the canvas's scale.
+    const float icon = iconShare * std::min(w, h) * 0.75f;
+    const float side = std::min(std::max(margin * pixels, icon), w * 0.3f);
+    const float bottom = std::min(std::max(margin * pixels, icon), h * 0.3f);
+    const float top = std::min(std::max(topMargin * pixels, icon), h * 0.3f);
     return {side, bottom, w - 2.0f * side, h - bottom - top};
 }
 
@@ -75,6 +78,10 @@ void EdgePointerBehavior::Place(const engine::Camera& camera) {
     SetPointing(true);
 
     if (!pointer) return;
+    // As large on a phone held upright as in a wide window.
+    const float pixels = std::max(0.01f, transform().lossyScale().x);
+    const float size = std::max(1.0f, pointer->sizeDelta().x) * pixels;
+    pointer->transform().SetLocalScale(iconShare * float(std::min(camera.pixelWidth(), camera.pixelHeight())) / size);
     engine::RectTransform* own = gameObject().GetComponent<engine::RectTransform>();
     Vector2 local(0.0f);
     if (own && engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(*own, screenPosition, nullptr, local))

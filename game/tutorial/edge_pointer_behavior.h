@@ -25,6 +25,7 @@ public:
     engine::RectTransform* pointer = nullptr;  // the icon, a child anchored at the middle
     float margin = 90.0f;                      // canvas units kept clear at the sides and bottom
     float topMargin = 220.0f;                  // canvas units kept clear under the top of the HUD
+    float iconShare = 0.11f;                   // the icon's size on screen, a share of the shorter side
 
     bool IsPointing() const { return pointing; }
     // The icon's place in screen pixels (origin bottom-left) and its direction, as last placed.

@@ -299,7 +299,7 @@ TEST_F(FlowTest, AnalyticsWaitForTheSdkAndKeepTheirOrder) {
     PublisherSdk::CompleteInitialization();
     GameController::SetBrellanTutorial(3);
     EXPECT_EQ(PublisherSdk::Events(),
-              (std::vector<std::string>{"gameplay started", "tutorial step started 1", "tutorial step completed",
+              (std::vector<std::string>{"gameplay started", "tutorial step started 1", "tutorial step completed 1",
                                         "tutorial step started 2", "tutorial step started 3"}));
     EXPECT_EQ(GameController::PendingAnalyticsEvents(), 0);
 }

@@ -45,7 +45,15 @@
 #include "game/pier/ship_pile_complex.h"
 #include "game/player/camera_behavior.h"
 #include "game/player/player_behavior.h"
+#include "engine/platform/window.h"
+#include "engine/render/camera.h"
+#include "engine/ui/text.h"
+#include "framework/currency/currencies_helper.h"
+#include "game/flow/next_level_zone.h"
+#include "game/tutorial/edge_pointer_behavior.h"
 #include "game/tutorial/first_level_tutorial.h"
+#include "game/tutorial/next_level_pointer_behavior.h"
+#include "game/tutorial/tutorial_arrow_behavior.h"
 #include "game/upgrades/base_upgrade.h"
 #include "game/upgrades/upgrades.h"
 #include "game/upgrades/upgrades_controller.h"
@@ -570,11 +578,85 @@ TEST_F(HarbourTest, ADroneFliesCargoFromTheShipToTheTruck) {
 }
 
 
-class TutorialHarbourTest : public HarbourTest {
+// The pointers as the game camera shows them.
+class PointersHarbourTest : public HarbourTest {
+protected:
+    void TearDown() override {
+        engine::Screen::width = 1280;
+        engine::Screen::height = 720;
+        HarbourTest::TearDown();
+    }
+    TutorialArrowBehavior* Arrow() const {
+        auto* tutorial = world->FindObjectOfType<FirstLevelTutorial>();
+        return tutorial && tutorial->arrow ? tutorial->arrow->gameObject().GetComponent<TutorialArrowBehavior>() : nullptr;
+    }
+    static Vector3 Seen(const Vector3& world) { return CameraBehavior::MainCamera()->WorldToScreenPoint(world); }
+    // The tip a few pixels straight over the target, and both on screen.
+    static void ExpectArrowOverItsTarget(const TutorialArrowBehavior* arrow) {
+        ASSERT_NE(arrow, nullptr);
+        ASSERT_TRUE(arrow->IsShown());
+        const Vector3 tip = Seen(arrow->TipPosition()), target = Seen(arrow->PointedAt());
+        const float shorter = float(std::min(engine::Screen::width, engine::Screen::height));
+        EXPECT_NEAR(tip.x, target.x, 3.0f);
+        EXPECT_GE(tip.y - target.y, -1.0f);
+        EXPECT_LE(tip.y - target.y, arrow->screenGap * shorter + arrow->Lift() * 40.0f + 3.0f);
+        EXPECT_GT(target.z, 0.0f);
+        EXPECT_TRUE(OnScreen(target)) << "the target at " << target.x << ", " << target.y;
+    }
+    static bool OnScreen(const Vector3& seen) {
+        return seen.z > 0 && seen.x > 0 && seen.x < engine::Screen::width && seen.y > 0 && seen.y < engine::Screen::height;
+    }
+    // On screen the arrow points at the target; off it the edge pointer shows the way.
+    void ExpectTargetPointedAt(const TutorialArrowBehavior* arrow) const {
+        ASSERT_NE(arrow, nullptr);
+        if (OnScreen(Seen(arrow->PointedAt()))) return ExpectArrowOverItsTarget(arrow);
+        const EdgePointerBehavior* edge = nullptr;
+        for (EdgePointerBehavior* e : world->FindObjectsOfType<EdgePointerBehavior>())
+            if (e->arrow == arrow) edge = e;
+        ASSERT_NE(edge, nullptr);
+        EXPECT_TRUE(edge->IsPointing()) << "an off-screen target gets the edge pointer";
+    }
+};
+
+class TutorialHarbourTest : public PointersHarbourTest {
 protected:
     bool PlaysTheTutorial() const override { return true; }
     static TutorialLevelSave* Record() { return SaveController::GetSaveObject<TutorialLevelSave>("Tutorial:0"); }
 };
+
+// At the start the arrow stands over the starting money, in a wide window and on a phone held
+// upright; when the player stands on the practice zone it points at, it rises over their head.
+TEST_F(TutorialHarbourTest, TheArrowPointsAtItsTargetInBothShapesAndNeverHidesThePlayer) {
+    bot.Uninstall();
+    auto* tutorial = world->FindObjectOfType<FirstLevelTutorial>();
+    ASSERT_TRUE(RunUntil([&] { return Arrow() && Arrow()->IsShown(); }, 5.0f));
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{720, 1560}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        engine::Screen::width = w;
+        engine::Screen::height = h;
+        Step(2);
+        ExpectArrowOverItsTarget(Arrow());
+        EXPECT_LT(FlatDistance(Arrow()->Target(), tutorial->moneyPile->transform().position()), 0.1f);
+        EXPECT_FLOAT_EQ(Arrow()->Lift(), 0.0f) << "the player stands elsewhere";
+    }
+    engine::Screen::width = 1280;
+    engine::Screen::height = 720;
+
+    // The bot picks the money up; then, its money spent elsewhere, the player stands on the
+    // practice zone the arrow now points at.
+    bot.Install(*world);
+    PurchaseZoneBehavior* zone = tutorial->dummyPurchaseZone;
+    ASSERT_TRUE(RunUntil([&] { return tutorial->PointedZone() == zone && Arrow()->IsShown(); }, 30.0f));
+    bot.Uninstall();
+    CurrenciesController::Set(Currency::Type::Money, 0);
+    PlayerBehavior::SetPosition(zone->transform().position());
+    Step(30);
+    ASSERT_FALSE(zone->IsBought());
+    const Vector3 head = Seen(PlayerBehavior::Position() + Vector3(0.0f, Arrow()->playerHeight, 0.0f));
+    EXPECT_GT(Seen(Arrow()->TipPosition()).y, head.y) << "the tip stays over the player's head";
+    // Raised, the upright arrow leans a little with the perspective, and still reads as over it.
+    EXPECT_NEAR(Seen(Arrow()->TipPosition()).x, Seen(Arrow()->PointedAt()).x, 12.0f);
+}
 
 TEST_F(TutorialHarbourTest, TheFirstLevelTutorialLeadsAPlayerFromTheStartingMoneyToTheSecondPier) {
     EXPECT_FALSE(LevelController::IsTutorialFinished());
@@ -714,12 +796,35 @@ TEST_F(TutorialHarbourTest, AQuitAtEveryStepResumesThereWithThePierBuiltToMatch)
                               : step == 5 ? pier->CarUpgradePoint()
                                           : Seaport()->PurchasePoint()));
         }
+        // Back with the player, the arrow reads as pointing at its target from the game camera,
+        // or the edge pointer shows the way to it.
+        Step(20);
+        ExpectTargetPointedAt(Arrow());
+        // A zone the player cannot pay for yet gets a hint saying what to do and what is missing.
+        auto* tutorial = world->FindObjectOfType<FirstLevelTutorial>();
+        if (PurchaseZoneBehavior* zone = tutorial->PointedZone()) {
+            const int missing = zone->AmountLeft() - Money();
+            const bool pickUp = pier->MoneyPile() && pier->MoneyPile()->Amount() >= missing;
+            const std::string wanted =
+                missing <= 0 ? ""
+                : pickUp     ? FirstLevelTutorial::HINT_PICK_UP
+                             : std::string(FirstLevelTutorial::HINT_CARRY) + "\nNeed " + CurrenciesHelper::Format(missing) + " more";
+            EXPECT_EQ(tutorial->Hint(), wanted) << "money " << Money() << ", left to pay " << zone->AmountLeft();
+            if (!wanted.empty()) {
+                ASSERT_NE(tutorial->tutorialText, nullptr) << "the scene has a hint line";
+                EXPECT_TRUE(tutorial->tutorialText->enabled());
+                EXPECT_EQ(tutorial->tutorialText->text(), wanted);
+            }
+        } else {
+            EXPECT_EQ(tutorial->Hint(), "") << "hints are for zones";
+        }
 
         // And the step can be done: money is earned, the next step is reported.
         bot.Install(*world);
         const int next = step + 1;
         ASSERT_TRUE(RunUntil([&] { return Record()->progress >= next; }, 240.0f)) << "stuck at step " << Record()->progress;
-        std::vector<std::string> reported = {"tutorial step started " + std::to_string(step), "tutorial step completed"};
+        std::vector<std::string> reported = {"tutorial step started " + std::to_string(step),
+                                             "tutorial step completed " + std::to_string(step)};
         if (next < FirstLevelTutorial::FINISHED_STEP) reported.push_back("tutorial step started " + std::to_string(next));
         EXPECT_EQ(tutorialEvents(before), reported);
     }
@@ -998,6 +1103,68 @@ TEST_F(HarbourTest, TheLastPurchaseOfTheLastHarbourIsCelebratedAndTheHarbourWork
     const int before = stack->Amount();
     ASSERT_TRUE(RunUntil([&] { return stack->Amount() > before; }, 120.0f)) << "the harbour stopped earning";
     EXPECT_EQ(party->Celebrations(), 1);
+}
+
+// The next harbour's zone, once open, has its own arrow, and a pointer at the screen's edge
+// when the player is away from it; buying it takes both away.
+class NextHarbourTest : public PointersHarbourTest {
+protected:
+    void SetUp() override {
+        PointersHarbourTest::SetUp();
+        // Every pier of the first level open.
+        SaveController::GetSaveObject<UpgradeSavableObject>(UpgradesController::SaveKey(UpgradeType::SeaportProgress1))->upgradeLevel = 4;
+        SaveController::ForceSave();
+        Restart();
+        bot.Uninstall();
+    }
+};
+
+TEST_F(NextHarbourTest, TheOpenNextHarbourIsPointedAtFromAnywhere) {
+    NextLevelZone* zone = Seaport()->nextLevelZone;
+    ASSERT_NE(zone, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return zone->IsShown(); }, 5.0f)) << "the last pier open offers the next harbour";
+    auto* pointer = world->FindObjectOfType<NextLevelPointerBehavior>();
+    ASSERT_NE(pointer, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return pointer->arrow->IsShown(); }, 2.0f));
+    EXPECT_LT(FlatDistance(pointer->arrow->Target(), zone->purchasePoint->transform().position()), 0.1f);
+
+    EdgePointerBehavior* edge = nullptr;
+    for (EdgePointerBehavior* e : world->FindObjectsOfType<EdgePointerBehavior>())
+        if (e->arrow == pointer->arrow) edge = e;
+    ASSERT_NE(edge, nullptr) << "the next harbour's arrow has an edge pointer";
+
+    // Beside the zone: its arrow over it, no edge pointer.
+    PlayerBehavior::SetPosition(zone->purchasePoint->transform().position() + Vector3(0.0f, 0.0f, -3.0f));
+    Step(3);
+    EXPECT_FALSE(edge->IsPointing());
+    ExpectArrowOverItsTarget(pointer->arrow);
+    // At the pier farthest from it: the edge pointer shows the way, in both shapes.
+    PierBehavior* farthest = Pier(0);
+    for (int i = 1; i < Seaport()->PiersCount(); ++i)
+        if (FlatDistance(Pier(i)->transform().position(), pointer->arrow->Target()) >
+            FlatDistance(farthest->transform().position(), pointer->arrow->Target()))
+            farthest = Pier(i);
+    PlayerBehavior::SetPosition(farthest->transform().position() + Vector3(0.0f, 0.0f, -6.0f));
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{720, 1560}}) {
+        engine::Screen::width = w;
+        engine::Screen::height = h;
+        Step(3);
+        EXPECT_TRUE(edge->IsPointing()) << w << "x" << h << " player " << PlayerBehavior::Position().x << ", " << PlayerBehavior::Position().z
+                                        << " zone " << pointer->arrow->Target().x << ", " << pointer->arrow->Target().z << " seen "
+                                        << Seen(pointer->arrow->TargetTop()).x << ", " << Seen(pointer->arrow->TargetTop()).y;
+        const engine::Vector4 area = edge->SafeArea(*CameraBehavior::MainCamera());
+        EXPECT_GE(edge->ScreenPosition().x, area.x - 0.5f);
+        EXPECT_LE(edge->ScreenPosition().x, area.x + area.z + 0.5f);
+        const Vector3 seen = Seen(pointer->arrow->TargetTop());
+        const engine::Vector2 toward = engine::Vector2(seen.x, seen.y) - engine::Vector2(area.x + area.z * 0.5f, area.y + area.w * 0.5f);
+        EXPECT_GT(glm::dot(edge->Direction(), glm::normalize(seen.z > 0 ? toward : -toward)), 0.99f);
+    }
+
+    // Bought: the harbour changes, and the pointers go with the zone.
+    zone->purchasePoint->Spend(zone->purchasePoint->AmountLeft());
+    ASSERT_TRUE(RunUntil([&] { return !pointer->IsPointing() && !pointer->arrow->gameObject().activeSelf(); }, 5.0f));
+    Step(2);
+    EXPECT_FALSE(edge->IsPointing());
 }
 
 }  // namespace
