@@ -5,6 +5,7 @@
 #include "engine/ui/text.h"
 #include "framework/currency/currencies_controller.h"
 #include "framework/currency/currencies_helper.h"
+#include "framework/localization/localization.h"
 #include "framework/save/save_controller.h"
 #include "framework/save/save_records.h"
 #include "framework/save/string_hash.h"
@@ -26,8 +27,6 @@
 #include "game/tutorial/tutorial_arrow_behavior.h"
 #include "game/upgrades/upgrades.h"
 #include "game/upgrades/upgrades_controller.h"
-
-#include <fmt/format.h>
 
 namespace Orvanta::Portivo {
 
@@ -111,8 +110,8 @@ void FirstLevelTutorial::UpdateHint() {
         if (missing > 0) {
             MoneyStackBehaviour* payment = firstPier ? firstPier->MoneyPile() : nullptr;
             wanted = payment && payment->gameObject().activeInHierarchy() && payment->Amount() >= missing
-                         ? std::string(HINT_PICK_UP)
-                         : fmt::format("{}\n{}", HINT_CARRY, fmt::format(fmt::runtime(HINT_NEED), CurrenciesHelper::Format(missing)));
+                         ? Tr(HINT_PICK_UP_TEXT_KEY)
+                         : Tr(HINT_CARRY_TEXT_KEY) + "\n" + TrFormat(HINT_NEED_TEXT_KEY, CurrenciesHelper::Format(missing));
         }
     }
     if (wanted == hint) return;

@@ -33,9 +33,9 @@ public:
     static constexpr int FINISHED_STEP = 7;
 
     // The hint under the HUD while the arrow points at a zone the player cannot pay for yet.
-    static constexpr const char* HINT_CARRY = "Carry more cargo to the truck";
-    static constexpr const char* HINT_PICK_UP = "Pick up your money by the truck";
-    static constexpr const char* HINT_NEED = "Need {0} more";
+    static constexpr const char* HINT_CARRY_TEXT_KEY = "tutorial.carry_more";
+    static constexpr const char* HINT_PICK_UP_TEXT_KEY = "tutorial.pick_up";
+    static constexpr const char* HINT_NEED_TEXT_KEY = "tutorial.need";  // {0}: the money missing
 
     // Authored.
     engine::Transform* closeSignPosition = nullptr;

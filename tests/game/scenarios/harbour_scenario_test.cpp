@@ -807,8 +807,8 @@ TEST_F(TutorialHarbourTest, AQuitAtEveryStepResumesThereWithThePierBuiltToMatch)
             const bool pickUp = pier->MoneyPile() && pier->MoneyPile()->Amount() >= missing;
             const std::string wanted =
                 missing <= 0 ? ""
-                : pickUp     ? FirstLevelTutorial::HINT_PICK_UP
-                             : std::string(FirstLevelTutorial::HINT_CARRY) + "\nNeed " + CurrenciesHelper::Format(missing) + " more";
+                : pickUp     ? "Pick up your money by the truck"
+                             : "Carry more cargo to the truck\nNeed " + CurrenciesHelper::Format(missing) + " more";
             EXPECT_EQ(tutorial->Hint(), wanted) << "money " << Money() << ", left to pay " << zone->AmountLeft();
             if (!wanted.empty()) {
                 ASSERT_NE(tutorial->tutorialText, nullptr) << "the scene has a hint line";
