@@ -102,6 +102,25 @@ void TextMesh::Reflect(TypeBuilder<TextMesh>& t) {
 
 Texture* TextMesh::atlas() { return fontRef ? fontRef->atlas().get() : nullptr; }
 
+float TextMesh::Width() {
+    if (!fontRef || font != builtFont) {
+        fontRef = font.empty() ? Font::Default() : Font::Load(font);
+        builtText = "\x01";   // the mesh was built with another face
+        builtFont = font;
+    }
+    if (!fontRef) return 0.0f;
+    float widest = 0.0f;
+    std::string_view all = text;
+    for (size_t start = 0; start <= all.size();) {
+        const size_t nl = all.find('\n', start);
+        const std::string_view line = all.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        widest = std::max(widest, fontRef->MeasureLine(line, Font::BAKE_SIZE));
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+    return widest * characterSize / Font::BAKE_SIZE;
+}
+
 Mesh* TextMesh::BuildMesh() {
     if (!textKey.empty() && keyRevision != TextKeys::Revision()) {
         keyRevision = TextKeys::Revision();

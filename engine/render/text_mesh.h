@@ -46,6 +46,8 @@ public:
         textKey = std::move(key);
         keyRevision = 0;
     }
+    // Width of the widest line at the current size, in metres (0 without a font).
+    float Width();
 
     // The glyph mesh for the current fields, rebuilt only when they changed. Null for empty text.
     Mesh* BuildMesh();

@@ -17,6 +17,7 @@ namespace Orvanta::Portivo {
 void PurchaseZoneBehavior::Reflect(engine::TypeBuilder<PurchaseZoneBehavior>& t) {
     t.Inherit<BuyingPoint>()
         .Field("amountText", &PurchaseZoneBehavior::amountText)
+        .Field("amountMaxWidth", &PurchaseZoneBehavior::amountMaxWidth)
         .Field("trigger", &PurchaseZoneBehavior::trigger)
         .Field("animator", &PurchaseZoneBehavior::animator)
         .Field("notEnoughText", &PurchaseZoneBehavior::notEnoughText)
@@ -27,7 +28,13 @@ void PurchaseZoneBehavior::Reflect(engine::TypeBuilder<PurchaseZoneBehavior>& t)
 IEconomyPlayer* PurchaseZoneBehavior::Player() const { return dynamic_cast<IEconomyPlayer*>(player.Get()); }
 
 void PurchaseZoneBehavior::RedrawAmount() {
-    if (amountText) amountText->SetText(CurrenciesHelper::Format(AmountLeft()));
+    if (!amountText) return;
+    amountText->SetText(CurrenciesHelper::Format(AmountLeft()));
+    if (amountMaxWidth <= 0.0f) return;
+    if (amountBaseSize < 0.0f) amountBaseSize = amountText->characterSize;
+    amountText->characterSize = amountBaseSize;
+    const float width = amountText->Width();
+    if (width > amountMaxWidth) amountText->characterSize = amountBaseSize * amountMaxWidth / width;
 }
 
 // The price is in the language's number format.

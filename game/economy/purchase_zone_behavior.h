@@ -26,6 +26,9 @@ public:
     static constexpr float NOT_ENOUGH_HOLD = 1.0f;  // seconds fully shown
 
     engine::TextMesh* amountText = nullptr;
+    // The price shrinks below its authored size to stay this wide (metres) inside the tag's
+    // frame; 0 leaves it as authored.
+    float amountMaxWidth = 0.0f;
     engine::Collider* trigger = nullptr;
     engine::Animator* animator = nullptr;
     engine::TextMesh* notEnoughText = nullptr;
@@ -75,6 +78,7 @@ private:
     void OnNotEnoughShown();
     void OnNotEnoughHeld();
     TweenHandle notEnoughCase;
+    float amountBaseSize = -1.0f;   // the authored size, read at the first redraw
 };
 
 // On the zone's animated child: forwards the hide animation's end event to the zone.

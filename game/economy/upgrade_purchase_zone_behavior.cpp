@@ -6,6 +6,7 @@
 #include "framework/save/string_hash.h"
 #include "framework/tween/tween_extensions.h"
 #include "game/economy/economy_player.h"
+#include "game/upgrades/upgrades.h"
 #include "game/upgrades/upgrades_controller.h"
 
 #include <glm/geometric.hpp>
@@ -16,6 +17,7 @@ void UpgradePurchaseZoneBehavior::Reflect(engine::TypeBuilder<UpgradePurchaseZon
     t.Inherit<PurchaseZoneBehavior>()
         .Field("type", &UpgradePurchaseZoneBehavior::type)
         .Field("previewSpriteRenderer", &UpgradePurchaseZoneBehavior::previewSpriteRenderer)
+        .Field("stageIcon", &UpgradePurchaseZoneBehavior::stageIcon)
         .Field("autoRespawnOn", &UpgradePurchaseZoneBehavior::autoRespawnOn);
 }
 
@@ -43,6 +45,7 @@ void UpgradePurchaseZoneBehavior::Init() {
     }
     SetPreview(nextLevel);
     HidePreviewNow();
+    SetStageIcon(nextLevel);
     cost = upgrade->GetUpgradeCost(nextLevel);
     PurchaseZoneBehavior::Init(StringHash(SaveKey(type)));
     // A record still marked bought was saved during the hide that follows a purchase: that
@@ -81,6 +84,7 @@ void UpgradePurchaseZoneBehavior::OnHideAnimEnded() {
     if (cost != -1) {
         save->Reset();
         RedrawAmount();
+        SetStageIcon(nextLevel);
     }
     IEconomyPlayer* p = Player();
     if (!p) p = IEconomyPlayer::Live();
@@ -103,6 +107,49 @@ void UpgradePurchaseZoneBehavior::Info() const {
     engine::Log::InfoF("Cost: {}", cost);
     engine::Log::InfoF("AmountLeft: {}", AmountLeft());
     engine::Log::InfoF("AmountSpent: {}", AmountSpent());
+}
+
+// ---- the tag's icon ----
+
+std::string UpgradePurchaseZoneBehavior::StageIconSprite(const BaseUpgrade& u, int level) {
+    if (level < 0 || level >= u.UpgradesCount()) return {};
+    const std::string_view name = UpgradeTypeName(u.GetUpgradeType());
+    std::string icon;
+    if (u.GetUpgradeType() == UpgradeType::GameProgress) {
+        icon = "harbour";
+    } else if (name.starts_with("SeaportProgress")) {
+        icon = "pier";
+    } else if (name.starts_with("PierCar")) {
+        icon = "truck";
+    } else if (name.starts_with("PierBoat")) {
+        icon = "ship";
+    } else if (name.starts_with("PierWorkers")) {
+        icon = "worker";
+        // The crew member the stage brings: the first place whose worker changes.
+        if (const auto* crew = dynamic_cast<const PierWorkersUpdate*>(&u); crew && level > 0) {
+            const std::vector<WorkerType>& before = crew->upgrades[static_cast<size_t>(level - 1)].workers;
+            const std::vector<WorkerType>& after = crew->upgrades[static_cast<size_t>(level)].workers;
+            for (size_t i = 0; i < after.size(); ++i) {
+                if (i < before.size() && before[i] == after[i]) continue;
+                switch (after[i]) {
+                    case WorkerType::Trolley: icon = "trolley"; break;
+                    case WorkerType::Forklift: icon = "forklift"; break;
+                    case WorkerType::Drone: icon = "drone"; break;
+                    default: break;
+                }
+                if (after[i] != WorkerType::Idle) break;
+            }
+        }
+    } else {
+        return {};
+    }
+    return std::string(ICON_FOLDER) + icon + ".png";
+}
+
+void UpgradePurchaseZoneBehavior::SetStageIcon(int level) {
+    if (!stageIcon || !upgrade) return;
+    const std::string sprite = StageIconSprite(*upgrade, level);
+    if (!sprite.empty() && sprite != stageIcon->sprite) stageIcon->SetSpritePath(sprite);
 }
 
 // ---- preview ----

@@ -28,6 +28,8 @@ public:
 
     UpgradeType type = UpgradeType::GameProgress;
     engine::SpriteRenderer* previewSpriteRenderer = nullptr;
+    // The price tag's picture of what the stage on sale brings; optional.
+    engine::SpriteRenderer* stageIcon = nullptr;
     // Raised when the zone comes back for the next stage.
     SimpleCallback OnRespawned;
 
@@ -52,6 +54,10 @@ public:
     void Info() const;
 
     static std::string SaveKey(UpgradeType upgradeType);
+    // The picture of what stage LEVEL of UPGRADE brings: a worker of the kind it hires, a
+    // bigger ship or truck, a new pier, the next harbour. Empty for a level out of range.
+    static std::string StageIconSprite(const BaseUpgrade& upgrade, int level);
+    static constexpr const char* ICON_FOLDER = "sprites/upgrades/";
 
     void Update() override;
 
@@ -60,6 +66,7 @@ public:
 private:
     void OnUpgradeBought();
     void SetPreview(int level);
+    void SetStageIcon(int level);
     void HidePreviewNow();
     void DeactivatePreview();
 

@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -392,6 +394,203 @@ Picture EdgePointer() {
     return p;
 }
 
+// ---- price-tag icons: what the next stage of an upgrade brings, drawn side-on from the
+// shapes and colours of the game's own models, each shape with a dark ink rim so it reads on
+// the pale price tag ----
+
+constexpr Rgba INK{0.1f, 0.13f, 0.2f, 1};
+constexpr float RIM = 3.5f;
+
+// A shape by its signed distance: the ink rim first, then the fill.
+template <class Distance>
+void Shape(Picture& p, Rgba fill, Distance d) {
+    p.Paint(INK, [&](float x, float y) { return Edge(d(x, y) - RIM); });
+    p.Paint(fill, [&](float x, float y) { return Edge(d(x, y)); });
+}
+
+// Distance to a convex polygon (corners in either order): the largest signed distance to its
+// edges, exact near the outline, which is all the soft edge needs.
+float PolygonDistance(float x, float y, std::initializer_list<std::pair<float, float>> points) {
+    const std::vector<std::pair<float, float>> v(points);
+    float area = 0.0f;
+    for (size_t i = 0; i < v.size(); ++i)
+        area += v[i].first * v[(i + 1) % v.size()].second - v[(i + 1) % v.size()].first * v[i].second;
+    const float outward = area < 0.0f ? -1.0f : 1.0f;
+    float d = -1e9f;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const auto [ax, ay] = v[i];
+        const auto [bx, by] = v[(i + 1) % v.size()];
+        const float ex = bx - ax, ey = by - ay, len = std::hypot(ex, ey);
+        d = std::max(d, outward * ((x - ax) * ey - (y - ay) * ex) / len);
+    }
+    return d;
+}
+
+float Box(float x, float y, float cx, float cy, float halfW, float halfH, float radius = 2.0f) {
+    return RoundRectDistance(x, y, cx, cy, halfW, halfH, std::min({radius, halfW, halfH}));
+}
+
+// A green disc in the corner: "more of it" (an up arrow), "one more" (a plus) or "onwards".
+enum class Badge { Up, Plus, Next };
+void CornerBadge(Picture& p, Badge kind) {
+    const float cx = 152, cy = 40, r = 30;
+    p.Paint(INK, [&](float x, float y) { return Edge(CircleDistance(x, y, cx, cy, r + RIM)); });
+    p.Paint({0.2f, 0.68f, 0.32f, 1}, [&](float x, float y) { return Edge(CircleDistance(x, y, cx, cy, r)); });
+    const Rgba white{1, 1, 1, 1};
+    if (kind == Badge::Plus) {
+        p.Paint(white, [&](float x, float y) { return Edge(std::min(Box(x, y, cx, cy, 17, 5, 2), Box(x, y, cx, cy, 5, 17, 2))); });
+    } else if (kind == Badge::Up) {
+        p.Paint(white, [&](float x, float y) {
+            return Edge(std::min(PolygonDistance(x, y, {{cx, cy - 20}, {cx - 17, cy - 1}, {cx + 17, cy - 1}}), Box(x, y, cx, cy + 7, 6, 12, 1)));
+        });
+    } else {
+        p.Paint(white, [&](float x, float y) {
+            return Edge(std::min(PolygonDistance(x, y, {{cx + 20, cy}, {cx + 1, cy + 17}, {cx + 1, cy - 17}}), Box(x, y, cx - 7, cy, 12, 6, 1)));
+        });
+    }
+}
+
+Picture WorkerIcon() {
+    Picture p(192, 192);
+    const Rgba skin{0.84f, 0.62f, 0.46f, 1}, blue{0.16f, 0.36f, 0.72f, 1}, navy{0.11f, 0.26f, 0.56f, 1};
+    // Legs, arms, body in overalls, then the head under a white hard hat with its orange band.
+    Shape(p, {0.95f, 0.95f, 0.92f, 1}, [](float x, float y) { return std::min(Box(x, y, 80, 160, 11, 22, 8), Box(x, y, 112, 160, 11, 22, 8)); });
+    Shape(p, blue, [](float x, float y) { return std::min(Box(x, y, 56, 118, 11, 30, 10), Box(x, y, 136, 118, 11, 30, 10)); });
+    Shape(p, skin, [](float x, float y) { return std::min(CircleDistance(x, y, 56, 148, 10), CircleDistance(x, y, 136, 148, 10)); });
+    Shape(p, blue, [](float x, float y) { return Box(x, y, 96, 122, 36, 38, 24); });
+    p.Paint(navy, [](float x, float y) { return Edge(Box(x, y, 96, 120, 22, 18, 4)); });
+    p.Paint({0.95f, 0.95f, 0.92f, 1}, [](float x, float y) { return Edge(Box(x, y, 96, 86, 18, 5, 5)); });
+    Shape(p, skin, [](float x, float y) { return CircleDistance(x, y, 96, 60, 28); });
+    p.Paint({0.36f, 0.23f, 0.13f, 1}, [](float x, float y) { return Edge(Box(x, y, 96, 72, 12, 3.5f, 3)); });
+    p.Paint(INK, [](float x, float y) { return Edge(std::min(CircleDistance(x, y, 85, 58, 3.5f), CircleDistance(x, y, 107, 58, 3.5f))); });
+    Shape(p, {0.97f, 0.97f, 0.95f, 1}, [](float x, float y) {
+        return std::min(std::max(CircleDistance(x, y, 96, 46, 30), y - 44.0f), Box(x, y, 96, 44, 38, 4, 4));
+    });
+    p.Paint({1.0f, 0.5f, 0.08f, 1}, [](float x, float y) { return Edge(std::max(Box(x, y, 96, 36, 30, 3, 1), CircleDistance(x, y, 96, 46, 30))); });
+    return p;
+}
+
+Picture TrolleyIcon() {
+    Picture p(192, 192);
+    const Rgba steel{0.6f, 0.62f, 0.65f, 1}, rubber{0.14f, 0.14f, 0.16f, 1}, frame{0.86f, 0.27f, 0.14f, 1};
+    // The handle, the flat deck on its red frame with a crate on it, and two wheels.
+    Shape(p, steel, [](float x, float y) { return Box(x, y, 40, 100, 6, 46, 3); });
+    Shape(p, rubber, [](float x, float y) { return Box(x, y, 40, 50, 14, 7, 4); });
+    Shape(p, {0.85f, 0.65f, 0.4f, 1}, [](float x, float y) { return Box(x, y, 104, 104, 40, 30, 3); });
+    p.Paint({0.7f, 0.5f, 0.28f, 1}, [](float x, float y) { return Edge(std::min(Box(x, y, 104, 104, 40, 3, 1), Box(x, y, 104, 104, 3, 30, 1))); });
+    Shape(p, frame, [](float x, float y) { return Box(x, y, 100, 140, 66, 6, 3); });
+    Shape(p, {0.72f, 0.53f, 0.32f, 1}, [](float x, float y) { return Box(x, y, 100, 131, 62, 4, 2); });
+    for (float wx : {56.0f, 146.0f}) {
+        Shape(p, rubber, [wx](float x, float y) { return CircleDistance(x, y, wx, 160, 16); });
+        p.Paint(steel, [wx](float x, float y) { return Edge(CircleDistance(x, y, wx, 160, 6)); });
+    }
+    return p;
+}
+
+Picture ForkliftIcon() {
+    Picture p(192, 192);
+    const Rgba yellow{1.0f, 0.77f, 0.08f, 1}, grey{0.28f, 0.28f, 0.31f, 1}, rubber{0.14f, 0.14f, 0.16f, 1};
+    // Mast and forks in front (right), the yellow body with its counterweight, roof and wheels.
+    Shape(p, grey, [](float x, float y) { return std::min(Box(x, y, 146, 104, 6, 66, 2), Box(x, y, 166, 162, 22, 4, 2)); });
+    Shape(p, grey, [](float x, float y) { return std::min({Box(x, y, 62, 78, 4, 40, 1), Box(x, y, 126, 78, 4, 40, 1), Box(x, y, 94, 40, 38, 5, 3)}); });
+    Shape(p, grey, [](float x, float y) { return Box(x, y, 40, 126, 16, 26, 5); });
+    Shape(p, yellow, [](float x, float y) { return std::min(Box(x, y, 92, 134, 46, 22, 6), Box(x, y, 118, 106, 16, 10, 4)); });
+    Shape(p, rubber, [](float x, float y) { return std::min(Box(x, y, 80, 104, 12, 4, 2), Box(x, y, 70, 96, 4, 14, 2)); });
+    for (const auto& [wx, r] : {std::pair{64.0f, 18.0f}, std::pair{122.0f, 15.0f}}) {
+        Shape(p, rubber, [wx, r](float x, float y) { return CircleDistance(x, y, wx, 160, r); });
+        p.Paint({0.6f, 0.62f, 0.65f, 1}, [wx](float x, float y) { return Edge(CircleDistance(x, y, wx, 160, 6)); });
+    }
+    return p;
+}
+
+Picture DroneIcon() {
+    Picture p(192, 192);
+    const Rgba slate{0.22f, 0.26f, 0.32f, 1}, orange{0.98f, 0.5f, 0.15f, 1}, blade{0.85f, 0.88f, 0.92f, 1};
+    // Arms with spinning rotors, the body with its canopy and eye, the basket hanging below.
+    Shape(p, slate, [](float x, float y) { return Box(x, y, 96, 78, 76, 5, 3); });
+    for (float rx : {26.0f, 166.0f}) {
+        Shape(p, slate, [rx](float x, float y) { return Box(x, y, rx, 66, 6, 12, 2); });
+        Shape(p, blade, [rx](float x, float y) { return Box(x, y, rx, 52, 26, 4, 4); });
+    }
+    Shape(p, slate, [](float x, float y) { return std::min(Box(x, y, 70, 124, 4, 20, 1), Box(x, y, 122, 124, 4, 20, 1)); });
+    Shape(p, orange, [](float x, float y) { return Box(x, y, 96, 146, 48, 6, 3); });
+    Shape(p, {0.72f, 0.5f, 0.3f, 1}, [](float x, float y) { return Box(x, y, 96, 126, 22, 14, 2); });
+    Shape(p, slate, [](float x, float y) { return Box(x, y, 96, 98, 40, 18, 8); });
+    Shape(p, orange, [](float x, float y) { return std::max(CircleDistance(x, y, 96, 84, 26), y - 82.0f); });
+    p.Paint({0.3f, 0.85f, 1.0f, 1}, [](float x, float y) { return Edge(Box(x, y, 96, 100, 20, 5, 4)); });
+    return p;
+}
+
+Picture ShipIcon() {
+    Picture p(192, 192);
+    const Rgba hull{0.18f, 0.52f, 0.93f, 1};
+    // Containers on deck, the cabin with its windows and funnel at the stern, the hull with its
+    // white stripe and a raked bow, over a line of sea.
+    const Rgba crates[] = {{0.95f, 0.3f, 0.3f, 1}, {1.0f, 0.85f, 0.25f, 1}, {0.35f, 0.75f, 0.4f, 1}};
+    for (int i = 0; i < 3; ++i)
+        Shape(p, crates[i], [i](float x, float y) { return Box(x, y, 92.0f + 28.0f * float(i), 104, 12, 14, 2); });
+    Shape(p, {1.0f, 0.8f, 0.15f, 1}, [](float x, float y) { return Box(x, y, 38, 62, 8, 16, 2); });
+    Shape(p, {1.0f, 0.95f, 0.85f, 1}, [](float x, float y) { return Box(x, y, 44, 98, 22, 22, 3); });
+    p.Paint({0.35f, 0.75f, 1.0f, 1}, [](float x, float y) { return Edge(Box(x, y, 48, 92, 14, 5, 2)); });
+    Shape(p, hull, [](float x, float y) { return PolygonDistance(x, y, {{12, 120}, {12, 152}, {150, 152}, {182, 120}}); });
+    p.Paint({1, 1, 1, 1}, [](float x, float y) { return Edge(std::max(PolygonDistance(x, y, {{12, 120}, {12, 152}, {150, 152}, {182, 120}}), Box(x, y, 96, 131, 96, 4, 0))); });
+    p.Paint({0.3f, 0.7f, 0.95f, 0.9f}, [](float x, float y) { return Edge(Box(x, y, 96, 170, 88, 5, 5)); });
+    CornerBadge(p, Badge::Up);
+    return p;
+}
+
+Picture TruckIcon() {
+    Picture p(192, 192);
+    const Rgba paint{0.95f, 0.35f, 0.55f, 1}, rubber{0.15f, 0.15f, 0.18f, 1};
+    // The open load bed with cargo, the cab with its windscreen in front (right), two wheels.
+    Shape(p, {0.85f, 0.65f, 0.4f, 1}, [](float x, float y) { return std::min(Box(x, y, 52, 104, 16, 14, 2), Box(x, y, 88, 108, 16, 10, 2)); });
+    Shape(p, paint, [](float x, float y) { return Box(x, y, 70, 130, 58, 14, 3); });
+    Shape(p, paint, [](float x, float y) { return Box(x, y, 150, 116, 26, 32, 6); });
+    p.Paint({0.55f, 0.85f, 1.0f, 1}, [](float x, float y) { return Edge(Box(x, y, 160, 104, 12, 12, 3)); });
+    Shape(p, {0.3f, 0.3f, 0.35f, 1}, [](float x, float y) { return Box(x, y, 100, 150, 84, 5, 2); });
+    for (float wx : {48.0f, 150.0f}) {
+        Shape(p, rubber, [wx](float x, float y) { return CircleDistance(x, y, wx, 160, 17); });
+        p.Paint({0.6f, 0.62f, 0.65f, 1}, [wx](float x, float y) { return Edge(CircleDistance(x, y, wx, 160, 6)); });
+    }
+    CornerBadge(p, Badge::Up);
+    return p;
+}
+
+Picture PierIcon() {
+    Picture p(192, 192);
+    const Rgba wood{0.92f, 0.78f, 0.55f, 1}, post{0.55f, 0.36f, 0.2f, 1};
+    // A wooden deck on posts standing in the sea, a bollard on it.
+    p.Paint({0.3f, 0.7f, 0.95f, 0.9f}, [](float x, float y) { return Edge(Box(x, y, 96, 156, 88, 18, 9)); });
+    for (float px : {40.0f, 96.0f, 152.0f}) Shape(p, post, [px](float x, float y) { return Box(x, y, px, 134, 8, 30, 2); });
+    Shape(p, wood, [](float x, float y) { return Box(x, y, 96, 100, 82, 12, 3); });
+    p.Paint({0.75f, 0.6f, 0.38f, 1}, [](float x, float y) {
+        float d = 1e9f;
+        for (float px : {48.0f, 80.0f, 112.0f, 144.0f}) d = std::min(d, Box(x, y, px, 100, 1.5f, 10, 0));
+        return Edge(d);
+    });
+    Shape(p, {0.28f, 0.28f, 0.31f, 1}, [](float x, float y) { return std::min(Box(x, y, 60, 78, 9, 10, 3), Box(x, y, 60, 70, 14, 4, 3)); });
+    CornerBadge(p, Badge::Plus);
+    return p;
+}
+
+Picture HarbourIcon() {
+    Picture p(192, 192);
+    const Rgba red{0.92f, 0.25f, 0.22f, 1}, white{0.98f, 0.97f, 0.94f, 1};
+    // A lighthouse on its rock with a beam: the next harbour along the coast.
+    p.Paint({1.0f, 0.9f, 0.4f, 0.55f}, [](float x, float y) { return Edge(PolygonDistance(x, y, {{96, 40}, {186, 14}, {186, 66}})); });
+    p.Paint({0.3f, 0.7f, 0.95f, 0.9f}, [](float x, float y) { return Edge(Box(x, y, 96, 172, 88, 10, 8)); });
+    Shape(p, {0.45f, 0.45f, 0.5f, 1}, [](float x, float y) { return Box(x, y, 96, 158, 52, 12, 10); });
+    Shape(p, red, [](float x, float y) { return PolygonDistance(x, y, {{78, 60}, {66, 148}, {126, 148}, {114, 60}}); });
+    p.Paint(white, [](float x, float y) {
+        const float body = PolygonDistance(x, y, {{78, 60}, {66, 148}, {126, 148}, {114, 60}});
+        return Edge(std::max(body, std::min(Box(x, y, 96, 86, 40, 9, 0), Box(x, y, 96, 122, 40, 9, 0))));
+    });
+    Shape(p, {1.0f, 0.85f, 0.3f, 1}, [](float x, float y) { return Box(x, y, 96, 46, 16, 14, 3); });
+    Shape(p, red, [](float x, float y) { return std::min(PolygonDistance(x, y, {{96, 12}, {74, 32}, {118, 32}}), Box(x, y, 96, 60, 24, 4, 2)); });
+    CornerBadge(p, Badge::Next);
+    return p;
+}
+
 std::vector<unsigned char> ReadAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -403,7 +602,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path assets = argc > 1 ? argv[1] : "assets";
     const std::filesystem::path out = assets / "sprites";
     std::error_code ec;
-    std::filesystem::create_directories(out, ec);
+    std::filesystem::create_directories(out / "upgrades", ec);
 
     const std::vector<unsigned char> fontBytes = ReadAll(assets / "fonts" / "DejaVuSans-Bold.ttf");
     stbtt_fontinfo font{};
@@ -433,6 +632,14 @@ int main(int argc, char** argv) {
         {"chest_icon.png", ChestIcon()},
         {"play_icon.png", PlayIcon()},
         {"edge_pointer.png", EdgePointer()},
+        {"upgrades/worker.png", WorkerIcon()},
+        {"upgrades/trolley.png", TrolleyIcon()},
+        {"upgrades/forklift.png", ForkliftIcon()},
+        {"upgrades/drone.png", DroneIcon()},
+        {"upgrades/ship.png", ShipIcon()},
+        {"upgrades/truck.png", TruckIcon()},
+        {"upgrades/pier.png", PierIcon()},
+        {"upgrades/harbour.png", HarbourIcon()},
     };
     int failures = 0;
     for (const Item& item : items) {

@@ -6,7 +6,10 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/text_mesh.h"
 #include "framework/save/string_hash.h"
+#include "game/upgrades/upgrades.h"
 #include "game/upgrades/upgrades_controller.h"
+
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -431,6 +434,80 @@ TEST_F(PurchaseZoneTest, AuthoredZoneRespawnsAfterItsHideAnimation) {
     EXPECT_EQ(zone->Cost(), 900);
     Seconds(0.6f);
     EXPECT_NEAR(g->transform().Find("Visual")->localScale().x, 1.0f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace economy_test
+
+namespace economy_test {
+namespace {
+
+// What the tag pictures for each stage: the crew member a workers stage brings, a bigger
+// ship or truck, a new pier, the next harbour.
+TEST_F(PurchaseZoneTest, EachStageIsPicturedByWhatItBrings) {
+    PierWorkersUpdate crew;
+    crew.upgradeType = UpgradeType::PierWorkers1_1;
+    using W = WorkerType;
+    for (std::vector<W> workers : std::vector<std::vector<W>>{{W::Idle, W::Idle},
+                                                                 {W::Simple, W::Idle},
+                                                                 {W::Simple, W::Simple},
+                                                                 {W::Trolley, W::Simple},
+                                                                 {W::Trolley, W::Forklift},
+                                                                 {W::Trolley, W::Forklift, W::Drone}}) {
+        crew.upgrades.emplace_back();
+        crew.upgrades.back().workers = workers;
+    }
+    SimpleUpgrade seaport, car, boat, speed;
+    Stages(seaport, UpgradeType::SeaportProgress1, {0, 100});
+    Stages(car, UpgradeType::PierCar1_2, {0, 100});
+    Stages(boat, UpgradeType::PierBoat1_3, {0, 100});
+    struct Case {
+        const BaseUpgrade* upgrade;
+        int level;
+        const char* icon;   // under sprites/upgrades/, "" for none
+    };
+    const Case cases[] = {
+        {&crew, 1, "worker"},   {&crew, 2, "worker"}, {&crew, 3, "trolley"}, {&crew, 4, "forklift"},
+        {&crew, 5, "drone"},    {&seaport, 1, "pier"}, {&car, 1, "truck"},   {&boat, 1, "ship"},
+        {&progress, 1, "harbour"}, {&crew, 6, ""},    {&boat, -1, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string sprite = UpgradePurchaseZoneBehavior::StageIconSprite(*c.upgrade, c.level);
+        const std::string expected = *c.icon ? std::string("sprites/upgrades/") + c.icon + ".png" : std::string();
+        EXPECT_EQ(sprite, expected) << UpgradeTypeName(c.upgrade->GetUpgradeType()) << " " << c.level;
+        if (!sprite.empty()) {
+            EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(PORTIVO_ASSETS_DIR) / sprite)) << sprite;
+        }
+    }
+}
+
+// The shipped tag shows the picture of the stage on sale and changes it with the stage; its
+// price shrinks to stay inside the frame, and short prices keep the authored size.
+TEST_F(PurchaseZoneTest, TheShippedTagShowsTheNextStageAndKeepsItsPriceInsideTheFrame) {
+    engine::GameObject* g = engine::Instantiate(engine::Assets::LoadTemplate("templates/economy/purchase_zone.json"));
+    auto* zone = g ? g->GetComponent<UpgradePurchaseZoneBehavior>() : nullptr;
+    ASSERT_TRUE(zone && zone->stageIcon && zone->amountText);
+    zone->Init(UpgradeType::PierBoat1_1);
+    EXPECT_EQ(zone->stageIcon->sprite, "sprites/upgrades/ship.png");
+    zone->Init(UpgradeType::GameProgress);
+    EXPECT_EQ(zone->stageIcon->sprite, "sprites/upgrades/harbour.png");
+
+    engine::Transform* ground = g->transform().Find("Visual/Ground");
+    ASSERT_NE(ground, nullptr);
+    const float frame = ground->localScale().x;
+    EXPECT_LE(zone->amountMaxWidth, frame - 0.3f);   // a margin inside the frame on both sides
+    const float authored = zone->amountText->characterSize;
+    for (int price : {100, 999, 1250, 9990, 91100, 888000, 1250000, 2140000000}) {
+        workers.upgrades[1].price = price;
+        zone->Init(UpgradeType::PierWorkers1_1);
+        EXPECT_EQ(zone->stageIcon->sprite, "sprites/upgrades/worker.png");
+        const std::string shown = zone->amountText->text;
+        EXPECT_LE(zone->amountText->Width(), zone->amountMaxWidth + 1e-4f) << shown;
+        EXPECT_LE(zone->amountText->characterSize, authored) << shown;
+        if (shown.size() <= 3) {
+            EXPECT_FLOAT_EQ(zone->amountText->characterSize, authored) << shown;
+        }
+    }
 }
 
 }  // namespace
