@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
     if (!portivo::ParseOptions(args, o, error)) return Fail(error);
     if (o.frames < 0) o.frames = 90;
     if (!o.dataDir.empty()) engine::Application::SetPersistentDataPathOverride(o.dataDir);
+    if (!o.assetsDir.empty() && !engine::Application::UseAssetsFolder(o.assetsDir)) return Fail("cannot use " + o.assetsDir);
     engine::Random::InitState(o.seed.value_or(1));
     engine::Time::Reset();
     portivo::RegisterAllTypes();
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
             if (!stack) return Fail("no money stack in play");
             stack->AddMoney(amount);
             stack->PickMoney();
-            step(14);
+            step(10);
         } else if (kind != "plain") {
             return Fail("unknown scene " + kind);
         }
