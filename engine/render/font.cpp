@@ -6,6 +6,7 @@
 #include <stb/stb_rect_pack.h>
 #include <stb/stb_truetype.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -42,6 +43,20 @@ uint32_t Font::NextCodepoint(std::string_view s, size_t& i) {
     return cp;
 }
 
+// The atlas's free space: a skyline packer over the current side, kept between bakes.
+struct Font::Packer {
+    int side = 0;
+    stbrp_context ctx{};
+    std::vector<stbrp_node> nodes;
+    void Reset(int newSide) {
+        side = newSide;
+        nodes.assign(size_t(side), stbrp_node{});
+        stbrp_init_target(&ctx, side, side, nodes.data(), int(nodes.size()));
+    }
+};
+
+Font::~Font() = default;
+
 std::shared_ptr<Font> Font::FromMemory(std::vector<uint8_t> bytes, std::string& error) {
     auto font = std::shared_ptr<Font>(new Font());
     font->ttf = std::move(bytes);
@@ -59,6 +74,8 @@ std::shared_ptr<Font> Font::FromMemory(std::vector<uint8_t> bytes, std::string& 
     font->descent = d * scale;
     font->lineGap = g * scale;
 
+    // Latin-1 at once: its glyphs are packed together, in the smallest square that holds them
+    // (1024 for DejaVu), which leaves room for the letters of other scripts baked later.
     struct Baked {
         uint32_t cp;
         int w, h;
@@ -88,15 +105,13 @@ std::shared_ptr<Font> Font::FromMemory(std::vector<uint8_t> bytes, std::string& 
         }
         font->glyphs[cp] = glyph;
     }
-    int side = 256;
-    std::vector<stbrp_node> nodes;
-    for (;; side *= 2) {
-        nodes.assign(size_t(side), stbrp_node{});
-        stbrp_context ctx;
-        stbrp_init_target(&ctx, side, side, nodes.data(), int(nodes.size()));
+    font->packer = std::make_unique<Packer>();
+    for (int side = 256;; side *= 2) {
+        font->packer->Reset(side);
         for (auto& r : rects) r.was_packed = 0;
-        if (stbrp_pack_rects(&ctx, rects.data(), int(rects.size())) || side >= 4096) break;
+        if (stbrp_pack_rects(&font->packer->ctx, rects.data(), int(rects.size())) || side >= MAX_ATLAS) break;
     }
+    const int side = font->packer->side;
     std::vector<uint8_t> atlas(size_t(side) * side, 0);
     for (const auto& r : rects) {
         const Baked& b = baked[size_t(r.id)];
@@ -113,6 +128,71 @@ std::shared_ptr<Font> Font::FromMemory(std::vector<uint8_t> bytes, std::string& 
     }
     font->atlasTexture = std::make_shared<Texture>(side, side, Texture::Format::R8, std::move(atlas));
     return font;
+}
+
+// Finds room for a W x H box, doubling the atlas when it is full: the old pixels keep their
+// place in the top-left quarter, so only the texture coordinates scale (a new generation).
+bool Font::Place(int w, int h, int& x, int& y) const {
+    for (;;) {
+        stbrp_rect r{};
+        r.w = w;
+        r.h = h;
+        if (stbrp_pack_rects(&packer->ctx, &r, 1) && r.was_packed) {
+            x = r.x;
+            y = r.y;
+            return true;
+        }
+        const int old = packer->side;
+        if (old >= MAX_ATLAS) return false;
+        const int side = old * 2;
+        std::vector<uint8_t> grown(size_t(side) * side, 0);
+        const auto& px = atlasTexture->pixels();
+        for (int row = 0; row < old; ++row)
+            std::copy_n(px.begin() + std::ptrdiff_t(row) * old, old, grown.begin() + std::ptrdiff_t(row) * side);
+        atlasTexture->SetPixels(side, side, std::move(grown));
+        packer->Reset(side);
+        stbrp_rect used{};
+        used.w = old;
+        used.h = old;
+        stbrp_pack_rects(&packer->ctx, &used, 1);   // an empty skyline puts it at the origin
+        for (auto& [cp, g] : glyphs) {
+            g.uvMin *= 0.5f;
+            g.uvMax *= 0.5f;
+        }
+        ++atlasGeneration;
+    }
+}
+
+bool Font::Bake(uint32_t cp) const {
+    auto* fi = static_cast<stbtt_fontinfo*>(info.get());
+    const int index = stbtt_FindGlyphIndex(fi, int(cp));
+    if (index == 0) {
+        missing[cp] = true;
+        return false;
+    }
+    const float scale = stbtt_ScaleForMappingEmToPixels(fi, BAKE_SIZE);
+    Glyph glyph;
+    glyph.index = index;
+    int adv = 0, lsb = 0;
+    stbtt_GetGlyphHMetrics(fi, index, &adv, &lsb);
+    glyph.advance = adv * scale;
+    int w = 0, h = 0, xo = 0, yo = 0;
+    unsigned char* px = stbtt_GetGlyphSDF(fi, scale, index, SPREAD, 128, 128.0f / SPREAD, &w, &h, &xo, &yo);
+    int x = 0, y = 0;
+    if (px && Place(w + 1, h + 1, x, y)) {
+        const int side = packer->side;
+        std::vector<uint8_t>& atlas = atlasTexture->MutablePixels();
+        for (int row = 0; row < h; ++row)
+            std::copy_n(px + row * w, w, atlas.begin() + std::ptrdiff_t(y + row) * side + x);
+        atlasTexture->PixelsChanged();
+        glyph.offset = {float(xo), float(yo)};
+        glyph.size = {float(w), float(h)};
+        glyph.uvMin = {float(x) / side, float(y) / side};
+        glyph.uvMax = {float(x + w) / side, float(y + h) / side};
+    }
+    if (px) stbtt_FreeSDF(px, nullptr);
+    glyphs[cp] = glyph;   // a glyph without ink (a space) or without room still advances
+    return true;
 }
 
 std::shared_ptr<Font> Font::Load(const std::string& path) {
@@ -138,6 +218,7 @@ const Font::Glyph* Font::Find(uint32_t cp) const {
     auto it = glyphs.find(cp);
     if (it != glyphs.end()) return &it->second;
     if (cp < 32) return nullptr;   // control characters take no room
+    if (!missing.count(cp) && packer && Bake(cp)) return &glyphs[cp];
     it = glyphs.find('?');
     return it != glyphs.end() ? &it->second : nullptr;
 }
@@ -145,6 +226,10 @@ const Font::Glyph* Font::Find(uint32_t cp) const {
 float Font::Kern(int a, int b) const {
     auto* fi = static_cast<stbtt_fontinfo*>(info.get());
     return float(stbtt_GetGlyphKernAdvance(fi, a, b)) * stbtt_ScaleForMappingEmToPixels(fi, BAKE_SIZE);
+}
+
+bool Font::HasGlyph(uint32_t cp) const {
+    return cp >= 32 && (glyphs.count(cp) > 0 || (!missing.count(cp) && packer && Bake(cp)));
 }
 
 float Font::Advance(uint32_t cp, float size) const {

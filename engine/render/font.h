@@ -1,6 +1,8 @@
 #pragma once
-// TrueType fonts through stb_truetype, baked once into a signed-distance atlas so the same
-// glyphs stay sharp at every UI scale and on 3D text. Works headless (metrics and layout).
+// TrueType fonts through stb_truetype, baked into a signed-distance atlas so the same glyphs
+// stay sharp at every UI scale and on 3D text. Works headless (metrics and layout).
+// Latin-1 is baked at load; any other character the face has (Cyrillic, Latin Extended-A ...)
+// is baked the first time a text asks for it, so a language costs only the letters it shows.
 
 #include "engine/render/texture.h"
 
@@ -22,6 +24,7 @@ struct GlyphQuad {
 
 class Font {
 public:
+    ~Font();
     // Loads a .ttf (relative to the assets folder unless absolute), cached per path. Null with a
     // logged error when the file is missing or not a font.
     static std::shared_ptr<Font> Load(const std::string& path);
@@ -44,8 +47,16 @@ public:
 
     // The atlas: single channel, distance 0.5 on the glyph edge, SPREAD pixels of falloff.
     std::shared_ptr<Texture> atlas() const { return atlasTexture; }
+    // Changes when the atlas grows and every glyph's texture coordinates move: laid-out glyph
+    // quads of an older generation must be laid out again.
+    uint32_t generation() const { return atlasGeneration; }
+    // True when the face draws CP (not as '?').
+    bool HasGlyph(uint32_t cp) const;
+    // Glyphs baked so far.
+    size_t BakedGlyphCount() const { return glyphs.size(); }
     static constexpr float BAKE_SIZE = 40.0f;
     static constexpr int SPREAD = 6;
+    static constexpr int MAX_ATLAS = 4096;   // side in pixels
     float spreadAt(float size) const { return SPREAD * size / BAKE_SIZE; }
     // How far below 0.5 the edge of an outline EM_FRACTION of the em thick lies in the atlas's
     // distance values; thick outlines are capped by the falloff baked around each glyph.
@@ -64,12 +75,19 @@ private:
         float advance = 0.0f;
         int index = 0;                         // glyph index for kerning
     };
+    struct Packer;
     const Glyph* Find(uint32_t cp) const;
+    bool Bake(uint32_t cp) const;
+    bool Place(int w, int h, int& x, int& y) const;
     float Kern(int a, int b) const;
 
     std::vector<uint8_t> ttf;
     std::shared_ptr<void> info;   // stbtt_fontinfo
-    std::unordered_map<uint32_t, Glyph> glyphs;
+    // Grown on demand by const lookups (layout), hence mutable; the main thread only.
+    mutable std::unordered_map<uint32_t, Glyph> glyphs;
+    mutable std::unordered_map<uint32_t, bool> missing;   // characters the face lacks
+    mutable std::unique_ptr<Packer> packer;
+    mutable uint32_t atlasGeneration = 0;
     float ascent = 0, descent = 0, lineGap = 0;
     std::shared_ptr<Texture> atlasTexture;
 };

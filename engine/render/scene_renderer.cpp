@@ -137,8 +137,12 @@ Mesh* TextMesh::BuildMesh() {
     const Color rim = outlined ? outlineColor : Color(-1.0f);
     const float rimWidth = outlined ? outlineWidth : -1.0f;
     if (mesh && text == builtText && characterSize == builtSize && lineSpacing == builtSpacing && anchor == builtAnchor &&
-        font == builtFont && rgb == builtColor && rim == builtOutline && rimWidth == builtOutlineWidth)
+        font == builtFont && rgb == builtColor && rim == builtOutline && rimWidth == builtOutlineWidth &&
+        fontRef->generation() == builtGeneration)
         return mesh->indexCount() ? mesh.get() : nullptr;
+    // Bake every glyph first, so the atlas cannot grow under quads already made.
+    for (size_t i = 0; i < text.size();) fontRef->HasGlyph(Font::NextCodepoint(text, i));
+    builtGeneration = fontRef->generation();
     builtColor = rgb;
     builtOutline = rim;
     builtOutlineWidth = rimWidth;

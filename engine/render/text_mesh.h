@@ -62,7 +62,7 @@ protected:
 private:
     std::shared_ptr<Font> fontRef;
     std::string builtText, builtFont;
-    uint32_t keyRevision = 0;
+    uint32_t keyRevision = 0, builtGeneration = 0;
     float builtSize = -1, builtSpacing = -1, builtOutlineWidth = -1;
     Color builtColor{-1.0f}, builtOutline{-1.0f};
     TextAnchor builtAnchor = TextAnchor::MiddleCenter;

@@ -45,10 +45,19 @@ void Texture::ReleaseAllGL() {
     for (Texture* t : LiveTextures()) t->ReleaseGL();
 }
 
+void Texture::SetPixels(int width, int height, std::vector<uint8_t> pixels) {
+    w = width;
+    h = height;
+    cpu = std::move(pixels);
+    uploadPending = true;
+}
+
 unsigned Texture::Bind() {
-    if (id || external) return id;
+    if (external) return id;
+    if (id && !uploadPending) return id;
     if (w <= 0 || h <= 0) return 0;
-    glGenTextures(1, &id);
+    uploadPending = false;
+    if (!id) glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (fmt == Format::R8) glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, cpu.data());

@@ -22,6 +22,11 @@ public:
     int height() const { return h; }
     Format format() const { return fmt; }
     const std::vector<uint8_t>& pixels() const { return cpu; }
+    // Replaces the pixels (a font atlas that grew or got new glyphs); the next Bind uploads them.
+    void SetPixels(int width, int height, std::vector<uint8_t> pixels);
+    // Edits in place; call PixelsChanged() afterwards so the next Bind uploads them.
+    std::vector<uint8_t>& MutablePixels() { return cpu; }
+    void PixelsChanged() { uploadPending = true; }
 
     // The GL name, uploading on first use; 0 without a GL context.
     unsigned Bind();
@@ -43,6 +48,7 @@ protected:
     bool linearFilter = true;
     unsigned id = 0;
     bool external = false;   // owned by a RenderTexture
+    bool uploadPending = false;
 };
 
 // PNG/JPEG/TGA/BMP through stb_image, cached per path (relative to the assets folder unless

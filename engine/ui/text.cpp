@@ -79,7 +79,9 @@ void Text::Reflect(TypeBuilder<Text>& t) {
         .Field("alignment", &Text::alignment)
         .Field("horizontalOverflow", &Text::horizontalOverflow)
         .Field("outlineColor", &Text::outlineColor)
-        .Field("outlineWidth", &Text::outlineWidth);
+        .Field("outlineWidth", &Text::outlineWidth)
+        .Field("bestFit", &Text::bestFit)
+        .Field("minFontSize", &Text::minFontSize);
 }
 
 void Text::Awake() {
@@ -111,6 +113,10 @@ void Text::SyncKey() const {
     content = std::move(*wording);
     dirty = true;
     parsed = false;
+}
+
+uint64_t Text::AtlasGenerations() const {
+    return (regularFace ? uint64_t(regularFace->generation()) : 0) | (boldFace ? uint64_t(boldFace->generation()) << 32 : 0);
 }
 
 void Text::SetFontSize(int size) {
@@ -209,10 +215,12 @@ void Text::Parse() const {
 void Text::Layout(float maxWidth, bool emit, float& outWidth, float& outHeight) const {
     Parse();
     lines.clear();
+    // Only the shown layout shrinks to fit; measures are of the text at its own size.
+    const float fit = emit ? fitScale : 1.0f;
     const Style& base = styles.front();
     auto advance = [&](const Char& c) {
         const Style& st = styles[size_t(c.style)];
-        return st.font && c.cp != '\n' ? st.font->Advance(c.cp, st.size) : 0.0f;
+        return st.font && c.cp != '\n' ? st.font->Advance(c.cp, (st.size * fit)) : 0.0f;
     };
     auto closeLine = [&](int begin, int end) {
         Line l{begin, end, 0, 0, 0};
@@ -222,12 +230,12 @@ void Text::Layout(float maxWidth, bool emit, float& outWidth, float& outHeight) 
         for (int k = begin; k < end; ++k) {
             const Style& st = styles[size_t(chars[size_t(k)].style)];
             if (!st.font) continue;
-            l.height = std::max(l.height, st.font->LineHeight(st.size));
-            l.ascent = std::max(l.ascent, st.font->Ascent(st.size));
+            l.height = std::max(l.height, st.font->LineHeight((st.size * fit)));
+            l.ascent = std::max(l.ascent, st.font->Ascent((st.size * fit)));
         }
         if (l.height == 0 && base.font) {
-            l.height = base.font->LineHeight(base.size);
-            l.ascent = base.font->Ascent(base.size);
+            l.height = base.font->LineHeight((base.size * fit));
+            l.ascent = base.font->Ascent((base.size * fit));
         }
         l.height *= lineSpacing;
         lines.push_back(l);
@@ -287,10 +295,10 @@ void Text::Layout(float maxWidth, bool emit, float& outWidth, float& outHeight) 
             while (k < l.end && chars[size_t(k)].style == style) AppendUtf8(scratch, chars[size_t(k++)].cp);
             const Style& st = styles[size_t(style)];
             if (!st.font) continue;
-            float drop = l.ascent - st.font->Ascent(st.size);   // share the line's baseline
-            float skew = st.italic ? st.size * 0.2f : 0.0f;
+            float drop = l.ascent - st.font->Ascent((st.size * fit));   // share the line's baseline
+            float skew = st.italic ? (st.size * fit) * 0.2f : 0.0f;
             float origin = penX;
-            penX += st.font->LayoutLine(scratch, Vector2(0.0f), st.size, [&](const GlyphQuad& q) {
+            penX += st.font->LayoutLine(scratch, Vector2(0.0f), (st.size * fit), [&](const GlyphQuad& q) {
                 GlyphBox b;
                 b.min = Vector2(origin + q.min.x, lineTop - (drop + q.max.y));
                 b.max = Vector2(origin + q.max.x, lineTop - (drop + q.min.y));
@@ -298,9 +306,9 @@ void Text::Layout(float maxWidth, bool emit, float& outWidth, float& outHeight) 
                 b.uvMax = q.uvMax;
                 b.color = st.color;
                 b.tinted = st.tinted;
-                b.skew = skew * (b.max.y - b.min.y) / std::max(st.size, 1e-3f);
+                b.skew = skew * (b.max.y - b.min.y) / std::max((st.size * fit), 1e-3f);
                 b.font = st.font;
-                b.inset = st.font->spreadAt(st.size);
+                b.inset = st.font->spreadAt((st.size * fit));
                 boxes.push_back(b);
             });
         }
@@ -312,9 +320,23 @@ void Text::EnsureLayout() const {
     RectTransform* rt = rectTransform();
     Vector2 size = rt ? rt->size() : Vector2(0.0f);
     SyncKey();
-    if (!dirty && size == laidOutSize) return;
+    if (!dirty && size == laidOutSize && laidOutAtlas == AtlasGenerations()) return;
     bool wrap = horizontalOverflow == HorizontalWrapMode::Wrap;
-    Layout(wrap ? std::max(size.x, 1e-3f) : 0.0f, true, layoutWidth, layoutHeight);
+    Parse();
+    const uint64_t before = AtlasGenerations();
+    const float maxWidth = wrap ? std::max(size.x, 1e-3f) : 0.0f;
+    fitScale = 1.0f;
+    Layout(maxWidth, true, layoutWidth, layoutHeight);
+    // Too big for the box (a longer language): shrink, down to minFontSize, until it fits.
+    const float least = bestFit && fontSize > 0 && size.x > 1.0f && size.y > 1.0f ? std::clamp(float(minFontSize) / float(fontSize), 0.05f, 1.0f) : 1.0f;
+    for (int i = 0; i < 8 && fitScale > least && (layoutWidth > size.x + 0.5f || layoutHeight > size.y + 0.5f); ++i) {
+        float k = std::min(layoutWidth > 0 ? size.x / layoutWidth : 1.0f, layoutHeight > 0 ? size.y / layoutHeight : 1.0f);
+        fitScale = std::max(least, fitScale * std::min(k, 0.97f));
+        Layout(maxWidth, true, layoutWidth, layoutHeight);
+    }
+    // A glyph baked mid-way may have grown the atlas under the quads made before it.
+    if (AtlasGenerations() != before) Layout(maxWidth, true, layoutWidth, layoutHeight);
+    laidOutAtlas = AtlasGenerations();
     laidOutSize = size;
     dirty = false;
 }

@@ -40,6 +40,10 @@ public:
     bool supportRichText = true;
     TextAnchor alignment = TextAnchor::UpperLeft;
     HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
+    // Shrinks the shown text (down to minFontSize) when it is too big for its rectangle, so a
+    // longer language still fits; the preferred sizes stay those of the text at fontSize.
+    bool bestFit = false;
+    int minFontSize = 10;
     // A rim drawn under every glyph so the label reads over the 3D view; off while its alpha
     // or width is 0. Width in ems (up to about 0.12).
     Color outlineColor{0.0f, 0.0f, 0.0f, 0.0f};
@@ -106,9 +110,11 @@ private:
     void Layout(float maxWidth, bool emit, float& outWidth, float& outHeight) const;
     void EnsureLayout() const;
     void SyncKey() const;
+    uint64_t AtlasGenerations() const;
 
     mutable std::string content;
     mutable uint32_t keyRevision = 0;
+    mutable uint64_t laidOutAtlas = 0;   // the faces' atlas generations the glyph quads were made for
     mutable bool dirty = true;
     mutable bool parsed = false;
     mutable Vector2 laidOutSize{-1.0f};
@@ -120,6 +126,7 @@ private:
     mutable std::string scratch;
     mutable std::shared_ptr<Font> regularFace, boldFace;
     mutable float layoutWidth = 0, layoutHeight = 0;
+    mutable float fitScale = 1.0f;
 };
 
 }  // namespace engine
