@@ -1,5 +1,7 @@
 #include "game/flow/harbour_notices.h"
 
+#include "framework/localization/localization.h"
+
 #include "engine/audio/audio.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -50,7 +52,7 @@ void SaveNoticeBehavior::Reflect(engine::TypeBuilder<SaveNoticeBehavior>& t) {
 
 std::string SaveNoticeBehavior::NoticeText(const std::string& problem, const std::string& folder) {
     if (problem.empty()) return {};
-    return fmt::format("Progress is not being saved: {}.\n{}  -  trying again at every save", problem, folder);
+    return Localization::Format(SAVE_FAILED_TEXT_KEY, problem, folder);
 }
 
 bool SaveNoticeBehavior::IsShown() const { return panel && panel->activeInHierarchy(); }

@@ -32,6 +32,8 @@ public:
     engine::GameObject* panel = nullptr;  // shown while there is a problem
     engine::Text* label = nullptr;
     float maxWidth = 1100.0f;  // canvas units
+    // "Progress is not being saved: {0}.\n{1}  -  trying again at every save"
+    static constexpr const char* SAVE_FAILED_TEXT_KEY = "notice.save_failed";
 
     // The words on the banner for a problem (empty: none).
     static std::string NoticeText(const std::string& problem, const std::string& folder);
@@ -47,7 +49,7 @@ private:
 
 class HarbourCompleteBehavior : public engine::Component {
 public:
-    static constexpr const char* MESSAGE = "Harbour complete!";
+    static constexpr const char* MESSAGE = "Harbour complete!";   // the banner's English text (key "notice.harbour_complete")
     static constexpr float MARGIN = 16.0f;  // canvas units between a banner and the screen edge
 
     engine::GameObject* banner = nullptr;
