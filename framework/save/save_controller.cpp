@@ -126,7 +126,7 @@ void SaveController::CollectWrites() {
         isSaveRequired = true;
         writtenBytes.clear();
         const std::string why = Serializer::LastWriteProblem(writtenPath);
-        SetSaveProblem(why.empty() ? "the file could not be written" : why);
+        SetSaveProblem(why.empty() ? Serializer::WriteProblem::WRITE_FAILED : why);
     } else {
         engine::Log::Info("[Save Controller]: Game is saved!");
         SetSaveProblem({});

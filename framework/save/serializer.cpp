@@ -28,15 +28,16 @@ std::string Errno(const char* what, const std::string& path) {
 
 // Words a player can act on for an errno of a failed write.
 std::string ProblemFor(int code) {
+    using P = Serializer::WriteProblem;
     switch (code) {
-        case EROFS: return "the disk is read-only";
+        case EROFS: return P::DISK_READ_ONLY;
         case EACCES:
-        case EPERM: return "the data folder is read-only";
+        case EPERM: return P::FOLDER_READ_ONLY;
         case ENOSPC:
-        case EDQUOT: return "the disk is full";
+        case EDQUOT: return P::DISK_FULL;
         case ENOTDIR:
-        case EEXIST: return "the data folder is a file, not a folder";
-        case ENOENT: return "the data folder is missing";
+        case EEXIST: return P::NOT_A_FOLDER;
+        case ENOENT: return P::FOLDER_MISSING;
         default: return std::strerror(code);
     }
 }

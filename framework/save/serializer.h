@@ -86,6 +86,16 @@ public:
     // Replaces `path` with `bytes` as described above. Logs and returns false on failure; the
     // previous file is then still in place and loads.
     static bool WriteFile(const std::string& path, std::span<const uint8_t> bytes);
+    // The usual reasons a write fails, in the words LastWriteProblem gives (other causes come
+    // as the system's own message).
+    struct WriteProblem {
+        static constexpr const char* DISK_READ_ONLY = "the disk is read-only";
+        static constexpr const char* FOLDER_READ_ONLY = "the data folder is read-only";
+        static constexpr const char* DISK_FULL = "the disk is full";
+        static constexpr const char* NOT_A_FOLDER = "the data folder is a file, not a folder";
+        static constexpr const char* FOLDER_MISSING = "the data folder is missing";
+        static constexpr const char* WRITE_FAILED = "the file could not be written";
+    };
     // Why the newest write of `path` failed, in words for the player ("the data folder is
     // read-only"); empty when it did not fail or was never tried.
     static std::string LastWriteProblem(const std::string& path);

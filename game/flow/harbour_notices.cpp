@@ -52,7 +52,20 @@ void SaveNoticeBehavior::Reflect(engine::TypeBuilder<SaveNoticeBehavior>& t) {
 
 std::string SaveNoticeBehavior::NoticeText(const std::string& problem, const std::string& folder) {
     if (problem.empty()) return {};
-    return Localization::Format(SAVE_FAILED_TEXT_KEY, problem, folder);
+    using P = Serializer::WriteProblem;
+    // The known reasons in the player's language; anything else is the system's message.
+    static const std::pair<const char*, const char*> KNOWN[] = {
+        {P::DISK_READ_ONLY, "save.problem.disk_read_only"},
+        {P::FOLDER_READ_ONLY, "save.problem.folder_read_only"},
+        {P::DISK_FULL, "save.problem.disk_full"},
+        {P::NOT_A_FOLDER, "save.problem.not_a_folder"},
+        {P::FOLDER_MISSING, "save.problem.folder_missing"},
+        {P::WRITE_FAILED, "save.problem.write_failed"},
+    };
+    std::string why = problem;
+    for (const auto& [english, key] : KNOWN)
+        if (problem == english) why = Localization::Find(key).value_or(problem);
+    return Localization::Format(SAVE_FAILED_TEXT_KEY, why, folder);
 }
 
 bool SaveNoticeBehavior::IsShown() const { return panel && panel->activeInHierarchy(); }
@@ -64,8 +77,9 @@ void SaveNoticeBehavior::Awake() {
 void SaveNoticeBehavior::Update() {
     if (IsShown()) FitWidth(panel, maxWidth);
     const std::string& problem = SaveController::SaveProblem();
-    if (problem == shownProblem) return;
+    if (problem == shownProblem && Localization::CurrentLanguage() == shownLanguage) return;
     shownProblem = problem;
+    shownLanguage = Localization::CurrentLanguage();
     if (label) label->SetText(NoticeText(problem, Serializer::GetPersistentDataPath()));
     if (panel) panel->SetActive(!problem.empty());
     if (IsShown()) FitWidth(panel, maxWidth);

@@ -45,6 +45,7 @@ public:
 
 private:
     std::string shownProblem;
+    std::string shownLanguage;
 };
 
 class HarbourCompleteBehavior : public engine::Component {
