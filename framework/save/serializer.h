@@ -92,7 +92,7 @@ public:
         static constexpr const char* DISK_READ_ONLY = "the disk is read-only";
         static constexpr const char* FOLDER_READ_ONLY = "the data folder is read-only";
         static constexpr const char* DISK_FULL = "the disk is full";
-        static constexpr const char* NOT_A_FOLDER = "the data folder is a file, not a folder";
+        static constexpr const char* NOT_A_FOLDER = "the data folder is a file";
         static constexpr const char* FOLDER_MISSING = "the data folder is missing";
         static constexpr const char* WRITE_FAILED = "the file could not be written";
     };

@@ -28,16 +28,29 @@ namespace Orvanta::Portivo {
 
 namespace {
 
-// A banner as wide as it may be but never wider than the canvas: phones in portrait have a
-// canvas about a quarter as wide as a landscape window's.
-void FitWidth(engine::GameObject* panel, float maxWidth) {
-    if (!panel) return;
+// A banner keeps its authored width and is scaled to the screen: never wider than the canvas,
+// and larger on a portrait phone, whose canvas is as wide as a landscape window's but shown on
+// a narrow screen.
+float FitScale(const engine::GameObject* panel) {
+    if (!panel) return 1.0f;
     auto* rect = panel->GetComponent<engine::RectTransform>();
     const engine::Transform* parent = panel->transform().parent();
     auto* parentRect = parent ? parent->gameObject().GetComponent<engine::RectTransform>() : nullptr;
-    if (!rect || !parentRect) return;
-    const float width = std::min(maxWidth, parentRect->rect().width - 2.0f * HarbourCompleteBehavior::MARGIN);
-    if (width > 0.0f && std::abs(rect->sizeDelta().x - width) > 0.5f) rect->SetSizeDelta({width, rect->sizeDelta().y});
+    if (!rect || !parentRect || rect->sizeDelta().x <= 0.0f) return 1.0f;
+    const engine::UIRect canvas = parentRect->rect();
+    const float most = canvas.height > canvas.width ? HarbourCompleteBehavior::PORTRAIT_SCALE : 1.0f;
+    const float fits = (canvas.width - 2.0f * HarbourCompleteBehavior::MARGIN) / rect->sizeDelta().x;
+    return std::max(0.1f, std::min(most, fits));
+}
+
+// The authored offset from the top grows with the banner, so it clears the HUD above it.
+void PlaceBanner(engine::GameObject* panel, engine::Vector2 authored, float scale) {
+    if (auto* rect = panel ? panel->GetComponent<engine::RectTransform>() : nullptr) rect->SetAnchoredPosition(authored * scale);
+}
+
+engine::Vector2 AuthoredPosition(const engine::GameObject* panel) {
+    auto* rect = panel ? panel->GetComponent<engine::RectTransform>() : nullptr;
+    return rect ? rect->anchoredPosition() : engine::Vector2(0.0f);
 }
 
 }  // namespace
@@ -45,9 +58,7 @@ void FitWidth(engine::GameObject* panel, float maxWidth) {
 // ---- save notice ----
 
 void SaveNoticeBehavior::Reflect(engine::TypeBuilder<SaveNoticeBehavior>& t) {
-    t.Field("panel", &SaveNoticeBehavior::panel)
-        .Field("label", &SaveNoticeBehavior::label)
-        .Field("maxWidth", &SaveNoticeBehavior::maxWidth);
+    t.Field("panel", &SaveNoticeBehavior::panel).Field("label", &SaveNoticeBehavior::label);
 }
 
 std::string SaveNoticeBehavior::NoticeText(const std::string& problem, const std::string& folder) {
@@ -71,18 +82,25 @@ std::string SaveNoticeBehavior::NoticeText(const std::string& problem, const std
 bool SaveNoticeBehavior::IsShown() const { return panel && panel->activeInHierarchy(); }
 
 void SaveNoticeBehavior::Awake() {
+    authoredPosition = AuthoredPosition(panel);
     if (panel) panel->SetActive(false);
 }
 
+void SaveNoticeBehavior::Fit() {
+    const float scale = FitScale(panel);
+    panel->transform().SetLocalScale(scale);
+    PlaceBanner(panel, authoredPosition, scale);
+}
+
 void SaveNoticeBehavior::Update() {
-    if (IsShown()) FitWidth(panel, maxWidth);
+    if (IsShown()) Fit();
     const std::string& problem = SaveController::SaveProblem();
     if (problem == shownProblem && Localization::CurrentLanguage() == shownLanguage) return;
     shownProblem = problem;
     shownLanguage = Localization::CurrentLanguage();
     if (label) label->SetText(NoticeText(problem, Serializer::GetPersistentDataPath()));
     if (panel) panel->SetActive(!problem.empty());
-    if (IsShown()) FitWidth(panel, maxWidth);
+    if (IsShown()) Fit();
 }
 
 // ---- harbour complete ----
@@ -90,8 +108,7 @@ void SaveNoticeBehavior::Update() {
 void HarbourCompleteBehavior::Reflect(engine::TypeBuilder<HarbourCompleteBehavior>& t) {
     t.Field("banner", &HarbourCompleteBehavior::banner)
         .Field("confetti", &HarbourCompleteBehavior::confetti)
-        .Field("showSeconds", &HarbourCompleteBehavior::showSeconds)
-        .Field("maxWidth", &HarbourCompleteBehavior::maxWidth);
+        .Field("showSeconds", &HarbourCompleteBehavior::showSeconds);
 }
 
 bool HarbourCompleteBehavior::IsHarbourComplete(const SeaportBehavior& seaport) {
@@ -112,6 +129,7 @@ bool HarbourCompleteBehavior::IsHarbourComplete(const SeaportBehavior& seaport) 
 bool HarbourCompleteBehavior::IsBannerShown() const { return banner && banner->activeInHierarchy(); }
 
 void HarbourCompleteBehavior::Awake() {
+    authoredPosition = AuthoredPosition(banner);
     if (banner) banner->SetActive(false);
 }
 
@@ -134,7 +152,12 @@ void HarbourCompleteBehavior::OnDestroy() {
 // Checked once the frame's purchase handlers have all run; only a purchase can complete the
 // harbour, so a game loaded complete does not celebrate again.
 void HarbourCompleteBehavior::LateUpdate() {
-    if (IsBannerShown()) FitWidth(banner, maxWidth);
+    // A window resized while it shows (the pop and the hide tween the scale themselves).
+    if (IsBannerShown()) {
+        const float scale = FitScale(banner);
+        if (!bannerCase.isActive()) banner->transform().SetLocalScale(scale);
+        PlaceBanner(banner, authoredPosition, scale);
+    }
     if (!check) return;
     check = false;
     if (celebrated) return;
@@ -158,8 +181,9 @@ void HarbourCompleteBehavior::Celebrate() {
     bannerCase.Kill();
     hideCase.Kill();
     banner->transform().SetLocalScale(0.0f);
-    bannerCase = DOScale(banner->transform(), 1.0f, 0.4f).SetEasing(Ease::Type::BackOut);
-    if (!bannerCase) banner->transform().SetLocalScale(1.0f);
+    PlaceBanner(banner, authoredPosition, FitScale(banner));
+    bannerCase = DOScale(banner->transform(), FitScale(banner), 0.4f).SetEasing(Ease::Type::BackOut);
+    if (!bannerCase) banner->transform().SetLocalScale(FitScale(banner));
     hideCase = Tween::DelayedCall(showSeconds, engine::Bind(this, &HarbourCompleteBehavior::HideBanner));
 }
 

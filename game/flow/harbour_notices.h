@@ -11,6 +11,7 @@
 
 #include "engine/assets/reflection.h"
 #include "engine/core/component.h"
+#include "engine/core/math.h"
 #include "framework/tween/tween_case.h"
 
 #include <string>
@@ -31,7 +32,6 @@ class SaveNoticeBehavior : public engine::Component {
 public:
     engine::GameObject* panel = nullptr;  // shown while there is a problem
     engine::Text* label = nullptr;
-    float maxWidth = 1100.0f;  // canvas units
     // "Progress is not being saved: {0}.\n{1}  -  trying again at every save"
     static constexpr const char* SAVE_FAILED_TEXT_KEY = "notice.save_failed";
 
@@ -44,19 +44,22 @@ public:
     static void Reflect(engine::TypeBuilder<SaveNoticeBehavior>& t);
 
 private:
+    void Fit();
+
+    engine::Vector2 authoredPosition{0.0f};
     std::string shownProblem;
     std::string shownLanguage;
 };
 
 class HarbourCompleteBehavior : public engine::Component {
 public:
-    static constexpr const char* MESSAGE = "Harbour complete!";   // the banner's English text (key "notice.harbour_complete")
-    static constexpr float MARGIN = 16.0f;  // canvas units between a banner and the screen edge
+    static constexpr const char* MESSAGE = "Harbour complete!";  // the banner's English text (key "notice.harbour_complete")
+    static constexpr float MARGIN = 16.0f;         // canvas units between a banner and the screen edge
+    static constexpr float PORTRAIT_SCALE = 1.75f;  // a banner's size on a portrait screen, at most
 
     engine::GameObject* banner = nullptr;
     std::vector<engine::ParticleSystem*> confetti;
     float showSeconds = 5.0f;  // [Units: s] the banner stays this long
-    float maxWidth = 1000.0f;  // canvas units
 
     // Every stage of every upgrade of the seaport's level is bought, and no level follows it.
     static bool IsHarbourComplete(const SeaportBehavior& seaport);
@@ -75,6 +78,7 @@ private:
     void Celebrate();
     void HideBanner();
 
+    engine::Vector2 authoredPosition{0.0f};
     std::vector<BaseUpgrade*> watched;
     bool check = false;
     bool celebrated = false;

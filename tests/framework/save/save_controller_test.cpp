@@ -90,11 +90,11 @@ TEST_F(SaveControllerTest, ASaveThatCannotBeWrittenSaysWhyUntilAWriteSucceeds) {
     engine::Application::SetPersistentDataPathOverride(File("blocked"));
     engine::LogCapture log;
     SaveController::CheckDataFolder();
-    EXPECT_EQ(SaveController::SaveProblem(), "the data folder is a file, not a folder");
+    EXPECT_EQ(SaveController::SaveProblem(), "the data folder is a file");
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Progress cannot be saved in"));
     SaveController::ForceSave();
     EXPECT_TRUE(SaveController::LastWriteFailed());
-    EXPECT_EQ(SaveController::SaveProblem(), "the data folder is a file, not a folder");
+    EXPECT_EQ(SaveController::SaveProblem(), "the data folder is a file");
 
     // The next save point in a folder that works clears it.
     engine::Application::SetPersistentDataPathOverride(folder.dir.string());
