@@ -3,6 +3,7 @@
 #include "app/batch_step.h"
 #include "app/registration.h"
 #include "app/run_report.h"
+#include "app/settings_apply.h"
 #include "app/startup_check.h"
 
 #include "engine/assets/assets.h"
@@ -20,6 +21,7 @@
 #include "engine/ui/ui_draw.h"
 #include "framework/ads/ads_manager.h"
 #include "framework/localization/localization.h"
+#include "framework/prefs/prefs.h"
 #include "framework/save/save_controller.h"
 #include "framework/save/save_writer.h"
 #include "game/autoplay/autoplay_bot.h"
@@ -95,8 +97,12 @@ int RunGame(const AppOptions& o) {
     Orvanta::Portivo::GameController::SetCleanStartOverride(o.cleanStart);
     Orvanta::UIController::SetStartDebugPage(o.showPage);
 
+    // The player's settings fill in what the command line left out.
+    engine::WindowOptions windowOptions = o.window;
+    MergeSettings(o.flagsGiven, o.mute, windowOptions);
+
     engine::Window window;
-    if (!window.Create(o.window)) {
+    if (!window.Create(windowOptions)) {
         std::fprintf(stderr, "portivo: cannot open the window (try --offscreen or --headless)\n");
         return 1;
     }
@@ -114,6 +120,7 @@ int RunGame(const AppOptions& o) {
     };
     engine::ScreenSettings::currentRefreshRate = window.displayRefreshRate();
     engine::Audio::Init(engine::Application::isHeadless);
+    SettingsApplier settings(window, windowOptions);
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
@@ -159,7 +166,7 @@ int RunGame(const AppOptions& o) {
         for (;;) {
             window.PollEvents();
             if (window.quitRequested() || signalQuit.load()) break;
-            pacer.SetTargetFrameRate(engine::FramePacer::ChooseCap(o.window, window.vsync(), window.displayRefreshRate()));
+            pacer.SetTargetFrameRate(engine::FramePacer::ChooseCap(windowOptions, window.vsync(), window.displayRefreshRate()));
             double dt = pacer.EndFrame();
             const bool vsyncClaimed = o.window.mode == engine::WindowMode::Windowed && window.vsync() != engine::VSyncMode::Off;
             if (pacer.VSyncFailed(vsyncClaimed, window.displayRefreshRate())) window.SetVSync(engine::VSyncMode::Off);
@@ -177,6 +184,7 @@ int RunGame(const AppOptions& o) {
                 }
             }
             window.Swap();
+            settings.AfterFrame(frames);
             if (!startup.AfterFrame(frames, last, startupError)) {
                 std::fprintf(stderr, "portivo: %s\n", startupError.c_str());
                 exitCode = 1;
@@ -187,6 +195,8 @@ int RunGame(const AppOptions& o) {
 
         // Quitting by any road (window closed, frame count, signal) lets the game save first.
         world.BroadcastApplicationQuit();
+        settings.RememberWindow();
+        Orvanta::Prefs::Flush();
         if (!ReportFailedSaves()) exitCode = 1;
         bot.Uninstall();
         if (!o.report.empty()) {

@@ -41,6 +41,7 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
                 error = windowError;
                 return false;
             }
+            o.flagsGiven.insert(a);
             continue;
         }
         i = before;
@@ -67,6 +68,8 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
             o.stopOnHat = true;
         } else if (a == "--clean-start") {
             o.cleanStart = true;
+        } else if (a == "--mute") {
+            o.mute = true;
         } else if (a == "--frames") {
             if (!value(v)) return false;
             if (!ParseNumber(v, o.frames) || o.frames < 0) {
@@ -142,11 +145,14 @@ std::string UsageText() {
     return "Usage: portivo [options]\n"
            "  --headless            no window and no GL (tests, autoplay, benchmarks)\n"
            "  --offscreen           render with a real GL context but no display\n"
-           "  --window WxH          window size (default 1280x720)\n"
+           "  --window WxH          window size (default: the last one, else 1280x720)\n"
            "  --fullscreen          desktop fullscreen\n"
            "  --vsync on|off|adaptive\n"
-           "  --fps-cap N           frames per second at most\n"
-           "  --ui-scale F          interface scale on top of the display's\n"
+           "  --fps-cap N           frames per second at most (0: the display's rate)\n"
+           "  --ui-scale F          interface scale on top of the display's (0.5 to 4)\n"
+           "  --mute                no sound\n"
+           "                        (these six win over the settings for this run and are not saved;\n"
+           "                        the settings live in settings.json, see --print-paths)\n"
            "  --frames N            quit after N frames\n"
            "  --sim-seconds S       quit after S seconds of game time\n"
            "  --seed N              seed of the random generator\n"

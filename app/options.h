@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct AppOptions {
     double adSeconds = -1;        // --ad-seconds S: length of a rewarded video's advert (-1: the scene's)
     bool cleanStart = false;      // --clean-start: ignore the save file
     std::string language;         // --language CODE: the interface language for this run (en, de, ru ...)
+    bool mute = false;            // --mute: no sound this run (the setting is left as it is)
+    std::set<std::string> flagsGiven;  // the options named on the command line (settings they override)
     int showPage = 0;             // --show-page NAME: a page opened at start (UIController's debug entry)
     std::string bootScene = "scenes/boot.json";
     bool help = false, version = false, printPaths = false;

@@ -11,6 +11,7 @@
 #include "framework/init/modules.h"
 #include "framework/init/tween_init_module.h"
 #include "framework/pool/register.h"
+#include "framework/prefs/prefs_init_module.h"
 #include "framework/store/register.h"
 #include "framework/tween/register.h"
 #include "framework/ui/register.h"
@@ -41,6 +42,7 @@ void RegisterAllTypes() {
     engine::RegisterUITypes();
     Orvanta::RegisterInitTypes();
     Orvanta::RegisterTweenInitModule();
+    Orvanta::RegisterPrefsTypes();
     Orvanta::RegisterTweenTypes();
     Orvanta::RegisterPoolTypes();
     Orvanta::RegisterUITypes();

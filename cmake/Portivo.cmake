@@ -76,7 +76,8 @@ function(portivo_library name)
 endfunction()
 
 # portivo_test(NAME SOURCES... DEPS ...): one GoogleTest program registered with CTest.
-# Tests run with the source tree's assets folder and a throw-away data folder.
+# Tests run with the source tree's assets folder, a throw-away data folder and their own config
+# folder (a player's settings.json never reaches a test).
 function(portivo_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   portivo_existing_sources(ARG_SOURCES ${ARG_SOURCES})
@@ -90,7 +91,7 @@ function(portivo_test name)
     PORTIVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PORTIVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
   portivo_target_options(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "PORTIVO_ASSETS=${PORTIVO_ASSETS_DIR};SDL_AUDIODRIVER=dummy;LC_ALL=C")
+    PROPERTIES ENVIRONMENT "PORTIVO_ASSETS=${PORTIVO_ASSETS_DIR};SDL_AUDIODRIVER=dummy;LC_ALL=C;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config")
 endfunction()
 
 function(portivo_bench name)

@@ -33,6 +33,20 @@ const char* VSyncName(VSyncMode m) {
     return "?";
 }
 
+// A remembered place is used only while a good part of the window lands on a display that is
+// still there.
+bool PlacedOnADisplay(const WindowOptions& o) {
+    if (o.x == WindowOptions::CENTERED || o.y == WindowOptions::CENTERED || o.mode != WindowMode::Windowed) return false;
+    const SDL_Rect want{o.x, o.y, o.width, o.height};
+    for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+        SDL_Rect bounds, overlap;
+        if (SDL_GetDisplayBounds(d, &bounds) == 0 && SDL_IntersectRect(&want, &bounds, &overlap) && overlap.w >= 100 &&
+            overlap.h >= 100)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int Screen::width = 1280;
@@ -154,8 +168,8 @@ bool Window::Create(const WindowOptions& opts) {
         flags |= SDL_WINDOW_RESIZABLE;
         if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
-    window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              options.width, options.height, flags);
+    window = SDL_CreateWindow(options.title.c_str(), PlacedOnADisplay(options) ? options.x : SDL_WINDOWPOS_CENTERED,
+                              PlacedOnADisplay(options) ? options.y : SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
     if (!window) {
         Log::ErrorF("[Window]: Cannot open a window: {}", SDL_GetError());
         Destroy();
@@ -201,6 +215,11 @@ VSyncMode Window::SetVSync(VSyncMode wanted) {
     }
     SDL_GL_SetSwapInterval(0);
     return vsyncActual = VSyncMode::Off;
+}
+
+void Window::GetPosition(int& x, int& y) const {
+    x = y = 0;
+    if (window) SDL_GetWindowPosition(window, &x, &y);
 }
 
 void Window::SetUserUIScale(float s) {

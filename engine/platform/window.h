@@ -30,6 +30,9 @@ struct WindowOptions {
     WindowMode mode = WindowMode::Windowed;
     int width = 1280;   // logical window size (points); the drawable may be larger on HiDPI
     int height = 720;
+    // Window position in points; centred unless both are set (a place off every display is centred).
+    static constexpr int CENTERED = -(1 << 30);
+    int x = CENTERED, y = CENTERED;
     bool fullscreen = false;   // desktop fullscreen
     VSyncMode vsync = VSyncMode::Adaptive;
     int fpsCap = 0;            // frames per second; 0 = none beyond vsync (a cap is chosen if vsync fails)
@@ -78,6 +81,8 @@ public:
     // Window size in points and the GL drawable in pixels (the viewport); equal without HiDPI.
     int width() const { return windowW; }
     int height() const { return windowH; }
+    // The window's position on the desktop in points (0, 0 without a window).
+    void GetPosition(int& x, int& y) const;
     int drawableWidth() const { return drawableW; }
     int drawableHeight() const { return drawableH; }
     float pixelRatio() const { return windowW > 0 ? float(drawableW) / float(windowW) : 1.0f; }

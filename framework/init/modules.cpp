@@ -79,7 +79,6 @@ void RegisterInitTypes() {
     engine::AssetRegistry::Register<TemplateInitModule>("TemplateInitModule");
     engine::AssetRegistry::Register<DataAssetInitModule>("DataAssetInitModule");
     engine::AssetRegistry::Register<SceneLoaderInitModule>("SceneLoaderInitModule");
-    engine::AssetRegistry::Register<PrefsInitModule>("PrefsInitModule");
     engine::AssetRegistry::Register<AudioControllerInitModule>("AudioControllerInitModule");
     engine::AssetRegistry::Register<FloatingMessageInitModule>("FloatingMessageInitModule");
     engine::AssetRegistry::Register<MultilanguageInitModule>("MultilanguageInitModule");

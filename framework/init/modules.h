@@ -55,7 +55,6 @@ public:
         void CreateComponent(Initialiser&) override {}                                        \
         static void Reflect(engine::TypeBuilder<Name>& t) { t.Inherit<InitModule>(); }        \
     };
-ORVANTA_EMPTY_MODULE(PrefsInitModule)
 ORVANTA_EMPTY_MODULE(AudioControllerInitModule)
 ORVANTA_EMPTY_MODULE(FloatingMessageInitModule)
 ORVANTA_EMPTY_MODULE(DailyRewardInitModule)
@@ -69,7 +68,8 @@ ORVANTA_EMPTY_MODULE(OneSignalInitModule)
 ORVANTA_EMPTY_MODULE(LuckyWheelInitModule)
 #undef ORVANTA_EMPTY_MODULE
 
-// Registers the initialiser, the scene loader and every module above.
+// Registers the initialiser, the scene loader and every module above (the settings' module
+// lives with the settings, in framework/prefs).
 void RegisterInitTypes();
 
 }  // namespace Orvanta
