@@ -94,6 +94,7 @@ struct State {
     uint32_t nextHandle = 1;
     uint32_t random = 0x9E3779B9u;  // its own generator: sounds never shift the game's seeded one
     bool muted = false;
+    float busVolumes[static_cast<int>(AudioBus::Count)] = {1.0f, 1.0f};
     VoiceHandle music;
     std::string musicName;
     std::string soundsOverride;
@@ -404,7 +405,12 @@ bool Audio::IsMuted() { return S().muted; }
 
 void Audio::SetMasterVolume(float volume) { Send({Op::Master, 0, {}, volume, 1.0f, AudioBus::Sfx, false, 0}); }
 
-void Audio::SetBusVolume(AudioBus bus, float volume) { Send({Op::BusVolume, 0, {}, volume, 1.0f, bus, false, 0}); }
+void Audio::SetBusVolume(AudioBus bus, float volume) {
+    S().busVolumes[static_cast<int>(bus)] = volume;
+    Send({Op::BusVolume, 0, {}, volume, 1.0f, bus, false, 0});
+}
+
+float Audio::BusVolume(AudioBus bus) { return S().busVolumes[static_cast<int>(bus)]; }
 
 bool Audio::HasSound(std::string_view name) { return FindSound(name) != nullptr; }
 int Audio::SoundCount() { return static_cast<int>(S().sounds.size()); }

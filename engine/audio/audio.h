@@ -69,6 +69,7 @@ public:
     static bool IsMuted();
     static void SetMasterVolume(float volume);
     static void SetBusVolume(AudioBus bus, float volume);
+    static float BusVolume(AudioBus bus);  // as last set (1 until then)
 
     static bool HasSound(std::string_view name);
     static int SoundCount();

@@ -161,8 +161,8 @@ engine::Vector3 UIController::FixUIElementToWorld(const engine::Transform& targe
 void UIController::SetStartDebugPage(int testNumber) { startDebugPage = testNumber; }
 
 int UIController::DebugPageNumber(std::string_view name) {
-    static constexpr std::string_view names[] = {"game", "complete", "gameover", "menu", "store"};
-    for (int i = 0; i < 5; ++i)
+    static constexpr std::string_view names[] = {"game", "complete", "gameover", "menu", "store", "settings"};
+    for (int i = 0; i < 6; ++i)
         if (name == names[i]) return i + 1;
     return 0;
 }
@@ -175,6 +175,9 @@ void UIController::RunTest(int testNumber) {
         case 4: Test4(); break;
         case 5:
             if (storePageClass) ShowPage(storePageClass, false);
+            break;
+        case 6:
+            if (settingsPageClass) ShowPage(settingsPageClass, false);
             break;
         default: break;
     }

@@ -95,6 +95,8 @@ public:
     static int DebugPageNumber(std::string_view name);
     // The store page, for the debug entry "store" (5); none by default.
     static void BindStorePageClass(PageType store) { storePageClass = store; }
+    // The settings panel, for the debug entry "settings" (6); none by default.
+    static void BindSettingsPageClass(PageType settings) { settingsPageClass = settings; }
 
     void Awake() override;
     void Start() override;
@@ -114,6 +116,7 @@ private:
     static engine::Ref<engine::Camera> mainCamera;
     static PageType gamePageClass, mainMenuPageClass, completePageClass, gameOverPageClass;
     static inline PageType storePageClass;
+    static inline PageType settingsPageClass;
     static int startDebugPage;
 };
 

@@ -9,6 +9,7 @@
 #include "game/ui/ui_level_selector.h"
 #include "game/ui/ui_main_menu.h"
 #include "game/ui/store_items.h"
+#include "game/ui/ui_settings.h"
 #include "game/ui/ui_store.h"
 #include "game/ui/world_follow_button.h"
 
@@ -29,6 +30,10 @@ void RegisterHudTypes() {
     engine::ComponentRegistry::Register<UIMainMenu>("UIMainMenu");
     engine::UIActions::Register<UIMainMenu>("TapToPlayButton", &UIMainMenu::TapToPlayButton);
     engine::UIActions::Register<UIMainMenu>("StoreButton", &UIMainMenu::StoreButton);
+    engine::UIActions::Register<UIMainMenu>("SettingsButton", &UIMainMenu::SettingsButton);
+    engine::ComponentRegistry::Register<UISettings>("UISettings");
+    engine::UIActions::Register<UISettings>("CloseButton", &UISettings::CloseButton);
+    engine::UIActions::Register<UISettings>("OpenSettings", &UISettings::OpenSettings);
     engine::ComponentRegistry::Register<UIComplete>("UIComplete");
     engine::UIActions::Register<UIComplete>("MultiplyRewardButton", &UIComplete::MultiplyRewardButton);
     engine::UIActions::Register<UIComplete>("NoThanksButton", &UIComplete::NoThanksButton);
@@ -52,6 +57,7 @@ void RegisterHudTypes() {
     engine::UIActions::Register<StoreTab>("OnClick", &StoreTab::OnClick);
     engine::UIActions::Register<StoreItemUI>("OnClick", &StoreItemUI::OnClick);
     UIController::BindStorePageClass(PageType::Of<UIStore>());
+    UIController::BindSettingsPageClass(PageType::Of<UISettings>());
     UIController::BindPageClasses<UIGame, UIMainMenu, UIComplete, UIGameOver>();
 }
 

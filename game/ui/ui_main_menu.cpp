@@ -15,6 +15,7 @@
 #include "framework/ui/ui_controller.h"
 #include "framework/ui/ui_level_number_text.h"
 #include "game/ui/ui_game.h"
+#include "game/ui/ui_settings.h"
 
 namespace Orvanta::Portivo {
 
@@ -166,6 +167,10 @@ void UIMainMenu::StoreButton() {
             UILevelNumberText::Show(false);
     });
     engine::Audio::Play("button");
+}
+
+void UIMainMenu::SettingsButton() {
+    if (isPageDisplayed) UISettings::Open();
 }
 
 }  // namespace Orvanta::Portivo

@@ -53,6 +53,8 @@ public:
     // Buttons.
     void TapToPlayButton();
     void StoreButton();
+    // Opens the settings panel over the menu.
+    void SettingsButton();
 
     void OnDestroy() override;
     static void Reflect(engine::TypeBuilder<UIMainMenu>& t);

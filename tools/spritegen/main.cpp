@@ -591,6 +591,28 @@ Picture HarbourIcon() {
     return p;
 }
 
+// The settings button: a white gear on a navy disc with a white rim.
+Picture SettingsButton() {
+    Picture p(192, 192);
+    const float c = 96;
+    constexpr float PI = 3.14159265f;
+    p.Paint({1, 1, 1, 1}, [&](float x, float y) { return Edge(CircleDistance(x, y, c, c, 92)); });
+    p.Paint({0.13f, 0.2f, 0.33f, 1}, [&](float x, float y) { return Edge(CircleDistance(x, y, c, c, 84)); });
+    const int teeth = 8;
+    p.Paint({1, 1, 1, 1}, [&](float x, float y) {
+        const float dx = x - c, dy = y - c, r = std::hypot(dx, dy);
+        // A tooth is a band of the angle, with the rim between teeth at 44 and their tips at 58.
+        const float phase = std::fmod(std::atan2(dy, dx) / (2.0f * PI) * float(teeth) + 8.25f, 1.0f);
+        const float halfWidth = 0.2f * 2.0f * PI * r / float(teeth);   // pixels each side of the tooth's middle
+        const float across = std::abs(phase - 0.5f) * 2.0f * PI * r / float(teeth);
+        const float tooth = std::max(r - 58.0f, across - halfWidth);
+        const float body = r - 44.0f;
+        const float outer = std::min(tooth, body);
+        return std::min(Edge(outer), Edge(-(r - 20.0f)));
+    });
+    return p;
+}
+
 std::vector<unsigned char> ReadAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -631,6 +653,7 @@ int main(int argc, char** argv) {
         {"chest_ring.png", ChestRing()},
         {"chest_icon.png", ChestIcon()},
         {"play_icon.png", PlayIcon()},
+        {"settings_button.png", SettingsButton()},
         {"edge_pointer.png", EdgePointer()},
         {"upgrades/worker.png", WorkerIcon()},
         {"upgrades/trolley.png", TrolleyIcon()},
