@@ -99,7 +99,7 @@ int RunGame(const AppOptions& o) {
 
     // The player's settings fill in what the command line left out.
     engine::WindowOptions windowOptions = o.window;
-    MergeSettings(o.flagsGiven, o.mute, windowOptions);
+    MergeSettings(o, windowOptions);
 
     engine::Window window;
     if (!window.Create(windowOptions)) {

@@ -1,5 +1,7 @@
 #include "app/settings_apply.h"
 
+#include "app/options.h"
+
 #include "engine/core/log.h"
 #include "framework/prefs/prefs.h"
 
@@ -25,10 +27,11 @@ const char* VSyncName(engine::VSyncMode mode) {
     return "adaptive";
 }
 
-void MergeSettings(const std::set<std::string>& given, bool mute, engine::WindowOptions& w) {
+void MergeSettings(const AppOptions& o, engine::WindowOptions& w) {
     Prefs::Init();
-    auto has = [&](const char* flag) { return given.count(flag) > 0; };
-    if (mute) Prefs::OverrideBool(Prefs::MUTE, true);
+    auto has = [&](const char* flag) { return o.flagsGiven.count(flag) > 0; };
+    if (o.mute) Prefs::OverrideBool(Prefs::MUTE, true);
+    if (!o.language.empty()) Prefs::OverrideString(Prefs::LANGUAGE, o.language);
     if (has("--ui-scale"))
         Prefs::OverrideFloat(Prefs::UI_SCALE, w.uiScale);
     else

@@ -16,10 +16,10 @@ struct AppOptions;
 engine::VSyncMode VSyncFromName(std::string_view name);
 const char* VSyncName(engine::VSyncMode mode);
 
-// Reads the settings (once) and merges them into WINDOW. GIVEN holds the flags the command line
-// set (AppOptions::flagsGiven). Window size, position, fullscreen, vsync and the frame cap come
-// from the settings only in a window: batch runs (offscreen, headless) keep the command line's.
-void MergeSettings(const std::set<std::string>& given, bool mute, engine::WindowOptions& window);
+// Reads the settings (once) and merges them into WINDOW, from OPTIONS.window. The command line's
+// window flags, --mute and --language become this run's overrides. Window size, position, fullscreen, vsync and the frame
+// cap come from the settings only in a window: batch runs (offscreen, headless) keep the command line's.
+void MergeSettings(const AppOptions& options, engine::WindowOptions& window);
 
 class SettingsApplier {
 public:

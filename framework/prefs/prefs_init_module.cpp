@@ -6,12 +6,15 @@
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "framework/init/initialiser.h"
+#include "framework/localization/localization.h"
 #include "framework/prefs/prefs.h"
 
 namespace Orvanta {
 
 void PrefsInitModule::CreateComponent(Initialiser& initialiser) {
     Prefs::Init();
+    // The language the player chose last, for localisation's start (whichever comes up first).
+    Localization::SetStoredLanguageSource([] { return Prefs::GetString(Prefs::LANGUAGE); });
     initialiser.gameObject().AddComponent<PrefsBehaviour>();
 }
 
@@ -27,8 +30,18 @@ void PrefsBehaviour::Awake() {
     subscribed = true;
 }
 
+void PrefsBehaviour::ApplyLanguage() {
+    if (!Localization::IsInitialized()) return;
+    // "" is the system's language, as at a first start.
+    std::string code = Prefs::GetString(Prefs::LANGUAGE);
+    if (code.empty()) code = Localization::SystemLanguage();
+    if (code.empty()) code = Localization::DEFAULT_LANGUAGE;
+    if (code != Localization::CurrentLanguage()) Localization::SetLanguage(code);
+}
+
 void PrefsBehaviour::OnPrefChanged(std::string_view key) {
     if (key == Prefs::MUSIC_VOLUME || key == Prefs::EFFECTS_VOLUME || key == Prefs::MUTE) ApplyAudio();
+    if (key == Prefs::LANGUAGE) ApplyLanguage();
 }
 
 void PrefsBehaviour::Update() { Prefs::Tick(engine::Time::unscaledTime); }

@@ -8,6 +8,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
+#include "framework/localization/localization.h"
 #include "framework/prefs/prefs.h"
 #include "framework/tween/tween.h"
 #include "framework/ui/ui_controller.h"
@@ -34,15 +35,34 @@ const engine::Color CLEAR{1.0f, 1.0f, 1.0f, 0.0f};
 constexpr int FRAME_CAPS[] = {0, 30, 60, 90, 120, 144};
 constexpr float UI_SCALES[] = {0.75f, 1.0f, 1.25f, 1.5f, 2.0f};
 
-std::vector<UISettings::Language>& Languages() {
-    static std::vector<UISettings::Language> list;
-    return list;
-}
+// The texts of the panel, by key.
+constexpr const char* MUSIC_TEXT_KEY = "settings.music";
+constexpr const char* EFFECTS_TEXT_KEY = "settings.effects";
+constexpr const char* MUTE_TEXT_KEY = "settings.mute";
+constexpr const char* VIBRATION_TEXT_KEY = "settings.vibration";
+constexpr const char* LANGUAGE_TEXT_KEY = "settings.language";
+constexpr const char* FULLSCREEN_TEXT_KEY = "settings.fullscreen";
+constexpr const char* VSYNC_TEXT_KEY = "settings.vsync";
+constexpr const char* FRAME_RATE_TEXT_KEY = "settings.frame_rate";
+constexpr const char* UI_SIZE_TEXT_KEY = "settings.ui_size";
+constexpr const char* ON_TEXT_KEY = "settings.on";
+constexpr const char* OFF_TEXT_KEY = "settings.off";
+constexpr const char* AUTO_TEXT_KEY = "settings.auto";
+constexpr const char* SYSTEM_TEXT_KEY = "settings.system_language";
 
-// The list to choose from: the given one, else the system's; the stored tag is always on it.
-std::vector<UISettings::Language> LanguageChoices() {
-    std::vector<UISettings::Language> out = Languages();
-    if (out.empty()) out.push_back({"", "System"});
+constexpr float ARROW_WIDTH = 90.0f;
+constexpr int LABEL_FONT_SIZE = 48, VALUE_FONT_SIZE = 44, LABEL_MIN_FONT_SIZE = 28;
+
+struct LanguageChoice {
+    std::string code;
+    std::string name;
+};
+
+// The system's language first (as at a first start), then every table the game ships; the
+// stored tag is on the list even when no table has it.
+std::vector<LanguageChoice> LanguageChoices() {
+    std::vector<LanguageChoice> out{{"", Tr(SYSTEM_TEXT_KEY)}};
+    for (const Localization::Language& l : Localization::Languages()) out.push_back({l.code, l.name});
     const std::string stored = Prefs::GetString(Prefs::LANGUAGE);
     if (std::none_of(out.begin(), out.end(), [&](const auto& l) { return l.code == stored; }))
         out.push_back({stored, stored});
@@ -80,11 +100,6 @@ void UISettings::Reflect(engine::TypeBuilder<UISettings>& t) {
         .Field("choiceRowTemplate", &UISettings::choiceRowTemplate);
 }
 
-void UISettings::SetLanguages(std::vector<Language> languages) {
-    Languages() = std::move(languages);
-    if (UISettings* s = IsOpen() ? UIController::GetPage<UISettings>() : nullptr) s->Refresh();
-}
-
 void UISettings::Open() { UIController::ShowPage<UISettings>(false); }
 
 void UISettings::Close() {
@@ -103,17 +118,21 @@ void UISettings::Init() {
     BuildRows();
     if (!subscribed) {
         Prefs::OnPrefChanged += engine::Bind(this, &UISettings::OnPrefChanged);
+        Localization::OnLanguageChanged() += engine::Bind(this, &UISettings::OnLanguageChanged);
         subscribed = true;
     }
 }
 
 void UISettings::OnDestroy() {
-    if (subscribed) Prefs::OnPrefChanged -= engine::Bind(this, &UISettings::OnPrefChanged);
+    if (subscribed) {
+        Prefs::OnPrefChanged -= engine::Bind(this, &UISettings::OnPrefChanged);
+        Localization::OnLanguageChanged() -= engine::Bind(this, &UISettings::OnLanguageChanged);
+    }
     subscribed = false;
     hideCase.Kill();
 }
 
-UISettings::Row* UISettings::AddRow(Row::Kind kind, std::string_view key, std::string_view label) {
+UISettings::Row* UISettings::AddRow(Row::Kind kind, std::string_view key, std::string_view labelKey) {
     const engine::Template* source = kind == Row::Kind::Slider   ? sliderRowTemplate
                                      : kind == Row::Kind::Toggle ? toggleRowTemplate
                                                                  : choiceRowTemplate;
@@ -129,7 +148,8 @@ UISettings::Row* UISettings::AddRow(Row::Kind kind, std::string_view key, std::s
     row.object = object;
     row.focusMark = object->GetComponent<engine::Image>();
     row.value = Child<engine::Text>(object, kind == Row::Kind::Toggle ? "State" : "Value");
-    if (engine::Text* l = Child<engine::Text>(object, "Label")) l->SetText(label);
+    row.label = Child<engine::Text>(object, "Label");
+    if (row.label) row.label->SetTextKey(labelKey);
     const std::string k(key);
     switch (kind) {
         case Row::Kind::Slider:
@@ -161,15 +181,15 @@ void UISettings::BuildRows() {
     if (built) return;
     built = true;
     rows.reserve(9);
-    AddRow(Row::Kind::Slider, Prefs::MUSIC_VOLUME, "Music");
-    AddRow(Row::Kind::Slider, Prefs::EFFECTS_VOLUME, "Effects");
-    AddRow(Row::Kind::Toggle, Prefs::MUTE, "Mute");
-    AddRow(Row::Kind::Toggle, Prefs::VIBRATION, "Vibration");
-    AddRow(Row::Kind::Choice, Prefs::LANGUAGE, "Language");
-    AddRow(Row::Kind::Toggle, Prefs::FULLSCREEN, "Fullscreen");
-    AddRow(Row::Kind::Toggle, Prefs::VSYNC, "V-sync");
-    AddRow(Row::Kind::Choice, Prefs::FRAME_CAP, "Frame rate");
-    AddRow(Row::Kind::Choice, Prefs::UI_SCALE, "Interface size");
+    AddRow(Row::Kind::Slider, Prefs::MUSIC_VOLUME, MUSIC_TEXT_KEY);
+    AddRow(Row::Kind::Slider, Prefs::EFFECTS_VOLUME, EFFECTS_TEXT_KEY);
+    AddRow(Row::Kind::Toggle, Prefs::MUTE, MUTE_TEXT_KEY);
+    AddRow(Row::Kind::Toggle, Prefs::VIBRATION, VIBRATION_TEXT_KEY);
+    AddRow(Row::Kind::Choice, Prefs::LANGUAGE, LANGUAGE_TEXT_KEY);
+    AddRow(Row::Kind::Toggle, Prefs::FULLSCREEN, FULLSCREEN_TEXT_KEY);
+    AddRow(Row::Kind::Toggle, Prefs::VSYNC, VSYNC_TEXT_KEY);
+    AddRow(Row::Kind::Choice, Prefs::FRAME_CAP, FRAME_RATE_TEXT_KEY);
+    AddRow(Row::Kind::Choice, Prefs::UI_SCALE, UI_SIZE_TEXT_KEY);
 }
 
 const UISettings::Row* UISettings::FindRow(std::string_view key) const {
@@ -210,6 +230,41 @@ void UISettings::Refresh() {
     refreshing = true;
     for (Row& r : rows) RefreshRow(r);
     refreshing = false;
+    FitLabels();
+}
+
+// A long word in some language shrinks its text rather than run into the control beside it.
+void UISettings::FitLabels() {
+    auto fit = [](engine::Text* text, int size, float margin) {
+        if (!text) return;
+        const auto* rect = text->gameObject().GetComponent<engine::RectTransform>();
+        const float room = rect ? rect->size().x - margin : 0.0f;
+        text->SetFontSize(size);
+        const float width = text->preferredWidth();
+        if (room > 0.0f && width > room)
+            text->SetFontSize(std::max(LABEL_MIN_FONT_SIZE, static_cast<int>(size * room / width)));
+    };
+    for (Row& r : rows) {
+        fit(r.label, LABEL_FONT_SIZE, 30.0f);
+        // Language names are long: their arrows start where the label ends.
+        if (r.key == Prefs::LANGUAGE && r.label && r.previous && r.value) {
+            const float start = std::clamp(r.label->preferredWidth() + 24.0f, 0.3f * COLUMN_WIDTH, 0.5f * COLUMN_WIDTH);
+            if (auto* prev = r.previous->gameObject().GetComponent<engine::RectTransform>()) {
+                prev->SetAnchors({0.0f, 0.5f}, {0.0f, 0.5f});
+                prev->SetAnchoredPosition({start, 0.0f});
+            }
+            if (auto* value = r.value->gameObject().GetComponent<engine::RectTransform>()) {
+                value->SetAnchors({0.0f, 0.0f}, {1.0f, 1.0f});
+                value->SetAnchoredPosition({start * 0.5f, 0.0f});
+                value->SetSizeDelta({-(2.0f * ARROW_WIDTH + start), 0.0f});
+            }
+        }
+        if (r.kind == Row::Kind::Choice) fit(r.value, VALUE_FONT_SIZE, 16.0f);
+    }
+}
+
+void UISettings::OnLanguageChanged() {
+    if (isPageDisplayed) Refresh();
 }
 
 void UISettings::RefreshRow(Row& r) {
@@ -228,19 +283,19 @@ void UISettings::RefreshRow(Row& r) {
                 r.knob->SetAnchors({on ? 1.0f : 0.0f, 0.5f}, {on ? 1.0f : 0.0f, 0.5f});
                 r.knob->SetAnchoredPosition({on ? -40.0f : 40.0f, 0.0f});
             }
-            if (r.value) r.value->SetText(on ? "ON" : "OFF");
+            if (r.value) r.value->SetText(Tr(on ? ON_TEXT_KEY : OFF_TEXT_KEY));
             break;
         }
         case Row::Kind::Choice: {
             std::string shown;
             if (r.key == Prefs::FRAME_CAP) {
                 const int cap = Prefs::GetInt(r.key);
-                shown = cap == 0 ? "Auto" : std::to_string(cap);
+                shown = cap == 0 ? Tr(AUTO_TEXT_KEY) : std::to_string(cap);
             } else if (r.key == Prefs::UI_SCALE) {
                 shown = Percent(Prefs::GetFloat(r.key, 1.0f));
             } else if (r.key == Prefs::LANGUAGE) {
                 const std::string code = Prefs::GetString(r.key);
-                for (const Language& l : LanguageChoices())
+                for (const LanguageChoice& l : LanguageChoices())
                     if (l.code == code) shown = l.name;
             }
             if (r.value) r.value->SetText(shown);
@@ -279,7 +334,7 @@ void UISettings::Choose(std::string_view key, int direction) {
         if (std::abs(UI_SCALES[i] - s) < 1e-3f || (direction > 0) == (UI_SCALES[i] < s)) i += direction;
         Prefs::SetFloat(key, UI_SCALES[std::clamp(i, 0, int(std::size(UI_SCALES)) - 1)]);
     } else if (key == Prefs::LANGUAGE) {
-        const std::vector<Language> list = LanguageChoices();
+        const std::vector<LanguageChoice> list = LanguageChoices();
         const std::string code = Prefs::GetString(key);
         int i = 0;
         for (int k = 0; k < int(list.size()); ++k)

@@ -51,14 +51,6 @@ public:
     const engine::Template* toggleRowTemplate = nullptr;
     const engine::Template* choiceRowTemplate = nullptr;
 
-    // A language the panel offers: its tag ("" for the system's) and its name in itself.
-    struct Language {
-        std::string code;
-        std::string name;
-    };
-    // The languages to choose from; until some are given, the system's and the stored one.
-    static void SetLanguages(std::vector<Language> languages);
-
     // Shows the panel over whatever is on screen (nothing when there is no panel in the scene).
     static void Open();
     static void Close();
@@ -92,6 +84,7 @@ public:
         enum class Kind { Slider, Toggle, Choice } kind = Kind::Slider;
         engine::GameObject* object = nullptr;
         engine::Slider* slider = nullptr;
+        engine::Text* label = nullptr;
         engine::Text* value = nullptr;
         engine::Button* toggle = nullptr;
         engine::Image* switchImage = nullptr;
@@ -104,7 +97,9 @@ public:
 
 private:
     void BuildRows();
-    Row* AddRow(Row::Kind kind, std::string_view key, std::string_view label);
+    Row* AddRow(Row::Kind kind, std::string_view key, std::string_view labelKey);
+    void FitLabels();
+    void OnLanguageChanged();
     void ApplyLayout();
     void Refresh();
     void RefreshRow(Row& row);

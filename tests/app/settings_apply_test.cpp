@@ -66,7 +66,7 @@ TEST_F(SettingsApplyTest, StoredValuesFillWhatTheCommandLineLeftOut) {
         std::string error;
         ASSERT_TRUE(portivo::ParseOptions(c.args, o, error)) << error;
         engine::WindowOptions w = o.window;
-        portivo::MergeSettings(o.flagsGiven, o.mute, w);
+        portivo::MergeSettings(o, w);
         EXPECT_FLOAT_EQ(w.uiScale, c.uiScale);
         EXPECT_EQ(w.fullscreen, c.fullscreen);
         EXPECT_EQ(w.vsync, c.vsync);
@@ -82,7 +82,8 @@ TEST_F(SettingsApplyTest, StoredValuesFillWhatTheCommandLineLeftOut) {
 TEST_F(SettingsApplyTest, AChangeInTheGameReachesTheWindowAndThePacer) {
     engine::WindowOptions w;
     w.mode = engine::WindowMode::Headless;
-    portivo::MergeSettings({}, false, w);
+    const portivo::AppOptions none;
+    portivo::MergeSettings(none, w);
     engine::Window window;
     ASSERT_TRUE(window.Create(w));
     portivo::SettingsApplier applier(window, w);

@@ -26,6 +26,7 @@
 #include "engine/ui/text.h"
 #include "framework/ads/ads_manager.h"
 #include "framework/init/initialiser.h"
+#include "framework/localization/localization.h"
 #include "framework/prefs/prefs.h"
 #include "framework/save/save_controller.h"
 #include "framework/save/save_records.h"
@@ -173,12 +174,14 @@ TEST_F(SettingsSceneTest, TheControlsChangeTheStoredValuesAndApplyThem) {
     Tap(Row(Prefs::UI_SCALE).previous);
     EXPECT_FLOAT_EQ(Prefs::GetFloat(Prefs::UI_SCALE), 0.75f);
 
-    UISettings::SetLanguages({{"", "System"}, {"en", "English"}, {"de", "Deutsch"}});
+    // System, English, Deutsch: the panel speaks German at once.
     Tap(Row(Prefs::LANGUAGE).next);
     Tap(Row(Prefs::LANGUAGE).next);
     EXPECT_EQ(Prefs::GetString(Prefs::LANGUAGE), "de");
+    EXPECT_EQ(Localization::CurrentLanguage(), "de");
     EXPECT_EQ(Row(Prefs::LANGUAGE).value->text(), "Deutsch");
-    UISettings::SetLanguages({});
+    EXPECT_EQ(Panel()->titleText->text(), "EINSTELLUNGEN");
+    EXPECT_EQ(Row(Prefs::MUTE).value->text(), "AN");
 
     Seconds(1.0f);  // a moment after the last change
     const nlohmann::json file = File();
@@ -196,6 +199,7 @@ TEST_F(SettingsSceneTest, TheControlsChangeTheStoredValuesAndApplyThem) {
     Seconds(0.5f);
     EXPECT_FALSE(Panel()->canvas()->enabled());
     engine::Audio::SetMuted(false);
+    Localization::SetLanguage("en");
 }
 
 TEST_F(SettingsSceneTest, TheWindowAndThePacerFollowThePanel) {
