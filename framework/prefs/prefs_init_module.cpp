@@ -5,6 +5,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
+#include "engine/input/haptics.h"
 #include "framework/init/initialiser.h"
 #include "framework/localization/localization.h"
 #include "framework/prefs/prefs.h"
@@ -24,8 +25,11 @@ void PrefsBehaviour::ApplyAudio() {
     engine::Audio::SetMuted(Prefs::GetBool(Prefs::MUTE));
 }
 
+void PrefsBehaviour::ApplyVibration() { engine::Haptics::SetEnabled(Prefs::GetBool(Prefs::VIBRATION, true)); }
+
 void PrefsBehaviour::Awake() {
     ApplyAudio();
+    ApplyVibration();
     Prefs::OnPrefChanged += engine::Bind(this, &PrefsBehaviour::OnPrefChanged);
     subscribed = true;
 }
@@ -42,6 +46,7 @@ void PrefsBehaviour::ApplyLanguage() {
 void PrefsBehaviour::OnPrefChanged(std::string_view key) {
     if (key == Prefs::MUSIC_VOLUME || key == Prefs::EFFECTS_VOLUME || key == Prefs::MUTE) ApplyAudio();
     if (key == Prefs::LANGUAGE) ApplyLanguage();
+    if (key == Prefs::VIBRATION) ApplyVibration();
 }
 
 void PrefsBehaviour::Update() { Prefs::Tick(engine::Time::unscaledTime); }

@@ -4,6 +4,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/focus_navigation.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
@@ -29,8 +30,6 @@ constexpr size_t LEFT_COLUMN_ROWS = 5;
 
 const engine::Color SWITCH_ON{0.3f, 0.68f, 0.42f, 1.0f};
 const engine::Color SWITCH_OFF{0.7f, 0.74f, 0.8f, 1.0f};
-const engine::Color FOCUS{0.96f, 0.56f, 0.2f, 0.22f};
-const engine::Color CLEAR{1.0f, 1.0f, 1.0f, 0.0f};
 
 constexpr int FRAME_CAPS[] = {0, 30, 60, 90, 120, 144};
 constexpr float UI_SCALES[] = {0.75f, 1.0f, 1.25f, 1.5f, 2.0f};
@@ -146,7 +145,6 @@ UISettings::Row* UISettings::AddRow(Row::Kind kind, std::string_view key, std::s
     row.key = std::string(key);
     row.kind = kind;
     row.object = object;
-    row.focusMark = object->GetComponent<engine::Image>();
     row.value = Child<engine::Text>(object, kind == Row::Kind::Toggle ? "State" : "Value");
     row.label = Child<engine::Text>(object, "Label");
     if (row.label) row.label->SetTextKey(labelKey);
@@ -190,6 +188,9 @@ void UISettings::BuildRows() {
     AddRow(Row::Kind::Toggle, Prefs::VSYNC, VSYNC_TEXT_KEY);
     AddRow(Row::Kind::Choice, Prefs::FRAME_CAP, FRAME_RATE_TEXT_KEY);
     AddRow(Row::Kind::Choice, Prefs::UI_SCALE, UI_SIZE_TEXT_KEY);
+    // Keys and pads start on the first slider.
+    if (auto* scope = gameObject().GetComponent<engine::FocusScope>(); scope && !rows.empty() && rows[0].slider)
+        scope->firstSelected = rows[0].slider;
 }
 
 const UISettings::Row* UISettings::FindRow(std::string_view key) const {
@@ -268,7 +269,6 @@ void UISettings::OnLanguageChanged() {
 }
 
 void UISettings::RefreshRow(Row& r) {
-    if (r.focusMark) r.focusMark->color = (&r - rows.data()) == focusedRow ? FOCUS : CLEAR;
     switch (r.kind) {
         case Row::Kind::Slider: {
             const float v = Prefs::GetFloat(r.key, 1.0f);
@@ -341,30 +341,6 @@ void UISettings::Choose(std::string_view key, int direction) {
             if (list[size_t(k)].code == code) i = k;
         const int n = int(list.size());
         Prefs::SetString(key, list[size_t(((i + direction) % n + n) % n)].code);
-    }
-}
-
-void UISettings::FocusRow(int index) {
-    focusedRow = rows.empty() ? -1 : std::clamp(index, 0, RowCount() - 1);
-    Refresh();
-}
-
-void UISettings::Step(int direction) {
-    if (focusedRow < 0 || focusedRow >= RowCount() || direction == 0) return;
-    const Row& r = rows[size_t(focusedRow)];
-    switch (r.kind) {
-        case Row::Kind::Slider: {
-            // Whole tenths, so steps land on round figures whatever a drag left.
-            const float v = std::round(Prefs::GetFloat(r.key, 1.0f) / SLIDER_STEP) + float(direction > 0 ? 1 : -1);
-            Prefs::SetFloat(r.key, std::clamp(v * SLIDER_STEP, 0.0f, 1.0f));
-            break;
-        }
-        case Row::Kind::Toggle:
-            Toggle(r.key);
-            break;
-        case Row::Kind::Choice:
-            Choose(r.key, direction > 0 ? 1 : -1);
-            break;
     }
 }
 

@@ -9,8 +9,8 @@
 // its cross or Back. The rows are built from three row templates and laid out for the screen
 // the panel opens on: two columns on wide screens, one on tall ones.
 //
-// Keyboard and gamepad: Step(-1 / +1) moves the focused control (a slider by a tenth, a
-// switch flips, a choice moves on), Back() closes.
+// Keyboard and gamepad: the panel is a focus scope; the highlight starts on the music slider,
+// Left and Right step a slider, Confirm flips a switch or presses an arrow, Back closes.
 
 #include "engine/assets/reflection.h"
 #include "framework/tween/tween_case.h"
@@ -40,7 +40,6 @@ public:
     static constexpr float COLUMN_WIDTH = 820.0f;
     static constexpr float COLUMN_GAP = 80.0f;
     static constexpr float WIDE_ASPECT = 1.2f;  // width / height from which two columns fit
-    static constexpr float SLIDER_STEP = 0.1f;
 
     // Authored.
     engine::RectTransform* frameRect = nullptr;  // scaled to fit the screen
@@ -58,13 +57,8 @@ public:
     // Raised when the panel has been closed (the page that opened it may come back).
     static engine::Event<> OnClosed;
 
-    // Keyboard and gamepad.
-    void Step(int direction);
+    // Closes, as the cross does (Back on keys and pads presses the cross).
     void Back() { CloseButton(); }
-    // The row keyboard and gamepad act on; -1 when none.
-    int focusedRow = -1;
-    void FocusRow(int index);
-    int RowCount() const { return static_cast<int>(rows.size()); }
 
     // Buttons.
     void CloseButton();
@@ -91,7 +85,6 @@ public:
         engine::RectTransform* knob = nullptr;
         engine::Button* previous = nullptr;
         engine::Button* next = nullptr;
-        engine::Image* focusMark = nullptr;
     };
     const Row* FindRow(std::string_view key) const;
 

@@ -20,6 +20,7 @@
 #include "engine/platform/application.h"
 #include "engine/platform/window.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/focus_navigation.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/rect_transform_utility.h"
 #include "engine/ui/selectable.h"
@@ -87,6 +88,12 @@ protected:
     void StepFrame() {
         navigationWait.BeforeFrame(*world);
         world->StepFrames(1, 1.0f / 60.0f);
+    }
+    void PressKey(engine::KeyCode key) {
+        engine::Input::KeyDown(key);
+        StepFrame();
+        engine::Input::KeyUp(key);
+        StepFrame();
     }
     void Seconds(float s) {
         for (int i = 0; i < static_cast<int>(s * 60.0f + 0.5f); ++i) StepFrame();
@@ -220,7 +227,7 @@ TEST_F(SettingsSceneTest, TheWindowAndThePacerFollowThePanel) {
     window.SetUserUIScale(1.0f);
 }
 
-TEST_F(SettingsSceneTest, KeysStepTheFocusedControlAndTheMenuHasItsOwnGear) {
+TEST_F(SettingsSceneTest, KeysWalkThePanelStepItsSlidersAndBackClosesIt) {
     UIController::ShowPage<UIMainMenu>(false);
     Seconds(1.0f);
     UIMainMenu* menu = UIController::GetPage<UIMainMenu>();
@@ -228,19 +235,24 @@ TEST_F(SettingsSceneTest, KeysStepTheFocusedControlAndTheMenuHasItsOwnGear) {
     ASSERT_TRUE(gear);
     Tap(*gear->gameObject().GetComponent<engine::RectTransform>());
     ASSERT_TRUE(UISettings::IsOpen());
+    Seconds(0.5f);
+    EXPECT_EQ(engine::FocusNavigator::ActiveScope(), Panel()->gameObject().GetComponent<engine::FocusScope>())
+        << "the panel over the menu has the keys";
 
-    UISettings* panel = Panel();
-    panel->FocusRow(0);
-    for (int i = 0; i < 3; ++i) panel->Step(-1);
-    EXPECT_FLOAT_EQ(Prefs::GetFloat(Prefs::MUSIC_VOLUME), 0.7f);
-    EXPECT_FLOAT_EQ(Row(Prefs::MUSIC_VOLUME).slider->value(), 0.7f) << "the slider follows a change it did not make";
-    for (int i = 0; i < 20; ++i) panel->Step(+1);
-    EXPECT_FLOAT_EQ(Prefs::GetFloat(Prefs::MUSIC_VOLUME), 1.0f);
-    panel->FocusRow(2);
-    panel->Step(+1);
+    // The first key shows the highlight where it is (the music slider); the next ones step it.
+    for (int i = 0; i < 4; ++i) PressKey(engine::KeyCode::LeftArrow);
+    EXPECT_EQ(engine::FocusNavigator::Focused(), Row(Prefs::MUSIC_VOLUME).slider);
+    EXPECT_NEAR(Prefs::GetFloat(Prefs::MUSIC_VOLUME), 0.7f, 1e-3f);
+    EXPECT_EQ(Row(Prefs::MUSIC_VOLUME).value->text(), "70%");
+    PressKey(engine::KeyCode::DownArrow);
+    EXPECT_EQ(engine::FocusNavigator::Focused(), Row(Prefs::EFFECTS_VOLUME).slider);
+    PressKey(engine::KeyCode::DownArrow);
+    EXPECT_EQ(engine::FocusNavigator::Focused(), Row(Prefs::MUTE).toggle);
+    PressKey(engine::KeyCode::Return);
     EXPECT_TRUE(Prefs::GetBool(Prefs::MUTE));
-    panel->Back();
+    PressKey(engine::KeyCode::Escape);
     EXPECT_FALSE(UISettings::IsOpen());
+    EXPECT_TRUE(menu->IsPageDisplayed()) << "back on the menu it was opened from";
     engine::Audio::SetMuted(false);
 }
 
