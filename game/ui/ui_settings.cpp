@@ -50,7 +50,7 @@ constexpr const char* AUTO_TEXT_KEY = "settings.auto";
 constexpr const char* SYSTEM_TEXT_KEY = "settings.system_language";
 
 constexpr float ARROW_WIDTH = 90.0f;
-constexpr int LABEL_FONT_SIZE = 48, VALUE_FONT_SIZE = 44, LABEL_MIN_FONT_SIZE = 28;
+constexpr int LABEL_FONT_SIZE = 48, VALUE_FONT_SIZE = 44, MIN_FONT_SIZE = 24;
 
 struct LanguageChoice {
     std::string code;
@@ -205,6 +205,7 @@ void UISettings::ApplyLayout() {
     const float cw = std::max(own->size().x, 1.0f), ch = std::max(own->size().y, 1.0f);
     const bool wide = cw / ch >= WIDE_ASPECT;
     const size_t perColumn = wide ? LEFT_COLUMN_ROWS : rows.size();
+    columnRows = perColumn;
     const int columns = wide ? 2 : 1;
     const float rowsW = columns * COLUMN_WIDTH + (columns - 1) * COLUMN_GAP;
     const float rowsH = static_cast<float>(perColumn) * ROW_HEIGHT;
@@ -243,13 +244,22 @@ void UISettings::FitLabels() {
         text->SetFontSize(size);
         const float width = text->preferredWidth();
         if (room > 0.0f && width > room)
-            text->SetFontSize(std::max(LABEL_MIN_FONT_SIZE, static_cast<int>(size * room / width)));
+            text->SetFontSize(std::max(MIN_FONT_SIZE, static_cast<int>(size * room / width)));
     };
-    for (Row& r : rows) {
-        fit(r.label, LABEL_FONT_SIZE, 30.0f);
-        // Language names are long: their arrows start where the label ends.
-        if (r.key == Prefs::LANGUAGE && r.label && r.previous && r.value) {
-            const float start = std::clamp(r.label->preferredWidth() + 24.0f, 0.3f * COLUMN_WIDTH, 0.5f * COLUMN_WIDTH);
+    for (Row& r : rows) fit(r.label, LABEL_FONT_SIZE, 30.0f);
+    // Language names are long: the arrows of a column's choices start where its longest
+    // choice label ends, all at one place so they line up.
+    const size_t perColumn = std::max<size_t>(columnRows, 1);
+    for (size_t first = 0; first < rows.size(); first += perColumn) {
+        const size_t last = std::min(rows.size(), first + perColumn);
+        float start = 0.3f * COLUMN_WIDTH;
+        for (size_t i = first; i < last; ++i)
+            if (rows[i].kind == Row::Kind::Choice && rows[i].label)
+                start = std::max(start, rows[i].label->preferredWidth() + 24.0f);
+        start = std::min(start, 0.5f * COLUMN_WIDTH);
+        for (size_t i = first; i < last; ++i) {
+            Row& r = rows[i];
+            if (r.kind != Row::Kind::Choice || !r.previous || !r.value) continue;
             if (auto* prev = r.previous->gameObject().GetComponent<engine::RectTransform>()) {
                 prev->SetAnchors({0.0f, 0.5f}, {0.0f, 0.5f});
                 prev->SetAnchoredPosition({start, 0.0f});
@@ -259,8 +269,8 @@ void UISettings::FitLabels() {
                 value->SetAnchoredPosition({start * 0.5f, 0.0f});
                 value->SetSizeDelta({-(2.0f * ARROW_WIDTH + start), 0.0f});
             }
+            fit(r.value, VALUE_FONT_SIZE, 16.0f);
         }
-        if (r.kind == Row::Kind::Choice) fit(r.value, VALUE_FONT_SIZE, 16.0f);
     }
 }
 

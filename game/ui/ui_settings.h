@@ -102,6 +102,7 @@ private:
     void ShowPage(bool immediately);
 
     std::vector<Row> rows;
+    size_t columnRows = 0;  // rows per column in the current layout
     bool built = false;
     bool subscribed = false;
     bool refreshing = false;
