@@ -2,6 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#include "engine/platform/window.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -14,7 +15,8 @@ namespace Orvanta::Portivo {
 void TextBackingBehavior::Reflect(engine::TypeBuilder<TextBackingBehavior>& t) {
     t.Field("text", &TextBackingBehavior::text)
         .Field("padding", &TextBackingBehavior::padding)
-        .Field("sideMargin", &TextBackingBehavior::sideMargin);
+        .Field("sideMargin", &TextBackingBehavior::sideMargin)
+        .Field("minTextShare", &TextBackingBehavior::minTextShare);
 }
 
 void TextBackingBehavior::LateUpdate() {
@@ -24,12 +26,23 @@ void TextBackingBehavior::LateUpdate() {
     if (opacity < 0.0f) opacity = panel->color.a;
     engine::RectTransform* box = text->rectTransform();
 
-    // The text's box no wider than its parent allows.
+    // Never smaller on screen than a share of the shorter side: a phone held upright scales its
+    // canvas down by the width.
     engine::Transform* parent = box ? box->transform().parent() : nullptr;
     engine::RectTransform* area = parent ? parent->gameObject().GetComponent<engine::RectTransform>() : nullptr;
+    float scale = 1.0f;
+    if (parent && minTextShare > 0.0f && text->fontSize > 0) {
+        const float pixels = std::max(0.01f, parent->lossyScale().x);
+        const float shorter = float(std::min(engine::Screen::width, engine::Screen::height));
+        scale = std::max(1.0f, minTextShare * shorter / (float(text->fontSize) * pixels));
+    }
+    if (box && std::abs(box->transform().localScale().x - scale) > 1e-3f) box->transform().SetLocalScale(scale);
+    if (std::abs(transform().localScale().x - scale) > 1e-3f) transform().SetLocalScale(scale);
+
+    // The text's box no wider than its parent allows.
     if (box && area) {
         if (maxWidth < 0.0f) maxWidth = box->sizeDelta().x;
-        const float room = std::max(100.0f, area->rect().width - 2.0f * (sideMargin + padding.x));
+        const float room = std::max(100.0f, area->rect().width / scale - 2.0f * (sideMargin + padding.x));
         const float width = std::min(maxWidth, room);
         if (std::abs(box->sizeDelta().x - width) > 0.5f) box->SetSizeDelta({width, box->sizeDelta().y});
     }
@@ -40,7 +53,8 @@ void TextBackingBehavior::LateUpdate() {
     if (!shown || !box) return;
     panel->color.a = opacity * text->color.a;
     const engine::UIRect ink = text->glyphBounds();
-    own->SetAnchoredPosition(box->anchoredPosition() + engine::Vector2(ink.x + ink.width * 0.5f, ink.y + ink.height * 0.5f));
+    own->SetAnchoredPosition(box->anchoredPosition() +
+                             engine::Vector2(ink.x + ink.width * 0.5f, ink.y + ink.height * 0.5f) * scale);
     own->SetSizeDelta({ink.width + 2.0f * padding.x, ink.height + 2.0f * padding.y});
 }
 
