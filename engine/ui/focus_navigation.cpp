@@ -28,6 +28,8 @@ struct NavState {
     Ref<FocusScope> active;
     Ref<Selectable> focused;
     bool highlight = false;
+    bool chosen = false;   // the player moved the focus (else it follows the panel's default)
+    bool keyMode = false;  // keys or a pad were in use before this frame
     float repeatAt[4] = {NEVER, NEVER, NEVER, NEVER};
     // Scratch lists reused every frame.
     std::vector<Selectable*> found;
@@ -97,6 +99,7 @@ void Move(FocusDirection d) {
     }
     int next = FocusNavigator::FindNeighbour(fromRect, d, n.rects, self);
     if (next >= 0) n.focused = n.focusables[size_t(next)];
+    n.chosen = true;
 }
 
 void UpdateShown() {
@@ -235,6 +238,7 @@ bool FocusNavigator::HighlightVisible() { return N().highlight && N().focused; }
 void FocusNavigator::SetFocus(Selectable* s) {
     N().focused = s;
     N().highlight = s != nullptr;
+    N().chosen = s != nullptr;
 }
 
 void FocusNavigator::Reset() {
@@ -242,11 +246,18 @@ void FocusNavigator::Reset() {
     n.active.Reset();
     n.focused.Reset();
     n.highlight = false;
+    n.chosen = false;
+    n.keyMode = false;
     std::fill(std::begin(n.repeatAt), std::end(n.repeatAt), NEVER);
     Input::SetUINavigation(false);
 }
 
 void FocusNavigator::Update() {
+    UpdateFocus();
+    N().keyMode = !Input::lastInputWasPointer();
+}
+
+void FocusNavigator::UpdateFocus() {
     auto& n = N();
     UpdateShown();
     FocusScope* top = TopScope();
@@ -254,6 +265,7 @@ void FocusNavigator::Update() {
         n.active = top;
         n.focused.Reset();
         n.highlight = false;
+        n.chosen = false;
         std::fill(std::begin(n.repeatAt), std::end(n.repeatAt), NEVER);
     }
     if (!top) {
@@ -264,11 +276,13 @@ void FocusNavigator::Update() {
     CollectFocusables(*top);
     Input::SetUINavigation(!n.focusables.empty());
     if (Input::lastInputWasPointer()) n.highlight = false;
-    if (!InFocusables(n.focused.Get())) {
-        // A new panel, or the focused control went away: start from the panel's first one;
+    if (!n.chosen || !InFocusables(n.focused.Get())) {
+        // A new panel, or the focused control went away: the panel's default, looked up again
+        // each frame until the player moves (a panel sliding in shows its controls late);
         // shown at once for keys and pads, so the first press already acts.
+        if (n.focused && !InFocusables(n.focused.Get())) n.chosen = false;
         n.focused = DefaultFocus(*top);
-        if (!Input::lastInputWasPointer() && n.focused) n.highlight = true;
+        if (n.keyMode && !Input::lastInputWasPointer() && n.focused) n.highlight = true;
     }
 
     if (!n.focusables.empty()) {
@@ -346,7 +360,7 @@ std::shared_ptr<Texture> RingTexture() {
 
 }  // namespace
 
-void FocusNavigator::DrawHighlight(Batch2D& batch, int, int height) {
+void FocusNavigator::DrawHighlight(Batch2D& batch, int width, int height) {
     auto& n = N();
     Selectable* s = n.focused.Get();
     if (!n.highlight || !s || !n.active || !IsFocusable(*s)) return;
@@ -354,10 +368,17 @@ void FocusNavigator::DrawHighlight(Batch2D& batch, int, int height) {
     if (!ScreenRect(s->gameObject(), r)) return;
     const Canvas* canvas = s->gameObject().GetComponentInParent<Canvas>();
     const float scale = canvas ? std::max(0.3f, canvas->rootCanvas()->scaleFactor()) : 1.0f;
-    const float pad = 16.0f * scale;   // a gap of background between control and ring
+    const float pad = std::max(6.0f, 16.0f * scale);   // a gap of background between control and ring
     // Batch space: y down.
-    const float x = r.x - pad, y = float(height) - (r.y + r.height) - pad, w = r.width + 2 * pad, h = r.height + 2 * pad;
-    const float corner = std::min({std::max(10.0f, 34.0f * scale), w * 0.5f, h * 0.5f});
+    float x = r.x - pad, y = float(height) - (r.y + r.height) - pad, w = r.width + 2 * pad, h = r.height + 2 * pad;
+    // A control at the screen's edge keeps its whole ring on screen, tighter on that side.
+    const float x1 = std::min(x + w, float(width)), y1 = std::min(y + h, float(height));
+    x = std::max(x, 0.0f);
+    y = std::max(y, 0.0f);
+    w = x1 - x;
+    h = y1 - y;
+    if (w <= 0.0f || h <= 0.0f) return;
+    const float corner = std::min({std::max(16.0f, 34.0f * scale), w * 0.5f, h * 0.5f});
     // A slow pulse draws the eye without flashing.
     const float pulse = 0.85f + 0.15f * std::sin(Time::unscaledTime * 5.0f);
     const glm::vec4 tint(1.0f, 1.0f, 1.0f, pulse);

@@ -108,6 +108,9 @@ public:
     static void Remove(FocusScope* s);
     static void Add(OfferedButton* b);
     static void Remove(OfferedButton* b);
+
+private:
+    static void UpdateFocus();
 };
 
 }  // namespace engine

@@ -51,6 +51,7 @@ protected:
         // A key player: panels open with their highlight shown.
         Input::KeyDown(KeyCode::Tab);
         Input::KeyUp(KeyCode::Tab);
+        Step();
     }
     void TearDown() override {
         FocusNavigator::Reset();
@@ -104,6 +105,20 @@ TEST_F(FocusPanel, ArrowsMoveTheHighlightAndConfirmPressesIt) {
     Key(KeyCode::Return);
     Key(KeyCode::Space);
     EXPECT_EQ(pressed, (std::vector<int>{0, 0}));
+}
+
+TEST_F(FocusPanel, TheDefaultIsFollowedWhileAPanelSlidesInUntilThePlayerMoves) {
+    Panel("panel");
+    auto* middle = row[1]->gameObject().GetComponent<RectTransform>();
+    middle->SetAnchoredPosition({5000, -50});   // still off the screen
+    Step();
+    EXPECT_EQ(FocusNavigator::Focused(), row[0]);
+    middle->SetAnchoredPosition({0, -50});
+    Step();
+    EXPECT_EQ(FocusNavigator::Focused(), row[1]) << "the panel's own default, once it is there";
+    Key(KeyCode::LeftArrow);
+    Step();
+    EXPECT_EQ(FocusNavigator::Focused(), row[0]) << "chosen by the player: kept";
 }
 
 TEST_F(FocusPanel, BackPressesTheCloseButtonAndTakesEscFromThePause) {
