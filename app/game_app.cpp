@@ -1,6 +1,7 @@
 #include "app/game_app.h"
 
 #include "app/batch_step.h"
+#include "app/desktop_window.h"
 #include "app/registration.h"
 #include "app/run_report.h"
 #include "app/settings_apply.h"
@@ -28,6 +29,7 @@
 #include "game/bonus/treasure_chest_behaviour.h"
 #include "framework/ui/ui_controller.h"
 #include "game/flow/game_controller.h"
+#include "game/ui/ui_pause.h"
 
 #include <nlohmann/json.hpp>
 
@@ -90,6 +92,7 @@ int RunGame(const AppOptions& o) {
     engine::Random::InitState(seed);
     engine::Time::Reset();
     engine::Application::isHeadless = o.window.mode == engine::WindowMode::Headless;
+    engine::Application::isQuitting = false;
 
     RegisterAllTypes();
     ApplySaveTestKnobs();
@@ -115,9 +118,14 @@ int RunGame(const AppOptions& o) {
     if (rendering) engine::InstallCanvasDrawing();
     if (window.sdlWindow()) engine::SetDisplayDpiFromSdl(window.sdlWindow());
     if (window.sdlWindow()) engine::StartSdlGamepads();
-    window.onEvent = [&window](const SDL_Event& e) {
+    const bool windowed = o.window.mode == engine::WindowMode::Windowed;
+    DesktopWindow desktop;
+    window.onEvent = [&window, &desktop, windowed](const SDL_Event& e) {
+        if (windowed && desktop.OnEvent(e, window)) return;
         engine::FeedSdlEvent(e, {window.width(), window.height(), window.drawableWidth(), window.drawableHeight()});
     };
+    // Only a window the player can leave pauses when left.
+    Orvanta::Portivo::UIPause::SetPauseOnFocusLoss(windowed);
     engine::ScreenSettings::currentRefreshRate = window.displayRefreshRate();
     engine::Audio::Init(engine::Application::isHeadless);
     SettingsApplier settings(window, windowOptions);
@@ -130,7 +138,11 @@ int RunGame(const AppOptions& o) {
     {
         engine::World world;
         engine::World::SetCurrent(&world);
-        if (rendering) world.AddPhaseHook(engine::Phase::Render, [&] { engine::SceneRenderer::Render(renderer, engine::Time::time); });
+        bool drawing = true;   // off while the window is minimised: no GL work at all
+        if (rendering)
+            world.AddPhaseHook(engine::Phase::Render, [&] {
+                if (drawing) engine::SceneRenderer::Render(renderer, engine::Time::time);
+            });
 
         // The bot does not sit through adverts unless asked to.
         if (o.adSeconds >= 0)
@@ -165,11 +177,16 @@ int RunGame(const AppOptions& o) {
         NavigationBuildWait navigationWait;
         for (;;) {
             window.PollEvents();
-            if (window.quitRequested() || signalQuit.load()) break;
-            pacer.SetTargetFrameRate(engine::FramePacer::ChooseCap(windowOptions, window.vsync(), window.displayRefreshRate()));
+            if (window.quitRequested() || signalQuit.load() || engine::Application::isQuitting) break;
+            // A window the player has left runs at a few frames a second (minimised: drawing nothing).
+            const int awayCap = windowed ? DesktopWindow::AwayFrameCap(window.focused(), window.minimized()) : 0;
+            drawing = !(windowed && window.minimized());
+            pacer.SetTargetFrameRate(awayCap > 0 ? awayCap
+                                                 : engine::FramePacer::ChooseCap(windowOptions, window.vsync(), window.displayRefreshRate()));
             double dt = pacer.EndFrame();
-            const bool vsyncClaimed = o.window.mode == engine::WindowMode::Windowed && window.vsync() != engine::VSyncMode::Off;
-            if (pacer.VSyncFailed(vsyncClaimed, window.displayRefreshRate())) window.SetVSync(engine::VSyncMode::Off);
+            const bool vsyncClaimed = windowed && window.vsync() != engine::VSyncMode::Off;
+            // Throttled frames say nothing about the swap; the probe waits for the player to return.
+            if (awayCap == 0 && pacer.VSyncFailed(vsyncClaimed, window.displayRefreshRate())) window.SetVSync(engine::VSyncMode::Off);
             if (fixedStep) navigationWait.BeforeFrame(world);
             world.Tick(fixedStep ? 1.0f / 60.0f : static_cast<float>(dt));
             ++frames;
@@ -183,7 +200,8 @@ int RunGame(const AppOptions& o) {
                     exitCode = 1;
                 }
             }
-            window.Swap();
+            if (rendering && drawing) desktop.AfterDraw(renderer);
+            if (drawing) window.Swap();
             settings.AfterFrame(frames);
             if (!startup.AfterFrame(frames, last, startupError)) {
                 std::fprintf(stderr, "portivo: %s\n", startupError.c_str());

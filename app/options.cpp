@@ -116,7 +116,7 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
             if (!value(v)) return false;
             o.showPage = Orvanta::UIController::DebugPageNumber(v);
             if (o.showPage == 0) {
-                error = fmt::format("--show-page: \"{}\" is not one of game, menu, complete, gameover, store, settings", v);
+                error = fmt::format("--show-page: \"{}\" is not one of game, menu, complete, gameover, store, settings, pause", v);
                 return false;
             }
         } else if (a == "--language") {
@@ -167,12 +167,13 @@ std::string UsageText() {
            "  --language CODE       interface language: en, de, fr, es, pt-BR or ru (default: the\n"
            "                        settings' choice, else the system locale's)\n"
            "  --report FILE         write the game's state as JSON at exit\n"
-           "  --show-page NAME      open a page at start: menu, complete, gameover, store, settings or game\n"
-           "                        (in play, F9 to F12 open game, complete, gameover, menu)\n"
+           "  --show-page NAME      open a page at start: menu, complete, gameover, store, settings, pause\n"
+           "                        or game (in play, Ctrl+F9 to Ctrl+F12 open game, complete, gameover, menu)\n"
            "  --screenshot FILE     write the last frame as a PNG\n"
            "  --print-paths         show where saves, settings and logs live\n"
            "  --version             show the version\n"
-           "  --help                show this text\n";
+           "  --help                show this text\n"
+           "In play: Esc pauses, F11 or Alt+Enter toggles fullscreen, F12 saves a screenshot.\n";
 }
 
 std::string VersionText() { return "portivo 0.1.0"; }

@@ -14,6 +14,11 @@ float Time::maximumDeltaTime = 0.25f;
 int Time::frameCount = 0;
 bool Time::inFixedTimeStep = false;
 
+namespace {
+unsigned pauseHolds = 0;
+float scaleBeforePause = 1.0f;
+}  // namespace
+
 void Time::Reset() {
     deltaTime = unscaledDeltaTime = 0.0f;
     timeScale = 1.0f;
@@ -22,6 +27,25 @@ void Time::Reset() {
     maximumDeltaTime = 0.25f;
     frameCount = 0;
     inFixedTimeStep = false;
+    pauseHolds = 0;
+    scaleBeforePause = 1.0f;
 }
+
+void TimePause::Hold(PauseHold hold) {
+    if (pauseHolds == 0) {
+        scaleBeforePause = Time::timeScale;
+        Time::timeScale = 0.0f;
+    }
+    pauseHolds |= static_cast<unsigned>(hold);
+}
+
+void TimePause::Release(PauseHold hold) {
+    if (!(pauseHolds & static_cast<unsigned>(hold))) return;
+    pauseHolds &= ~static_cast<unsigned>(hold);
+    if (pauseHolds == 0) Time::timeScale = scaleBeforePause;
+}
+
+bool TimePause::IsHeld() { return pauseHolds != 0; }
+bool TimePause::IsHeld(PauseHold hold) { return (pauseHolds & static_cast<unsigned>(hold)) != 0; }
 
 }  // namespace engine

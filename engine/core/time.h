@@ -16,7 +16,22 @@ struct Time {
     static int frameCount;           // frames begun since start
     static bool inFixedTimeStep;
 
-    static void Reset();
+    static void Reset();   // also lets go of every pause hold
+};
+
+// Who is holding game time still. Each hold is independent: the pause overlay and a window
+// that lost focus may overlap, and time runs again only when both have let go.
+enum class PauseHold : unsigned { Overlay = 1u, Focus = 2u };
+
+// While any hold is on, Time::timeScale is 0: fixed steps (physics, triggers), scaled tweens,
+// animators, particles, navigation agents and WaitForSeconds routines stand still; unscaled
+// time, unscaled tweens and the UI run on. Releasing the last hold puts back the scale the game
+// had when the first was taken.
+struct TimePause {
+    static void Hold(PauseHold hold);
+    static void Release(PauseHold hold);
+    static bool IsHeld();
+    static bool IsHeld(PauseHold hold);
 };
 
 }  // namespace engine

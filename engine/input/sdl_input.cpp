@@ -11,12 +11,26 @@
 namespace engine {
 namespace {
 
-KeyCode MapKey(SDL_Keycode k) {
+// Movement keys and the digit row go by where the key sits (scancode), so WASD is the same
+// four keys on AZERTY (ZQSD), Dvorak or any other layout, and 1-9 need no shift on AZERTY.
+KeyCode MapByPosition(SDL_Scancode c) {
+    switch (c) {
+        case SDL_SCANCODE_W: return KeyCode::W;
+        case SDL_SCANCODE_A: return KeyCode::A;
+        case SDL_SCANCODE_S: return KeyCode::S;
+        case SDL_SCANCODE_D: return KeyCode::D;
+        case SDL_SCANCODE_0: return KeyCode::Alpha0;
+        default: break;
+    }
+    if (c >= SDL_SCANCODE_1 && c <= SDL_SCANCODE_9)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha1) + (c - SDL_SCANCODE_1));
+    return KeyCode::None;
+}
+
+// The rest by what the key says (keycode): F opens the store, so it is the key labelled F
+// wherever the layout puts it.
+KeyCode MapByLabel(SDL_Keycode k) {
     switch (k) {
-        case SDLK_w: return KeyCode::W;
-        case SDLK_a: return KeyCode::A;
-        case SDLK_s: return KeyCode::S;
-        case SDLK_d: return KeyCode::D;
         case SDLK_f: return KeyCode::F;
         case SDLK_UP: return KeyCode::UpArrow;
         case SDLK_DOWN: return KeyCode::DownArrow;
@@ -34,8 +48,12 @@ KeyCode MapKey(SDL_Keycode k) {
         default: break;
     }
     if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k - SDLK_F1));
-    if (k >= SDLK_0 && k <= SDLK_9) return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (k - SDLK_0));
     return KeyCode::None;
+}
+
+KeyCode MapKey(const SDL_Keysym& key) {
+    const KeyCode byPosition = MapByPosition(key.scancode);
+    return byPosition != KeyCode::None ? byPosition : MapByLabel(key.sym);
 }
 
 // SDL finger ids are arbitrary 64-bit values; the UI wants small stable ones.
@@ -71,10 +89,10 @@ Vector2 FromTouch(float x, float y, const SdlInputSizes& s) {
 bool FeedSdlEvent(const SDL_Event& e, const SdlInputSizes& sizes) {
     switch (e.type) {
         case SDL_KEYDOWN:
-            if (!e.key.repeat) Input::KeyDown(MapKey(e.key.keysym.sym));
+            if (!e.key.repeat) Input::KeyDown(MapKey(e.key.keysym));
             return true;
         case SDL_KEYUP:
-            Input::KeyUp(MapKey(e.key.keysym.sym));
+            Input::KeyUp(MapKey(e.key.keysym));
             return true;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return true;

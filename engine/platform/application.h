@@ -30,6 +30,8 @@ public:
 
     static bool isHeadless;   // no window and no GL in this run
     static bool isQuitting;   // set once a quit was requested
+    // Asks the frame loop to end after this frame; the game saves on the way out as on any quit.
+    static void RequestQuit() { isQuitting = true; }
 };
 
 // Screen settings the game asks for; the window and its frame pacer read them each frame.

@@ -52,6 +52,7 @@ bool PlacedOnADisplay(const WindowOptions& o) {
 int Screen::width = 1280;
 int Screen::height = 720;
 float Screen::uiScale = 1.0f;
+float Screen::userUIScale = 1.0f;
 float Screen::pixelRatio = 1.0f;
 
 bool ParseWindowFlag(const std::vector<std::string>& args, size_t& i, WindowOptions& o, std::string& error) {
@@ -126,6 +127,7 @@ bool Window::Create(const WindowOptions& opts) {
     options.uiScale = std::clamp(options.uiScale, 0.5f, 4.0f);
     quit = false;
     hasFocus = true;
+    isMinimized = false;
 
     if (options.mode == WindowMode::Headless) {
         Application::isHeadless = true;
@@ -134,6 +136,7 @@ bool Window::Create(const WindowOptions& opts) {
         Screen::width = drawableW;
         Screen::height = drawableH;
         Screen::uiScale = uiScale();
+        Screen::userUIScale = options.uiScale;
         Screen::pixelRatio = 1.0f;
         return true;
     }
@@ -225,6 +228,7 @@ void Window::GetPosition(int& x, int& y) const {
 void Window::SetUserUIScale(float s) {
     options.uiScale = std::clamp(s, 0.5f, 4.0f);
     Screen::uiScale = uiScale();
+    Screen::userUIScale = options.uiScale;
 }
 
 void Window::SetFullscreen(bool on) {
@@ -256,6 +260,7 @@ void Window::UpdateSizes() {
     Screen::width = drawableW;
     Screen::height = drawableH;
     Screen::uiScale = uiScale();
+    Screen::userUIScale = options.uiScale;
     Screen::pixelRatio = pixelRatio();
 }
 
@@ -288,6 +293,12 @@ void Window::PollEvents() {
                         if ((oldW != drawableW || oldH != drawableH) && onResized) onResized(drawableW, drawableH);
                         break;
                     }
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN: isMinimized = true; break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_EXPOSED: isMinimized = false; break;
                     case SDL_WINDOWEVENT_CLOSE:
                         quit = true;
                         Application::isQuitting = true;

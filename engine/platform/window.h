@@ -22,6 +22,7 @@ struct Screen {
     static int width;
     static int height;
     static float uiScale;      // HiDPI pixel ratio × the user's setting
+    static float userUIScale;  // the user's setting alone (--ui-scale), 1 by default
     static float pixelRatio;   // drawable pixels per window point: SDL mouse and touch come in points
 };
 enum class VSyncMode { Off, On, Adaptive };
@@ -77,6 +78,8 @@ public:
     bool quitRequested() const { return quit; }
     void RequestQuit() { quit = true; }
     bool focused() const { return hasFocus; }
+    // Minimised or hidden: nothing drawn would be seen.
+    bool minimized() const { return isMinimized; }
 
     // Window size in points and the GL drawable in pixels (the viewport); equal without HiDPI.
     int width() const { return windowW; }
@@ -116,6 +119,7 @@ private:
     bool sdlVideo = false;
     bool quit = false;
     bool hasFocus = true;
+    bool isMinimized = false;
     int windowW = 0, windowH = 0, drawableW = 0, drawableH = 0;
     VSyncMode vsyncActual = VSyncMode::Off;
 };

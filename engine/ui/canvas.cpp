@@ -122,7 +122,9 @@ float CanvasScaler::ComputeScaleFactor(int width, int height) const {
     float logW = std::log2(float(width) / referenceResolution.x);
     float logH = std::log2(float(height) / referenceResolution.y);
     float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
-    return std::exp2(logW + (logH - logW) * m);
+    // The screen's size already gives the pixel density; the player's --ui-scale comes on top.
+    const float user = Screen::userUIScale > 0.0f ? Screen::userUIScale : 1.0f;
+    return std::exp2(logW + (logH - logW) * m) * user;
 }
 
 // ---- group ----

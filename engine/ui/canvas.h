@@ -71,7 +71,9 @@ public:
     Vector2 referenceResolution{800.0f, 600.0f};  // ScaleWithScreenSize
     float matchWidthOrHeight = 0.0f;              // 0 = scale by width, 1 = by height, between: log blend
 
-    // The canvas scale for a screen of W × H pixels.
+    // The canvas scale for a screen of W × H pixels, times the player's UI scale
+    // (Screen::uiScale for a constant pixel size, which includes HiDPI; Screen::userUIScale for a
+    // screen-size match, whose pixels already include it).
     float ComputeScaleFactor(int width, int height) const;
     static void Reflect(TypeBuilder<CanvasScaler>& t);
 };

@@ -7,6 +7,7 @@
 #include "engine/platform/window.h"
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
+#include "framework/tween/tween.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,6 +81,8 @@ void UIController::Start() {
 void UIController::Update() {
     static constexpr engine::KeyCode keys[] = {engine::KeyCode::F9, engine::KeyCode::F10, engine::KeyCode::F11,
                                                engine::KeyCode::F12};
+    if (!engine::Input::GetKey(engine::KeyCode::LeftControl) && !engine::Input::GetKey(engine::KeyCode::RightControl))
+        return;
     for (int i = 0; i < 4; ++i)
         if (engine::Input::GetKeyDown(keys[i])) RunTest(i + 1);
 }
@@ -124,6 +127,14 @@ void UIController::HidePage(PageType pageType, bool immediately) {
 
 UIPage* UIController::GamePage() { return FindPage(gamePageClass, true); }
 
+UIPage* UIController::DisplayedPageOtherThan(PageType except) {
+    for (auto& [t, page] : pagesLink) {
+        if (t == gamePageClass || t == except) continue;
+        if (UIPage* p = page.Get(); p && p->IsPageDisplayed()) return p;
+    }
+    return nullptr;
+}
+
 engine::Canvas* UIController::MainCanvas() { return mainCanvas.Get(); }
 engine::CanvasScaler* UIController::CanvasScaler() { return canvasScaler.Get(); }
 void UIController::SetCanvasScaler(engine::CanvasScaler* scaler) { canvasScaler = scaler; }
@@ -161,8 +172,8 @@ engine::Vector3 UIController::FixUIElementToWorld(const engine::Transform& targe
 void UIController::SetStartDebugPage(int testNumber) { startDebugPage = testNumber; }
 
 int UIController::DebugPageNumber(std::string_view name) {
-    static constexpr std::string_view names[] = {"game", "complete", "gameover", "menu", "store", "settings"};
-    for (int i = 0; i < 6; ++i)
+    static constexpr std::string_view names[] = {"game", "complete", "gameover", "menu", "store", "settings", "pause"};
+    for (int i = 0; i < 7; ++i)
         if (name == names[i]) return i + 1;
     return 0;
 }
@@ -178,6 +189,12 @@ void UIController::RunTest(int testNumber) {
             break;
         case 6:
             if (settingsPageClass) ShowPage(settingsPageClass, false);
+            break;
+        case 7:
+            // A pause from the first frame would hold an empty harbour: the level is built and
+            // the ships are in first.
+            if (pausePageClass)
+                Tween::DelayedCall(START_PAUSE_DELAY, [] { ShowPage(pausePageClass, false); }, true);
             break;
         default: break;
     }

@@ -63,6 +63,9 @@ public:
     }
     // The registered page of the bound game class (cast with GetPage<UIGame>() in game code).
     static UIPage* GamePage();
+    // The first displayed page that is neither the bound game page nor EXCEPT; null when none.
+    // Modal keys (Esc) use it to leave a page that is open to itself.
+    static UIPage* DisplayedPageOtherThan(PageType except);
 
     // Screen point (pixels, z = 0) over TARGET displaced by OFFSET in world space; a point
     // behind the camera is first moved onto the plane one unit in front of it. Allocates nothing.
@@ -83,7 +86,7 @@ public:
     static engine::Event<UIPage*, PageType> OnPageClosedEvent;
 
     // Debug entry points: show (animated) the game, complete, game-over and main-menu pages.
-    // The F9 to F12 keys press them.
+    // Ctrl+F9 to Ctrl+F12 press them (plain F11 and F12 belong to the window).
     void Test1();
     void Test2();
     void Test3();
@@ -91,12 +94,17 @@ public:
     // A debug entry (1 to 4, as Test1 to Test4) pressed right after the default page is shown;
     // 0 for none. Set before the scene starts (the command line's --show-page).
     static void SetStartDebugPage(int testNumber);
-    // "game", "complete", "gameover", "menu" -> 1 to 4; 0 for anything else.
+    // "game", "complete", "gameover", "menu" -> 1 to 4, "store" 5, "settings" 6, "pause" 7; 0 for
+    // anything else.
     static int DebugPageNumber(std::string_view name);
     // The store page, for the debug entry "store" (5); none by default.
     static void BindStorePageClass(PageType store) { storePageClass = store; }
     // The settings panel, for the debug entry "settings" (6); none by default.
     static void BindSettingsPageClass(PageType settings) { settingsPageClass = settings; }
+    // The pause page, for the debug entry "pause" (7), which opens it START_PAUSE_DELAY real
+    // seconds into the run; none by default.
+    static constexpr float START_PAUSE_DELAY = 4.0f;
+    static void BindPausePageClass(PageType pause) { pausePageClass = pause; }
 
     void Awake() override;
     void Start() override;
@@ -117,6 +125,7 @@ private:
     static PageType gamePageClass, mainMenuPageClass, completePageClass, gameOverPageClass;
     static inline PageType storePageClass;
     static inline PageType settingsPageClass;
+    static inline PageType pausePageClass;
     static int startDebugPage;
 };
 

@@ -169,12 +169,13 @@ void CoffeePointBehavior::StartCoffeEffect() {
 }
 
 engine::Routine CoffeePointBehavior::EffectRoutine() {
-    // Real seconds, so the break keeps its length whatever the game's time scale.
+    // Real seconds, so the break keeps its length whatever the game's time scale; a paused
+    // game (scale 0) holds the clock.
     double remaining = settings.effectDuration;
     while (remaining > 0.0) {
         const float start = engine::Time::unscaledTime;
         co_await engine::NextFrame(TIMER_FRAMES);
-        remaining -= static_cast<double>(engine::Time::unscaledTime - start);
+        if (engine::Time::timeScale > 0.0f) remaining -= static_cast<double>(engine::Time::unscaledTime - start);
         if (timerText) timerText->SetText(Localization::Format("coffee.timer", static_cast<int>(remaining)));
         if (fillImage && settings.effectDuration > 0.0f)
             fillImage->SetFillAmount(static_cast<float>(remaining / static_cast<double>(settings.effectDuration)));

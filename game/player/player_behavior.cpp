@@ -185,6 +185,8 @@ void PlayerBehavior::EnableAgent() {
 // ---- frame ----
 
 void PlayerBehavior::Update() {
+    // Stopped time: buying is paid per frame and the turn eases per frame, so both wait too.
+    if (engine::Time::timeScale <= 0.0f) return;
     RunningUpdate();
     FlyingUpdate();
     BuyingUpdate();

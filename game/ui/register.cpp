@@ -8,6 +8,7 @@
 #include "game/ui/ui_game_over.h"
 #include "game/ui/ui_level_selector.h"
 #include "game/ui/ui_main_menu.h"
+#include "game/ui/ui_pause.h"
 #include "game/ui/store_items.h"
 #include "game/ui/ui_settings.h"
 #include "game/ui/ui_store.h"
@@ -41,6 +42,10 @@ void RegisterHudTypes() {
     engine::ComponentRegistry::Register<UIGameOver>("UIGameOver");
     engine::UIActions::Register<UIGameOver>("ContinueButton", &UIGameOver::ContinueButton);
     engine::UIActions::Register<UIGameOver>("NoThanksButton", &UIGameOver::NoThanksButton);
+    engine::ComponentRegistry::Register<UIPause>("UIPause");
+    engine::UIActions::Register<UIPause>("ResumeButton", &UIPause::ResumeButton);
+    engine::UIActions::Register<UIPause>("SettingsButton", &UIPause::SettingsButton);
+    engine::UIActions::Register<UIPause>("QuitButton", &UIPause::QuitButton);
     engine::ComponentRegistry::Register<UILevelSelector>("UILevelSelector");
     engine::UIActions::Register<UILevelSelector>("CloseButton", &UILevelSelector::CloseButton);
     engine::ComponentRegistry::Register<LevelCellBehavior>("LevelCellBehavior");
@@ -58,6 +63,7 @@ void RegisterHudTypes() {
     engine::UIActions::Register<StoreItemUI>("OnClick", &StoreItemUI::OnClick);
     UIController::BindStorePageClass(PageType::Of<UIStore>());
     UIController::BindSettingsPageClass(PageType::Of<UISettings>());
+    UIController::BindPausePageClass(PageType::Of<UIPause>());
     UIController::BindPageClasses<UIGame, UIMainMenu, UIComplete, UIGameOver>();
 }
 

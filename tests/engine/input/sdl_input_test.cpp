@@ -86,5 +86,44 @@ TEST_F(SdlInput, FingersGetSmallStableIdsAndKeysMap) {
     EXPECT_FALSE(Input::GetKey(KeyCode::LeftArrow));
 }
 
+// What a key event says on a few layouts: its place (scancode) and its label (keycode).
+struct KeyCase {
+    const char* what;
+    SDL_Scancode scancode;
+    SDL_Keycode label;
+    KeyCode expected;
+};
+
+class SdlKeys : public SdlInput, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(SdlKeys, MovementGoesByPlaceAndLetterShortcutsByLabel) {
+    const KeyCase& c = GetParam();
+    SDL_Event k{};
+    k.type = SDL_KEYDOWN;
+    k.key.keysym.scancode = c.scancode;
+    k.key.keysym.sym = c.label;
+    FeedSdlEvent(k, sizes);
+    for (int i = 1; i < static_cast<int>(KeyCode::Count); ++i) {
+        const auto key = static_cast<KeyCode>(i);
+        EXPECT_EQ(Input::GetKey(key), key == c.expected) << c.what << ": key " << i;
+    }
+    k.type = SDL_KEYUP;
+    FeedSdlEvent(k, sizes);
+    EXPECT_FALSE(Input::GetKey(c.expected)) << c.what << ": the release finds the same key";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, SdlKeys,
+    ::testing::Values(KeyCase{"QWERTY W", SDL_SCANCODE_W, SDLK_w, KeyCode::W},
+                      KeyCase{"AZERTY Z walks forward", SDL_SCANCODE_W, SDLK_z, KeyCode::W},
+                      KeyCase{"AZERTY Q walks left", SDL_SCANCODE_A, SDLK_q, KeyCode::A},
+                      KeyCase{"AZERTY A (QWERTY's Q place) is no move", SDL_SCANCODE_Q, SDLK_a, KeyCode::None},
+                      KeyCase{"Dvorak comma walks forward", SDL_SCANCODE_W, SDLK_COMMA, KeyCode::W},
+                      KeyCase{"Dvorak O walks back", SDL_SCANCODE_S, SDLK_o, KeyCode::S},
+                      KeyCase{"AZERTY 1 needs no shift", SDL_SCANCODE_1, SDLK_AMPERSAND, KeyCode::Alpha1},
+                      KeyCase{"the store's F by label on Dvorak", SDL_SCANCODE_Y, SDLK_f, KeyCode::F},
+                      KeyCase{"QWERTY F place on Dvorak is U", SDL_SCANCODE_F, SDLK_u, KeyCode::None},
+                      KeyCase{"Escape", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KeyCode::Escape}));
+
 }  // namespace
 }  // namespace engine

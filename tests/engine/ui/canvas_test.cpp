@@ -35,6 +35,23 @@ TEST(CanvasScalerRule, MatchWidthOrHeightBlendsInLogSpace) {
     EXPECT_EQ(s.ComputeScaleFactor(100, 100), 1.0f);
 }
 
+TEST(CanvasScalerRule, ThePlayersUIScaleMultipliesBothModes) {
+    CanvasScaler byScreen;
+    byScreen.uiScaleMode = ScaleMode::ScaleWithScreenSize;
+    byScreen.referenceResolution = {1920, 1080};
+    CanvasScaler constant;
+    constant.scaleFactor = 1.5f;
+    const float savedUser = Screen::userUIScale, savedUi = Screen::uiScale;
+    for (float user : {1.0f, 2.0f, 0.5f}) {
+        Screen::userUIScale = user;
+        Screen::uiScale = user;   // no HiDPI here: the pixel ratio is 1
+        EXPECT_NEAR(byScreen.ComputeScaleFactor(1280, 720), 1280.0f / 1920.0f * user, 1e-4f) << user;
+        EXPECT_NEAR(constant.ComputeScaleFactor(1280, 720), 1.5f * user, 1e-4f) << user;
+    }
+    Screen::userUIScale = savedUser;
+    Screen::uiScale = savedUi;
+}
+
 TEST_F(UITest, AnchorsAndPivotPlaceRectanglesInScreenPixels) {
     auto* scaler = canvasObject->AddComponent<CanvasScaler>();
     scaler->uiScaleMode = ScaleMode::ScaleWithScreenSize;

@@ -39,7 +39,11 @@
 #include "game/ui/ui_game_over.h"
 #include "game/ui/ui_level_selector.h"
 #include "game/ui/ui_main_menu.h"
+#include "game/ui/ui_pause.h"
 #include "game/ui/ui_store.h"
+#include "game/player/player_behavior.h"
+#include "engine/core/routine.h"
+#include "framework/tween/tween.h"
 #include "tests/support/world_fixture.h"
 
 namespace {
@@ -102,6 +106,12 @@ protected:
         StepFrame();
         engine::Input::KeyUp(key);
     }
+    // The page controller's debug keys want Ctrl held.
+    void PressDebugKey(engine::KeyCode key) {
+        engine::Input::KeyDown(engine::KeyCode::LeftControl);
+        PressKey(key);
+        engine::Input::KeyUp(engine::KeyCode::LeftControl);
+    }
     // Down and up where a player sees the element: the centre of its rectangle.
     void Tap(engine::RectTransform& rect) {
         const engine::Vector2 at =
@@ -120,6 +130,8 @@ protected:
 
 TEST_F(PagesSceneTest, TheMenuOpensOverTheHarbourAndATapOnTapToPlayReturnsToTheGame) {
     PressKey(engine::KeyCode::F12);
+    EXPECT_FALSE(Menu()->IsPageDisplayed()) << "plain F12 is the window's screenshot key";
+    PressDebugKey(engine::KeyCode::F12);
     UIMainMenu* menu = Menu();
     ASSERT_TRUE(menu->IsPageDisplayed());
     EXPECT_TRUE(CanvasOn(menu));
@@ -148,7 +160,7 @@ TEST_F(PagesSceneTest, TheMenuOpensOverTheHarbourAndATapOnTapToPlayReturnsToTheG
 
 TEST_F(PagesSceneTest, TheMenusCoinLabelFollowsTheMoneyWhileShown) {
     CurrenciesController::Set(Currency::Type::Money, 1500);
-    PressKey(engine::KeyCode::F12);
+    PressDebugKey(engine::KeyCode::F12);
     EXPECT_EQ(Menu()->coinsAmountsText->text(), "1.5K");
     CurrenciesController::Add(Currency::Type::Money, 10500);
     EXPECT_EQ(Menu()->coinsAmountsText->text(), "12K");
@@ -171,7 +183,7 @@ TEST_F(PagesSceneTest, ShownAgainRightAfterAHideTheMenuKeepsItsStoreButtonAndIts
 
 TEST_F(PagesSceneTest, TheStoreButtonTakesTheMenuAndTheLevelLabelAway) {
     UIMainMenu* menu = Menu();
-    PressKey(engine::KeyCode::F12);
+    PressDebugKey(engine::KeyCode::F12);
     Seconds(1.0f);
     Tap(*menu->storeButtonRect.rect);
     EXPECT_FALSE(menu->IsPageDisplayed());
@@ -203,7 +215,7 @@ protected:
 
 TEST_F(CompletePageTest, TheRewardCountsUpCoinsFlyIntoTheLabelAndTheOffersFollow) {
     UIComplete* page = Complete();
-    PressKey(engine::KeyCode::F10);
+    PressDebugKey(engine::KeyCode::F10);
     ASSERT_TRUE(page->IsPageDisplayed());
     EXPECT_TRUE(CanvasOn(page));
     EXPECT_FLOAT_EQ(Alpha(page->multiplyRewardButton), 0.0f);
@@ -248,7 +260,7 @@ TEST_F(CompletePageTest, TheRewardCountsUpCoinsFlyIntoTheLabelAndTheOffersFollow
 
 TEST_F(CompletePageTest, AWatchedVideoTriplesTheRewardAndBringsTheContinueButtonADeclinedOneChangesNothing) {
     UIComplete* page = Complete();
-    PressKey(engine::KeyCode::F10);
+    PressDebugKey(engine::KeyCode::F10);
     ASSERT_TRUE(RunUntil([&] { return Alpha(page->multiplyRewardButton) >= 1.0f; }, 4.0f));
     engine::RectTransform* offer =
         page->multiplyRewardButton.fadeCanvasGroup->gameObject().GetComponent<engine::RectTransform>();
@@ -331,7 +343,7 @@ TEST_F(CompletePageTest, ACloudBurstRunsItsHandlerOnceAndASecondBurstTakesTheFir
 
 TEST_F(PagesSceneTest, GameOverPopsItsTitleAndPulsingContinueThenItsNoThanksAndContinueCloses) {
     auto* page = UIController::GetPage<UIGameOver>();
-    PressKey(engine::KeyCode::F11);
+    PressDebugKey(engine::KeyCode::F11);
     ASSERT_TRUE(page->IsPageDisplayed());
     EXPECT_FALSE(page->noThanksButton->gameObject().activeSelf());
     EXPECT_NEAR(page->levelFailed.rect->transform().localScale().x, 0.0f, 1e-3f);
@@ -528,4 +540,178 @@ TEST_F(PagesSceneTest, TheCounterPopsAndCountsUpWhenMoneyArrives) {
     CurrenciesController::Add(Currency::Type::Money, 5000, false);
     Seconds(0.7f);
     EXPECT_EQ(panel->text->text(), "3.03K");
+}
+
+// ---- the pause overlay ----
+
+// Counts the fixed steps (physics and triggers run in them) and a scaled wait's wake-up.
+class GameClockProbe : public engine::Component {
+public:
+    int fixedSteps = 0;
+    bool waitDone = false;
+    void FixedUpdate() override { ++fixedSteps; }
+    engine::Routine WaitHalfASecond() {
+        co_await engine::WaitForSeconds(0.5f);
+        waitDone = true;
+    }
+};
+
+class PausePageTest : public PagesSceneTest {
+protected:
+    void SetUp() override {
+        PagesSceneTest::SetUp();
+        UIPause::SetPauseOnFocusLoss(false);
+        UIPause::SetSettingsOpener({});
+    }
+    void TearDown() override {
+        UIPause::SetPauseOnFocusLoss(false);
+        UIPause::SetSettingsOpener({});
+        engine::Application::isQuitting = false;
+        PagesSceneTest::TearDown();
+    }
+    static UIPause* Pause() { return UIController::GetPage<UIPause>(); }
+    static float Alpha() { return Pause()->backgroundFade.fadeCanvasGroup->alpha; }
+    // A press that lasts one frame, and then a frame without it.
+    void PressEscape() {
+        PressKey(engine::KeyCode::Escape);
+        StepFrame();
+    }
+};
+
+TEST_F(PausePageTest, EscStopsGameTimeAndItsTweensWhileTheOverlayAnimatesOnRealTime) {
+    auto* probe = engine::GameObject::Create("Probe")->AddComponent<GameClockProbe>();
+    probe->StartRoutine(probe->WaitHalfASecond());
+    bool scaledFired = false, unscaledFired = false;
+    TweenHandle scaled = Tween::DelayedCall(0.5f, [&] { scaledFired = true; });
+    TweenHandle unscaled = Tween::DelayedCall(0.5f, [&] { unscaledFired = true; }, true);
+    engine::Transform* player = PlayerBehavior::PlayerTransform();
+    ASSERT_NE(player, nullptr);
+
+    PressEscape();
+    ASSERT_TRUE(Pause()->IsPageDisplayed());
+    EXPECT_TRUE(UIPause::IsPaused());
+    EXPECT_EQ(engine::Time::timeScale, 0.0f);
+    const float gameTime = engine::Time::time;
+    const int steps = probe->fixedSteps;
+    const engine::Vector3 at = player->position();
+
+    engine::Input::KeyDown(engine::KeyCode::W);   // the player tries to walk while paused
+    Seconds(1.0f);
+    engine::Input::KeyUp(engine::KeyCode::W);
+    EXPECT_EQ(engine::Time::time, gameTime);
+    EXPECT_EQ(probe->fixedSteps, steps) << "no physics step while paused";
+    EXPECT_FALSE(probe->waitDone);
+    EXPECT_FALSE(scaledFired);
+    EXPECT_TRUE(unscaledFired) << "real-time tweens run on";
+    EXPECT_EQ(player->position(), at);
+    EXPECT_FLOAT_EQ(Alpha(), 1.0f) << "the overlay faded in on real time";
+    EXPECT_NEAR(Pause()->panel->transform().localScale().x, 1.0f, 1e-4f);
+
+    PressEscape();
+    EXPECT_FALSE(Pause()->IsPageDisplayed());
+    EXPECT_FALSE(UIPause::IsPaused());
+    EXPECT_EQ(engine::Time::timeScale, 1.0f);
+    Seconds(0.6f);
+    EXPECT_GT(engine::Time::time, gameTime);
+    EXPECT_GT(probe->fixedSteps, steps);
+    EXPECT_TRUE(probe->waitDone);
+    EXPECT_TRUE(scaledFired);
+    EXPECT_FALSE(CanvasOn(Pause())) << "the overlay has faded out";
+    (void)scaled;
+    (void)unscaled;
+}
+
+TEST_F(PausePageTest, EscOverAnotherPageNeverPauses) {
+    // The store: Esc leaves it, as its close button does.
+    UIController::ShowPage<UIStore>(false);
+    Seconds(1.0f);
+    PressEscape();
+    Seconds(1.0f);
+    EXPECT_FALSE(UIController::GetPage<UIStore>()->IsPageDisplayed());
+    EXPECT_FALSE(Pause()->IsPageDisplayed());
+    EXPECT_FALSE(UIPause::IsPaused());
+
+    // The menu the store went back to keeps the key to itself.
+    ASSERT_TRUE(Menu()->IsPageDisplayed());
+    PressEscape();
+    EXPECT_TRUE(Menu()->IsPageDisplayed());
+    EXPECT_FALSE(UIPause::IsPaused());
+    UIController::HidePage<UIMainMenu>(true);
+
+    // An advert plays on.
+    AdsManager::SetVideoLength(3.0f);
+    AdsManager::ShowRewardBasedVideo("rewarded_test", [](bool) {});
+    StepFrame();
+    ASSERT_TRUE(AdsManager::IsShowingRewardedVideo());
+    PressEscape();
+    EXPECT_FALSE(UIPause::IsPaused());
+    EXPECT_TRUE(AdsManager::IsShowingRewardedVideo());
+}
+
+TEST_F(PausePageTest, AWindowThatLosesFocusPausesAndStaysPausedUntilResumed) {
+    UIPause::SetPauseOnFocusLoss(true);
+    world->BroadcastApplicationFocus(false);
+    EXPECT_TRUE(Pause()->IsPageDisplayed());
+    EXPECT_EQ(engine::Time::timeScale, 0.0f);
+    Seconds(0.5f);
+    world->BroadcastApplicationFocus(true);
+    EXPECT_EQ(engine::Time::timeScale, 0.0f) << "the player comes back to a paused game";
+    Tap(*Pause()->resumeButton);
+    EXPECT_FALSE(Pause()->IsPageDisplayed());
+    EXPECT_EQ(engine::Time::timeScale, 1.0f);
+
+    // Over the store the overlay cannot open; time still stops while the window is away.
+    UIController::ShowPage<UIStore>(false);
+    Seconds(1.0f);
+    world->BroadcastApplicationFocus(false);
+    EXPECT_FALSE(Pause()->IsPageDisplayed());
+    EXPECT_EQ(engine::Time::timeScale, 0.0f);
+    world->BroadcastApplicationFocus(true);
+    EXPECT_EQ(engine::Time::timeScale, 1.0f);
+}
+
+TEST_F(PausePageTest, BatchRunsIgnoreFocus) {
+    world->BroadcastApplicationFocus(false);
+    EXPECT_FALSE(Pause()->IsPageDisplayed());
+    EXPECT_EQ(engine::Time::timeScale, 1.0f);
+    world->BroadcastApplicationFocus(true);
+}
+
+TEST_F(PausePageTest, SettingsStepsAsideForItsPageAndComesBackWithTimeStillHeld) {
+    PressEscape();
+    Seconds(0.5f);
+    EXPECT_FALSE(Pause()->settingsButton->activeSelf()) << "no settings page: no dead button";
+    const float rowsApart = Pause()->quitButton->anchoredPosition().y - Pause()->resumeButton->anchoredPosition().y;
+
+    // The level selector stands in for the settings page: any page the hook opens.
+    int opened = 0;
+    UIPause::SetSettingsOpener([&] {
+        ++opened;
+        UIController::ShowPage<UILevelSelector>(false);
+    });
+    ASSERT_TRUE(Pause()->settingsButton->activeSelf());
+    EXPECT_LT(Pause()->quitButton->anchoredPosition().y - Pause()->resumeButton->anchoredPosition().y, rowsApart)
+        << "the rows make room for settings";
+    Tap(*Pause()->settingsButton->GetComponent<engine::RectTransform>());
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(CanvasOn(Pause()));
+    Seconds(1.0f);
+    PressEscape();   // belongs to the settings page
+    EXPECT_TRUE(UIPause::IsPaused());
+    EXPECT_EQ(engine::Time::timeScale, 0.0f);
+
+    UIController::HidePage<UILevelSelector>(false);
+    Seconds(0.5f);
+    EXPECT_TRUE(Pause()->IsPageDisplayed()) << "the overlay is back once settings closed";
+    EXPECT_TRUE(CanvasOn(Pause()));
+    EXPECT_FLOAT_EQ(Alpha(), 1.0f);
+    PressEscape();
+    EXPECT_FALSE(UIPause::IsPaused());
+}
+
+TEST_F(PausePageTest, QuitAsksTheApplicationToQuit) {
+    PressEscape();
+    Seconds(0.5f);
+    Tap(*Pause()->quitButton);
+    EXPECT_TRUE(engine::Application::isQuitting);
 }

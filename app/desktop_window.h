@@ -1,0 +1,50 @@
+#pragma once
+// What a desktop window does beyond the game: F11 and Alt+Enter toggle fullscreen, F12 takes a
+// screenshot into the pictures folder, and a window the player is not looking at runs slowly
+// (unfocused) or draws nothing at all (minimised). Batch runs (headless, offscreen) have none of it.
+
+#include <ctime>
+#include <string>
+
+union SDL_Event;
+
+namespace engine {
+class Renderer;
+class Window;
+}  // namespace engine
+
+namespace portivo {
+
+class DesktopWindow {
+public:
+    // Frames per second while the window has no focus: enough for the pause overlay to fade in.
+    static constexpr int UNFOCUSED_FPS = 5;
+    // Minimised: nothing is drawn; the loop only wakes for events and the game's clock.
+    static constexpr int MINIMISED_FPS = 5;
+
+    // Handles the window's own keys; true when the event was one (the game never sees it).
+    bool OnEvent(const SDL_Event& event, engine::Window& window);
+
+    // The frame cap while the player is away, or 0 while the window is in front.
+    static int AwayFrameCap(bool focused, bool minimised);
+
+    // Call after the frame is drawn and before it is presented: writes a requested screenshot
+    // and tells the player where it went (log and an on-screen notice), or why it could not.
+    void AfterDraw(engine::Renderer& renderer);
+    bool screenshotPending() const { return screenshotRequested; }
+
+    // Where F12 screenshots go: $XDG_PICTURES_DIR/portivo/ when that is set to an absolute
+    // path, else the game's data folder. Ends with '/'.
+    static std::string ScreenshotFolder();
+    // A file in FOLDER named after the local time NOW that does not exist yet
+    // ("portivo-2026-12-24-193005.png", then "-2", "-3", ...).
+    static std::string NextScreenshotPath(const std::string& folder, std::time_t now);
+    // Writes the frame on screen to the screenshot folder; the written path, or empty with the
+    // reason in ERROR.
+    static std::string SaveScreenshot(engine::Renderer& renderer, std::string& error);
+
+private:
+    bool screenshotRequested = false;
+};
+
+}  // namespace portivo
