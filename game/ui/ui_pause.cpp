@@ -103,21 +103,28 @@ void UIPause::Update() {
         SetPanelShown(true, false);
         return;
     }
-    if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) HandleEscape();
+    HandlePauseKeys();
 }
 
-void UIPause::HandleEscape() {
+void UIPause::HandlePauseKeys() {
+    using engine::Input;
+    using engine::InputAction;
     if (isPageDisplayed) {
-        ResumeButton();
+        // Esc, Start or B: Esc is both pause and back, so either press resumes.
+        if (Input::ConsumeAction(InputAction::Pause) || Input::ConsumeAction(InputAction::Back)) ResumeButton();
         return;
     }
+    if (!Input::GetActionDown(InputAction::Pause)) return;
     if (AdsManager::IsShowingRewardedVideo()) return;
     if (UIPage* other = UIController::DisplayedPageOtherThan(PageType::Of<UIPause>())) {
         // The store is a place the player went to: Esc leaves it, as its close button does.
-        if (auto* store = dynamic_cast<UIStore*>(other)) store->CloseStoreButton();
+        if (auto* store = dynamic_cast<UIStore*>(other)) {
+            Input::ConsumeAction(InputAction::Pause);
+            store->CloseStoreButton();
+        }
         return;
     }
-    TryPause();
+    if (TryPause()) Input::ConsumeAction(InputAction::Pause);
 }
 
 void UIPause::OnApplicationFocus(bool focus) {

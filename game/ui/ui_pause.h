@@ -2,8 +2,9 @@
 // The pause overlay: a dimmed harbour under a panel with resume, settings and quit. While it is
 // up game time stands still (TimePause); it animates on unscaled time so it still fades and pops.
 //
-// Esc (or the pad's pause) opens it over play and closes it again. Over another page (the store,
-// the menu, an advert) Esc does not pause: the store closes, anything else keeps the key.
+// The Pause action (Esc, the pad's Start) opens it over play; Pause or Back closes it again.
+// Over another page (the store, the menu, an advert) Esc does not pause: the store closes,
+// anything else keeps the key.
 // A window that loses focus holds time still too and, where the overlay may open, shows it, so
 // the player comes back to a paused game; batch runs never lose focus.
 //
@@ -70,7 +71,7 @@ public:
 
 private:
     bool MayOpen() const;
-    void HandleEscape();
+    void HandlePauseKeys();
     void ShowPage(bool immediately);
     void SetPanelShown(bool shown, bool immediately);
     void RefreshSettingsButton();
