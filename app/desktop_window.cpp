@@ -4,6 +4,7 @@
 #include "engine/platform/application.h"
 #include "engine/platform/window.h"
 #include "engine/render/renderer.h"
+#include "framework/localization/localization.h"
 #include "framework/ui/ui_notice.h"
 
 #include <SDL2/SDL.h>
@@ -54,15 +55,16 @@ int DesktopWindow::AwayFrameCap(bool focused, bool minimised) {
 void DesktopWindow::AfterDraw(engine::Renderer& renderer) {
     if (!screenshotRequested) return;
     screenshotRequested = false;
-    std::string error;
-    const std::string path = SaveScreenshot(renderer, error);
+    std::string errorKey, where;
+    const std::string path = SaveScreenshot(renderer, errorKey, where);
     if (path.empty()) {
-        engine::Log::ErrorF("[Screenshot]: {}", error);
-        Orvanta::UINotice::Show("Screenshot failed: " + error);
+        const std::string message = Orvanta::Localization::Format(errorKey, ForDisplay(where));
+        engine::Log::ErrorF("[Screenshot]: {}", message);
+        Orvanta::UINotice::Show(message);
         return;
     }
     engine::Log::InfoF("[Screenshot]: saved to {}", path);
-    Orvanta::UINotice::Show("Screenshot saved to " + ForDisplay(path));
+    Orvanta::UINotice::Show(Orvanta::Localization::Format("notice.screenshot_saved", ForDisplay(path)));
 }
 
 std::string DesktopWindow::ScreenshotFolder() {
@@ -87,17 +89,19 @@ std::string DesktopWindow::NextScreenshotPath(const std::string& folder, std::ti
     return path;
 }
 
-std::string DesktopWindow::SaveScreenshot(engine::Renderer& renderer, std::string& error) {
+std::string DesktopWindow::SaveScreenshot(engine::Renderer& renderer, std::string& errorKey, std::string& where) {
     const std::string folder = ScreenshotFolder();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec || !std::filesystem::is_directory(folder, ec)) {
-        error = "cannot make the folder " + ForDisplay(folder) + (ec ? " (" + ec.message() + ")" : std::string());
+        errorKey = "notice.screenshot_no_folder";
+        where = folder;
         return {};
     }
     const std::string path = NextScreenshotPath(folder, std::time(nullptr));
     if (!renderer.SaveScreenshot(path)) {
-        error = "cannot write " + ForDisplay(path);
+        errorKey = "notice.screenshot_not_written";
+        where = path;
         return {};
     }
     return path;

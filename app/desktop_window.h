@@ -39,9 +39,9 @@ public:
     // A file in FOLDER named after the local time NOW that does not exist yet
     // ("portivo-2026-12-24-193005.png", then "-2", "-3", ...).
     static std::string NextScreenshotPath(const std::string& folder, std::time_t now);
-    // Writes the frame on screen to the screenshot folder; the written path, or empty with the
-    // reason in ERROR.
-    static std::string SaveScreenshot(engine::Renderer& renderer, std::string& error);
+    // Writes the frame on screen to the screenshot folder. The written path, or empty with the
+    // string key of the reason in ERROR_KEY and the folder or file it concerns in WHERE.
+    static std::string SaveScreenshot(engine::Renderer& renderer, std::string& errorKey, std::string& where);
 
 private:
     bool screenshotRequested = false;

@@ -83,18 +83,19 @@ TEST_F(DesktopWindowTest, AScreenshotNeverOverwritesAnEarlierOne) {
 
 TEST_F(DesktopWindowTest, AFailedScreenshotSaysWhyAndWritesNothing) {
     engine::Renderer renderer;  // never started: it has no picture to give
-    std::string error;
+    std::string errorKey, where;
 
     // A file where the folder should be.
     std::ofstream(dir / "blocked") << "x";
     setenv("XDG_PICTURES_DIR", (dir / "blocked").c_str(), 1);
-    EXPECT_EQ(DesktopWindow::SaveScreenshot(renderer, error), "");
-    EXPECT_NE(error.find("cannot make the folder"), std::string::npos) << error;
+    EXPECT_EQ(DesktopWindow::SaveScreenshot(renderer, errorKey, where), "");
+    EXPECT_EQ(errorKey, "notice.screenshot_no_folder");
+    EXPECT_EQ(where, (dir / "blocked").string() + "/portivo/");
 
     setenv("XDG_PICTURES_DIR", (dir / "pictures").c_str(), 1);
-    error.clear();
-    EXPECT_EQ(DesktopWindow::SaveScreenshot(renderer, error), "");
-    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+    EXPECT_EQ(DesktopWindow::SaveScreenshot(renderer, errorKey, where), "");
+    EXPECT_EQ(errorKey, "notice.screenshot_not_written");
+    EXPECT_EQ(where.rfind((dir / "pictures" / "portivo" / "portivo-").string(), 0), 0u) << where;
     EXPECT_TRUE(fs::is_directory(dir / "pictures" / "portivo")) << "the folder is made for the next try";
     EXPECT_TRUE(fs::is_empty(dir / "pictures" / "portivo"));
 
