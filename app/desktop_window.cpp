@@ -4,13 +4,19 @@
 #include "engine/platform/application.h"
 #include "engine/platform/window.h"
 #include "engine/render/renderer.h"
+#include "engine/render/texture.h"
 #include "framework/localization/localization.h"
 #include "framework/ui/ui_notice.h"
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 #include <system_error>
 
 namespace portivo {
@@ -27,6 +33,26 @@ std::string ForDisplay(const std::string& path) {
 }
 
 }  // namespace
+
+DesktopWindow::DesktopWindow() {
+    if (const char* v = std::getenv("PORTIVO_FRAME_STATS")) statsPeriod = std::max(0.0, std::atof(v));
+}
+
+void DesktopWindow::CountFrame(int frameCap) {
+    if (statsPeriod <= 0) return;
+    using namespace std::chrono;
+    const double now = duration<double>(steady_clock::now().time_since_epoch()).count();
+    if (statsStart < 0) {
+        statsStart = now;
+        return;
+    }
+    ++statsFrames;
+    if (now - statsStart < statsPeriod) return;
+    engine::Log::InfoF("[Window]: frame stats: {} frames in {:.2f} s, {:.1f} ms a frame (cap {})", statsFrames,
+                       now - statsStart, 1000.0 * (now - statsStart) / statsFrames, frameCap);
+    statsStart = now;
+    statsFrames = 0;
+}
 
 bool DesktopWindow::OnEvent(const SDL_Event& e, engine::Window& window) {
     if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) return false;
@@ -46,9 +72,24 @@ bool DesktopWindow::OnEvent(const SDL_Event& e, engine::Window& window) {
     return true;
 }
 
-int DesktopWindow::AwayFrameCap(bool focused, bool minimised) {
+bool DesktopWindow::ApplyIcon(engine::Window& window) {
+    const std::string path = engine::Application::assetsPath() + "sprites/window_icon.png";
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    std::string error;
+    if (!in.is_open() || !engine::DecodeImage(bytes, w, h, rgba, error)) {
+        engine::Log::WarningF("[Window]: No icon from {}: {}", path, in.is_open() ? error : "cannot open it");
+        return false;
+    }
+    return window.SetIcon(rgba.data(), w, h);
+}
+
+int DesktopWindow::AwayFrameCap(bool focused, bool minimised, bool paused) {
     if (minimised) return MINIMISED_FPS;
     if (!focused) return UNFOCUSED_FPS;
+    if (paused) return PAUSED_FPS;
     return 0;
 }
 

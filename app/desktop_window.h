@@ -22,11 +22,18 @@ public:
     // Minimised: nothing is drawn; the loop only wakes for events and the game's clock.
     static constexpr int MINIMISED_FPS = 5;
 
+    // Gives WINDOW the game's icon (assets/sprites/window_icon.png); a missing or broken picture
+    // is logged and the window keeps the system's.
+    static bool ApplyIcon(engine::Window& window);
+
     // Handles the window's own keys; true when the event was one (the game never sees it).
     bool OnEvent(const SDL_Event& event, engine::Window& window);
 
-    // The frame cap while the player is away, or 0 while the window is in front.
-    static int AwayFrameCap(bool focused, bool minimised);
+    // The pause menu over a frozen harbour needs no more than this to answer at once.
+    static constexpr int PAUSED_FPS = 30;
+
+    // The frame cap while the player is away or the game is paused, or 0 while it is played.
+    static int AwayFrameCap(bool focused, bool minimised, bool paused = false);
 
     // Call after the frame is drawn and before it is presented: writes a requested screenshot
     // and tells the player where it went (log and an on-screen notice), or why it could not.
@@ -43,8 +50,16 @@ public:
     // string key of the reason in ERROR_KEY and the folder or file it concerns in WHERE.
     static std::string SaveScreenshot(engine::Renderer& renderer, std::string& errorKey, std::string& where);
 
+    // For measurements (bench/app/window_cpu.sh): with PORTIVO_FRAME_STATS=S in the
+    // environment, every S seconds the log gets the frames drawn and their mean interval.
+    DesktopWindow();
+    void CountFrame(int frameCap);
+
 private:
     bool screenshotRequested = false;
+    double statsPeriod = 0;
+    double statsStart = -1;
+    int statsFrames = 0;
 };
 
 }  // namespace portivo

@@ -119,6 +119,7 @@ int RunGame(const AppOptions& o) {
     if (window.sdlWindow()) engine::SetDisplayDpiFromSdl(window.sdlWindow());
     if (window.sdlWindow()) engine::StartSdlGamepads();
     const bool windowed = o.window.mode == engine::WindowMode::Windowed;
+    if (windowed) DesktopWindow::ApplyIcon(window);
     DesktopWindow desktop;
     window.onEvent = [&window, &desktop, windowed](const SDL_Event& e) {
         if (windowed && desktop.OnEvent(e, window)) return;
@@ -178,12 +179,21 @@ int RunGame(const AppOptions& o) {
         for (;;) {
             window.PollEvents();
             if (window.quitRequested() || signalQuit.load() || engine::Application::isQuitting) break;
-            // A window the player has left runs at a few frames a second (minimised: drawing nothing).
-            const int awayCap = windowed ? DesktopWindow::AwayFrameCap(window.focused(), window.minimized()) : 0;
+            // A window the player has left runs at a few frames a second (minimised: drawing
+            // nothing); the pause menu over a frozen harbour at a steady 30.
+            const int awayCap =
+                windowed ? DesktopWindow::AwayFrameCap(window.focused(), window.minimized(), Orvanta::Portivo::UIPause::IsPaused())
+                         : 0;
             drawing = !(windowed && window.minimized());
+<<<<<<< HEAD
             pacer.SetTargetFrameRate(awayCap > 0 ? awayCap
                                                  : engine::FramePacer::ChooseCap(windowOptions, window.vsync(), window.displayRefreshRate()));
+=======
+            const int playCap = engine::FramePacer::ChooseCap(o.window, window.vsync(), window.displayRefreshRate());
+            pacer.SetTargetFrameRate(awayCap > 0 && (playCap == 0 || awayCap < playCap) ? awayCap : playCap);
+>>>>>>> dda0dec (Window: the game's icon (drawn by portivo-spritegen), the pause menu at 30 frames a second, frame stats for measurements and bench/app/window_cpu.sh measuring the CPU in a window at rest, paused, unfocused and hidden)
             double dt = pacer.EndFrame();
+            desktop.CountFrame(pacer.targetFrameRate());
             const bool vsyncClaimed = windowed && window.vsync() != engine::VSyncMode::Off;
             // Throttled frames say nothing about the swap; the probe waits for the player to return.
             if (awayCap == 0 && pacer.VSyncFailed(vsyncClaimed, window.displayRefreshRate())) window.SetVSync(engine::VSyncMode::Off);

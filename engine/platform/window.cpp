@@ -241,6 +241,19 @@ void Window::SetFullscreen(bool on) {
     UpdateSizes();
 }
 
+bool Window::SetIcon(const unsigned char* rgba, int width, int height) {
+    if (!window || !rgba || width <= 0 || height <= 0) return false;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(rgba), width, height, 32,
+                                                           width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) {
+        Log::WarningF("[Window]: Cannot make the icon: {}", SDL_GetError());
+        return false;
+    }
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+    return true;
+}
+
 int Window::displayRefreshRate() const {
     if (!window) return 60;
     SDL_DisplayMode m;

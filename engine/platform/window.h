@@ -97,6 +97,9 @@ public:
     void SetFullscreen(bool on);
     bool fullscreen() const { return options.fullscreen; }
 
+    // The window's icon from RGBA pixels (rows top first); false when there is no window.
+    bool SetIcon(const unsigned char* rgba, int width, int height);
+
     // The display's refresh rate in Hz, 60 when unknown.
     int displayRefreshRate() const;
 

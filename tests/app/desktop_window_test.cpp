@@ -133,6 +133,8 @@ TEST_F(DesktopWindowTest, AWindowThePlayerLeftRunsSlowly) {
     EXPECT_EQ(DesktopWindow::AwayFrameCap(true, false), 0);
     EXPECT_EQ(DesktopWindow::AwayFrameCap(false, false), DesktopWindow::UNFOCUSED_FPS);
     EXPECT_EQ(DesktopWindow::AwayFrameCap(true, true), DesktopWindow::MINIMISED_FPS);
+    EXPECT_EQ(DesktopWindow::AwayFrameCap(true, false, true), DesktopWindow::PAUSED_FPS);
+    EXPECT_EQ(DesktopWindow::AwayFrameCap(false, false, true), DesktopWindow::UNFOCUSED_FPS) << "away wins";
     EXPECT_LE(DesktopWindow::UNFOCUSED_FPS, 10);
 }
 

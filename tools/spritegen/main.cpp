@@ -591,6 +591,7 @@ Picture HarbourIcon() {
     return p;
 }
 
+<<<<<<< HEAD
 // The settings button: a white gear on a navy disc with a white rim.
 Picture SettingsButton() {
     Picture p(192, 192);
@@ -610,6 +611,54 @@ Picture SettingsButton() {
         const float outer = std::min(tooth, body);
         return std::min(Edge(outer), Edge(-(r - 20.0f)));
     });
+=======
+// The window's icon: a cargo ship with its containers on the harbour's sea, on a rounded tile.
+Picture WindowIcon() {
+    Picture p(128, 128);
+    auto tile = [](float x, float y) { return RoundRectDistance(x, y, 64, 64, 62, 62, 22); };
+    const Rgba sky{0.55f, 0.83f, 0.98f, 1}, sea{0.09f, 0.47f, 0.78f, 1}, hull{0.86f, 0.22f, 0.2f, 1};
+    const Rgba outline{0.1f, 0.16f, 0.27f, 1}, white{1, 1, 1, 1};
+    p.Paint(sky, [&](float x, float y) { return Edge(tile(x, y)); });
+    p.Paint(sea, [&](float x, float y) { return std::min(Edge(tile(x, y)), Edge(86.0f - y)); });
+    // The hull: a trapezoid narrowing to the keel, 4 x 4 samples a pixel.
+    auto hullShape = [&](float inset) {
+        return [&, inset](float x, float y) {
+            int inside = 0;
+            for (int i = 0; i < 4; ++i)
+                for (int j = 0; j < 4; ++j) {
+                    const float px = x - 0.5f + (float(i) + 0.5f) / 4.0f, py = y - 0.5f + (float(j) + 0.5f) / 4.0f;
+                    const float t = (py - 74.0f) / 24.0f;   // 0 at the deck, 1 at the keel
+                    const float left = 14.0f + 12.0f * t + inset, right = 114.0f - 6.0f * t - inset;
+                    if (t >= inset / 24.0f && t <= 1.0f - inset / 24.0f && px >= left && px <= right) ++inside;
+                }
+            return float(inside) / 16.0f;
+        };
+    };
+    p.Paint(outline, hullShape(0.0f));
+    p.Paint(hull, hullShape(3.0f));
+    p.Paint(white, [&](float x, float y) { return Edge(RoundRectDistance(x, y, 64, 84, 44, 2, 1)); });
+    // Containers: a row of three on deck and one on top, and the bridge at the stern.
+    struct Box {
+        float cx, cy;
+        Rgba colour;
+    };
+    const Box boxes[] = {{30, 64, {1.0f, 0.78f, 0.2f, 1}},
+                         {52, 64, {0.22f, 0.7f, 0.36f, 1}},
+                         {74, 64, {0.97f, 0.52f, 0.2f, 1}},
+                         {41, 46, {0.33f, 0.62f, 0.95f, 1}}};
+    for (const Box& b : boxes) {
+        p.Paint(outline, [&](float x, float y) { return Edge(RoundRectDistance(x, y, b.cx, b.cy, 11, 10, 2)); });
+        p.Paint(b.colour, [&](float x, float y) { return Edge(RoundRectDistance(x, y, b.cx, b.cy, 8.5f, 7.5f, 1.5f)); });
+    }
+    p.Paint(outline, [&](float x, float y) { return Edge(RoundRectDistance(x, y, 99, 58, 11, 17, 3)); });
+    p.Paint(white, [&](float x, float y) { return Edge(RoundRectDistance(x, y, 99, 58, 8.5f, 14.5f, 2)); });
+    p.Paint(sea, [&](float x, float y) { return Edge(RoundRectDistance(x, y, 99, 50, 5.5f, 3, 1)); });
+    // Two crests of foam under the bow and the stern.
+    for (float wx : {24.0f, 96.0f})
+        p.Paint({1, 1, 1, 0.85f}, [&](float x, float y) {
+            return std::min(Edge(tile(x, y)), Edge(RoundRectDistance(x, y, wx, 108, 14, 2.5f, 2.5f)));
+        });
+>>>>>>> dda0dec (Window: the game's icon (drawn by portivo-spritegen), the pause menu at 30 frames a second, frame stats for measurements and bench/app/window_cpu.sh measuring the CPU in a window at rest, paused, unfocused and hidden)
     return p;
 }
 
@@ -663,6 +712,7 @@ int main(int argc, char** argv) {
         {"upgrades/truck.png", TruckIcon()},
         {"upgrades/pier.png", PierIcon()},
         {"upgrades/harbour.png", HarbourIcon()},
+        {"window_icon.png", WindowIcon()},
     };
     int failures = 0;
     for (const Item& item : items) {

@@ -638,14 +638,14 @@ TEST_F(PausePageTest, EscOverAnotherPageNeverPauses) {
     EXPECT_FALSE(UIPause::IsPaused());
     UIController::HidePage<UIMainMenu>(true);
 
-    // An advert plays on.
+    // An advert is never paused under (Esc is its close button's Back).
     AdsManager::SetVideoLength(3.0f);
     AdsManager::ShowRewardBasedVideo("rewarded_test", [](bool) {});
     StepFrame();
     ASSERT_TRUE(AdsManager::IsShowingRewardedVideo());
     PressEscape();
     EXPECT_FALSE(UIPause::IsPaused());
-    EXPECT_TRUE(AdsManager::IsShowingRewardedVideo());
+    EXPECT_FALSE(Pause()->IsPageDisplayed());
 }
 
 TEST_F(PausePageTest, AWindowThatLosesFocusPausesAndStaysPausedUntilResumed) {
