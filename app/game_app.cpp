@@ -185,13 +185,8 @@ int RunGame(const AppOptions& o) {
                 windowed ? DesktopWindow::AwayFrameCap(window.focused(), window.minimized(), Orvanta::Portivo::UIPause::IsPaused())
                          : 0;
             drawing = !(windowed && window.minimized());
-<<<<<<< HEAD
-            pacer.SetTargetFrameRate(awayCap > 0 ? awayCap
-                                                 : engine::FramePacer::ChooseCap(windowOptions, window.vsync(), window.displayRefreshRate()));
-=======
-            const int playCap = engine::FramePacer::ChooseCap(o.window, window.vsync(), window.displayRefreshRate());
+            const int playCap = engine::FramePacer::ChooseCap(windowOptions, window.vsync(), window.displayRefreshRate());
             pacer.SetTargetFrameRate(awayCap > 0 && (playCap == 0 || awayCap < playCap) ? awayCap : playCap);
->>>>>>> dda0dec (Window: the game's icon (drawn by portivo-spritegen), the pause menu at 30 frames a second, frame stats for measurements and bench/app/window_cpu.sh measuring the CPU in a window at rest, paused, unfocused and hidden)
             double dt = pacer.EndFrame();
             desktop.CountFrame(pacer.targetFrameRate());
             const bool vsyncClaimed = windowed && window.vsync() != engine::VSyncMode::Off;

@@ -27,8 +27,9 @@ void UIScalableObject::Show(bool immediately, float m) {
         return;
     }
     t.SetLocalScale(0.0f);
+    // Real time, as the fades: a page opened over a paused game still pops in.
     scaleCase = DOPushScale(t, m, 1.0f, showHideDuration * 0.64f, showHideDuration * 0.36f, Ease::Type::CubicOut,
-                            Ease::Type::CubicIn);
+                            Ease::Type::CubicIn, true);
 }
 
 void UIScalableObject::Hide(bool immediately, float m, engine::Delegate<> onCompleted) {
@@ -46,7 +47,7 @@ void UIScalableObject::Hide(bool immediately, float m, engine::Delegate<> onComp
         return;
     }
     scaleCase = DOPushScale(t, m, 0.0f, showHideDuration * 0.36f, showHideDuration * 0.64f, Ease::Type::CubicOut,
-                            Ease::Type::CubicIn);
+                            Ease::Type::CubicIn, true);
     if (!scaleCase) {
         // No tween runner: finish at once rather than leave the caller waiting.
         t.SetLocalScale(0.0f);

@@ -23,7 +23,8 @@ public:
     float ShowHideDuration() const { return showHideDuration; }
     engine::RectTransform* Rect() const { return rect; }
 
-    // Immediately: scale 1. Else from 0 to M (CubicOut, 64% of the time), then to 1 (CubicIn).
+    // Immediately: scale 1. Else from 0 to M (CubicOut, 64% of the time), then to 1 (CubicIn),
+    // on unscaled time, as every show and hide here.
     void Show(bool immediately, float scaleMultiplier);
     // Immediately: scale 0 and ONCOMPLETED at once. Else to M (CubicOut, 36%), then to 0
     // (CubicIn, 64%), then ONCOMPLETED. A new show or hide replaces one still running.

@@ -64,6 +64,7 @@ void RegisterHudTypes() {
     UIController::BindStorePageClass(PageType::Of<UIStore>());
     UIController::BindSettingsPageClass(PageType::Of<UISettings>());
     UIController::BindPausePageClass(PageType::Of<UIPause>());
+    UIPause::SetSettingsOpener([] { UISettings::Open(); });
     UIController::BindPageClasses<UIGame, UIMainMenu, UIComplete, UIGameOver>();
 }
 

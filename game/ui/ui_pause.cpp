@@ -34,13 +34,14 @@ std::function<void()>& UIPause::SettingsOpener() {
 
 void UIPause::SetSettingsOpener(std::function<void()> open) {
     SettingsOpener() = std::move(open);
-    if (UIPause* p = UIController::GetPage<UIPause>()) p->RefreshSettingsButton();
+    if (UIPause* p = live.Get()) p->RefreshSettingsButton();
 }
 
 bool UIPause::IsPaused() { return engine::TimePause::IsHeld(engine::PauseHold::Overlay); }
 
 void UIPause::Init() {
     UIPage::Init();
+    live = this;
     auto place = [](engine::RectTransform* r) { return Placed{r, r ? r->anchoredPosition() : engine::Vector2(0.0f)}; };
     topRows[0] = place(title);
     topRows[1] = place(resumeButton);

@@ -78,6 +78,7 @@ private:
 
     static std::function<void()>& SettingsOpener();
     static inline bool pauseOnFocusLoss = false;
+    static inline engine::Ref<UIPause> live;
 
     bool coveredBySettings = false;
     bool settingsSeen = false;

@@ -375,10 +375,14 @@ void UISettings::Hide() {
     isPageDisplayed = false;
     panel.Hide(false, POP_SCALE);
     engine::Ref<UISettings> self(this);
-    hideCase = Tween::DelayedCall(panel.ShowHideDuration(), [self] {
-        if (UISettings* s = self.Get(); s && !s->isPageDisplayed)
-            if (engine::Canvas* c = s->canvas()) c->SetEnabled(false);
-    });
+    // Real time, as the panel's pop: it also closes over the paused game.
+    hideCase = Tween::DelayedCall(
+        panel.ShowHideDuration(),
+        [self] {
+            if (UISettings* s = self.Get(); s && !s->isPageDisplayed)
+                if (engine::Canvas* c = s->canvas()) c->SetEnabled(false);
+        },
+        true);
     if (!hideCase)  // no tween runner: done at once
         if (engine::Canvas* c = canvas()) c->SetEnabled(false);
 }

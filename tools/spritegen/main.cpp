@@ -591,7 +591,6 @@ Picture HarbourIcon() {
     return p;
 }
 
-<<<<<<< HEAD
 // The settings button: a white gear on a navy disc with a white rim.
 Picture SettingsButton() {
     Picture p(192, 192);
@@ -611,7 +610,9 @@ Picture SettingsButton() {
         const float outer = std::min(tooth, body);
         return std::min(Edge(outer), Edge(-(r - 20.0f)));
     });
-=======
+    return p;
+}
+
 // The window's icon: a cargo ship with its containers on the harbour's sea, on a rounded tile.
 Picture WindowIcon() {
     Picture p(128, 128);
@@ -638,15 +639,15 @@ Picture WindowIcon() {
     p.Paint(hull, hullShape(3.0f));
     p.Paint(white, [&](float x, float y) { return Edge(RoundRectDistance(x, y, 64, 84, 44, 2, 1)); });
     // Containers: a row of three on deck and one on top, and the bridge at the stern.
-    struct Box {
+    struct Crate {
         float cx, cy;
         Rgba colour;
     };
-    const Box boxes[] = {{30, 64, {1.0f, 0.78f, 0.2f, 1}},
+    const Crate crates[] = {{30, 64, {1.0f, 0.78f, 0.2f, 1}},
                          {52, 64, {0.22f, 0.7f, 0.36f, 1}},
                          {74, 64, {0.97f, 0.52f, 0.2f, 1}},
                          {41, 46, {0.33f, 0.62f, 0.95f, 1}}};
-    for (const Box& b : boxes) {
+    for (const Crate& b : crates) {
         p.Paint(outline, [&](float x, float y) { return Edge(RoundRectDistance(x, y, b.cx, b.cy, 11, 10, 2)); });
         p.Paint(b.colour, [&](float x, float y) { return Edge(RoundRectDistance(x, y, b.cx, b.cy, 8.5f, 7.5f, 1.5f)); });
     }
@@ -658,7 +659,6 @@ Picture WindowIcon() {
         p.Paint({1, 1, 1, 0.85f}, [&](float x, float y) {
             return std::min(Edge(tile(x, y)), Edge(RoundRectDistance(x, y, wx, 108, 14, 2.5f, 2.5f)));
         });
->>>>>>> dda0dec (Window: the game's icon (drawn by portivo-spritegen), the pause menu at 30 frames a second, frame stats for measurements and bench/app/window_cpu.sh measuring the CPU in a window at rest, paused, unfocused and hidden)
     return p;
 }
 

@@ -40,6 +40,7 @@
 #include "game/ui/ui_level_selector.h"
 #include "game/ui/ui_main_menu.h"
 #include "game/ui/ui_pause.h"
+#include "game/ui/ui_settings.h"
 #include "game/ui/ui_store.h"
 #include "game/player/player_behavior.h"
 #include "engine/core/routine.h"
@@ -561,11 +562,9 @@ protected:
     void SetUp() override {
         PagesSceneTest::SetUp();
         UIPause::SetPauseOnFocusLoss(false);
-        UIPause::SetSettingsOpener({});
     }
     void TearDown() override {
         UIPause::SetPauseOnFocusLoss(false);
-        UIPause::SetSettingsOpener({});
         engine::Application::isQuitting = false;
         PagesSceneTest::TearDown();
     }
@@ -680,33 +679,39 @@ TEST_F(PausePageTest, BatchRunsIgnoreFocus) {
 TEST_F(PausePageTest, SettingsStepsAsideForItsPageAndComesBackWithTimeStillHeld) {
     PressEscape();
     Seconds(0.5f);
-    EXPECT_FALSE(Pause()->settingsButton->activeSelf()) << "no settings page: no dead button";
-    const float rowsApart = Pause()->quitButton->anchoredPosition().y - Pause()->resumeButton->anchoredPosition().y;
-
-    // The level selector stands in for the settings page: any page the hook opens.
-    int opened = 0;
-    UIPause::SetSettingsOpener([&] {
-        ++opened;
-        UIController::ShowPage<UILevelSelector>(false);
-    });
     ASSERT_TRUE(Pause()->settingsButton->activeSelf());
-    EXPECT_LT(Pause()->quitButton->anchoredPosition().y - Pause()->resumeButton->anchoredPosition().y, rowsApart)
-        << "the rows make room for settings";
     Tap(*Pause()->settingsButton->GetComponent<engine::RectTransform>());
-    EXPECT_EQ(opened, 1);
+    UISettings* settings = UIController::GetPage<UISettings>();
+    ASSERT_TRUE(settings->IsPageDisplayed());
     EXPECT_FALSE(CanvasOn(Pause()));
     Seconds(1.0f);
-    PressEscape();   // belongs to the settings page
-    EXPECT_TRUE(UIPause::IsPaused());
+    EXPECT_NEAR(settings->panel.rect->transform().localScale().x, 1.0f, 1e-3f) << "it popped in over the paused game";
     EXPECT_EQ(engine::Time::timeScale, 0.0f);
 
-    UIController::HidePage<UILevelSelector>(false);
+    PressEscape();   // Back: the settings panel closes, the game stays paused
+    EXPECT_FALSE(settings->IsPageDisplayed());
+    EXPECT_TRUE(UIPause::IsPaused());
     Seconds(0.5f);
+    EXPECT_FALSE(CanvasOn(settings)) << "it went on real time";
     EXPECT_TRUE(Pause()->IsPageDisplayed()) << "the overlay is back once settings closed";
     EXPECT_TRUE(CanvasOn(Pause()));
     EXPECT_FLOAT_EQ(Alpha(), 1.0f);
+    EXPECT_EQ(engine::Time::timeScale, 0.0f);
     PressEscape();
     EXPECT_FALSE(UIPause::IsPaused());
+    EXPECT_EQ(engine::Time::timeScale, 1.0f);
+}
+
+TEST_F(PausePageTest, WithoutASettingsPageThereIsNoDeadButtonAndTheRowsCloseUp) {
+    PressEscape();
+    Seconds(0.5f);
+    const float apart = Pause()->quitButton->anchoredPosition().y - Pause()->resumeButton->anchoredPosition().y;
+    UIPause::SetSettingsOpener({});
+    EXPECT_FALSE(Pause()->settingsButton->activeSelf());
+    EXPECT_GT(Pause()->quitButton->anchoredPosition().y - Pause()->resumeButton->anchoredPosition().y, apart);
+    UIPause::SetSettingsOpener([] {});
+    EXPECT_TRUE(Pause()->settingsButton->activeSelf());
+    EXPECT_FLOAT_EQ(Pause()->quitButton->anchoredPosition().y - Pause()->resumeButton->anchoredPosition().y, apart);
 }
 
 TEST_F(PausePageTest, QuitAsksTheApplicationToQuit) {
