@@ -15,7 +15,9 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -109,6 +111,43 @@ TEST_F(ShippedTablesTest, EveryKeyTheGameUsesIsInTheEnglishTable) {
     }
     EXPECT_GT(used.size(), 20u);
     for (const auto& k : used) EXPECT_TRUE(english.count(k)) << "unknown key " << k;
+}
+
+// A word a player reads in an authored Text or TextMesh comes from the tables: it carries a
+// text key, or it is one the code rewrites from a key when it shows it.
+TEST_F(ShippedTablesTest, AuthoredTextsThatPlayersReadCarryAKey) {
+    const std::set<std::string> notKeyed = {
+        "PORTIVO",     "HARBOUR TYCOON",  // names, the same in every language
+        "LEVEL 1",     "30s",
+        "Reward in 5", "GET\n300",  // rewritten by code from a key
+        "Hats",        "Colours",   // the store tabs' names, by tabNameKey
+    };
+    std::vector<std::string> faults;
+    std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& node,
+                                                                              const std::string& where) {
+        if (node.is_array())
+            for (const auto& n : node) walk(n, where);
+        if (!node.is_object()) return;
+        const auto type = node.find("type");
+        const auto fields = node.find("fields");
+        if (type != node.end() && type->is_string() && (*type == "Text" || *type == "TextMesh") && fields != node.end() &&
+            fields->is_object()) {
+            const std::string text = fields->value("text", "");
+            const bool words =
+                std::any_of(text.begin(), text.end(), [](char c) { return std::isalpha(uint8_t(c)) || c < 0; });
+            if (words && !fields->contains("textKey") && !notKeyed.count(text))
+                faults.push_back(where + ": \"" + text + "\"");
+        }
+        for (const auto& [k, v] : node.items()) walk(v, where);
+    };
+    for (const auto& e : fs::recursive_directory_iterator(PORTIVO_ASSETS_DIR)) {
+        if (e.path().extension() != ".json" || e.path().parent_path().filename() == "lang") continue;
+        walk(nlohmann::json::parse(ReadFile(e.path()), nullptr, false),
+             e.path().lexically_relative(PORTIVO_ASSETS_DIR).string());
+    }
+    std::string all;
+    for (const auto& f : faults) all += f + "\n";
+    EXPECT_TRUE(faults.empty()) << "texts without a \"textKey\" (add one and its line to assets/lang/*.json):\n" << all;
 }
 
 // Money keeps the game's short format; only the decimal separator is the language's.
