@@ -121,6 +121,7 @@ TEST_F(ShippedTablesTest, AuthoredTextsThatPlayersReadCarryAKey) {
         "LEVEL 1",     "30s",
         "Reward in 5", "GET\n300",  // rewritten by code from a key
         "Hats",        "Colours",   // the store tabs' names, by tabNameKey
+        "Setting",     "ON",        // settings rows: their code writes the row's keyed words
     };
     std::vector<std::string> faults;
     std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& node,
