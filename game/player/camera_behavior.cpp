@@ -3,10 +3,14 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
+#include "engine/render/light.h"
 #include "framework/tween/tween.h"
 #include "framework/tween/tween_extensions.h"
 #include "game/player/floating_joystick.h"
 #include "game/player/player_behavior.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace Orvanta::Portivo {
 
@@ -41,7 +45,8 @@ void CameraBehavior::Reflect(engine::TypeBuilder<CameraBehavior>& t) {
         .Field("isFollowing", &CameraBehavior::isFollowing)
         .Field("cameraPresets", &CameraBehavior::cameraPresets)
         .Field("focusCameraPosition", &CameraBehavior::focusCameraPosition)
-        .Field("focusMultiplier", &CameraBehavior::focusMultiplier);
+        .Field("focusMultiplier", &CameraBehavior::focusMultiplier)
+        .Field("visibleWidth", &CameraBehavior::visibleWidth);
 }
 
 // ---- static ----
@@ -101,9 +106,42 @@ void CameraBehavior::LateUpdate() {
     // A character made after the camera started is picked up once it exists.
     if (!targetObject) SetTarget(PlayerBehavior::PlayerTransform());
     if (!targetObject) return;
+    Fit();
     const float yaw = transform().eulerAngles().y;
-    const Vector3 p = target->position() + engine::math::AngleAxis(yaw, engine::math::Up) * offsert;
+    const Vector3 p = target->position() + engine::math::AngleAxis(yaw, engine::math::Up) * (offsert * fitScale);
     transform().SetPosition(p + (focusCameraPosition - p) * focusMultiplier);
+}
+
+void CameraBehavior::Fit() {
+    engine::Camera* cam = cameraComponent.Get();
+    float scale = 1.0f;
+    if (cam && visibleWidth > 0.0f) {
+        const float yaw = transform().eulerAngles().y;
+        const Vector3 toCamera = engine::math::AngleAxis(yaw, engine::math::Up) * offsert;
+        // How deep in the view the target lies, and how wide the screen is there.
+        const float depth = -glm::dot(toCamera, transform().forward());
+        const float halfWidth = depth * std::tan(glm::radians(cam->fieldOfView) * 0.5f) * cam->aspect();
+        if (halfWidth > 0.01f) scale = std::max(1.0f, visibleWidth * 0.5f / halfWidth);
+    }
+    // Fog and shadows reach as far past the target as on a wide screen. A value someone else set
+    // since the last fit is taken as the new base.
+    if (cam) {
+        if (fitAspect == 0.0f || cam->fogStart != baseFogStart * fitScale || cam->fogEnd != baseFogEnd * fitScale) {
+            baseFogStart = cam->fogStart;
+            baseFogEnd = cam->fogEnd;
+        }
+        cam->fogStart = baseFogStart * scale;
+        cam->fogEnd = baseFogEnd * scale;
+    }
+    engine::Light* light = engine::Light::main();
+    if (light) {
+        if (light != fitLight.Get() || light->shadowDistance != baseShadowDistance * fitScale)
+            baseShadowDistance = light->shadowDistance;
+        light->shadowDistance = baseShadowDistance * scale;
+        fitLight = light;
+    }
+    fitScale = scale;
+    fitAspect = cam ? cam->aspect() : 1.0f;
 }
 
 // ---- shows ----

@@ -23,6 +23,7 @@
 namespace engine {
 class Camera;
 class GameObject;
+class Light;
 class Transform;
 }  // namespace engine
 
@@ -44,6 +45,10 @@ public:
     std::vector<engine::Vector3> cameraPresets;     // Euler angles of the preset views
     engine::Vector3 focusCameraPosition{0.0f};
     float focusMultiplier = 0.0f;                   // 0: no pull toward focusCameraPosition
+    // The width of harbour (metres, across the screen at the target) that every screen shape
+    // shows: a screen too narrow for it at the offset's length sees it from farther back, along
+    // the same line of sight. 0: the offset as it stands on every screen.
+    float visibleWidth = 0.0f;
 
     // ---- static (the live camera) ----
     static CameraBehavior* Instance() { return instance.Get(); }
@@ -64,6 +69,8 @@ public:
     static void NextPreset();
 
     int PresetId() const { return presetId; }
+    // How far the offset is stretched for the current screen (1 on a screen wide enough).
+    float FitScale() const { return fitScale; }
 
     void Awake() override;
     void Start() override;
@@ -96,6 +103,9 @@ private:
     void FlyBack(float duration, Callback endCallback);
     void EndShow(const Callback& endCallback);
     void SetTarget(engine::Transform* t);
+    // Stretches the offset for the screen's shape, and the fog and the shadows' reach with it,
+    // so that a narrow screen sees the same harbour as a wide one and it looks the same.
+    void Fit();
 
     static engine::Ref<CameraBehavior> instance;
     static bool isAvailable;
@@ -108,6 +118,10 @@ private:
     TweenHandle presetCase;
     TweenHandle showCase;
     int presetId = 0;
+    float fitScale = 1.0f;
+    float fitAspect = 0.0f;   // the screen shape fitScale was worked out for
+    float baseFogStart = 0.0f, baseFogEnd = 0.0f, baseShadowDistance = 0.0f;
+    engine::Ref<engine::Light> fitLight;
     PierCameraLink pierCamera;
 };
 
