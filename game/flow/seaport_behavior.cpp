@@ -20,7 +20,9 @@ namespace Orvanta::Portivo {
 void SeaportBehavior::Reflect(engine::TypeBuilder<SeaportBehavior>& t) {
     t.Field("purchasePoint", &SeaportBehavior::purchasePoint)
         .Field("moneyData", &SeaportBehavior::moneyData)
-        .Field("nextLevelZone", &SeaportBehavior::nextLevelZone);
+        .Field("nextLevelZone", &SeaportBehavior::nextLevelZone)
+        .Field("quayStart", &SeaportBehavior::quayStart)
+        .Field("quayEnd", &SeaportBehavior::quayEnd);
 }
 
 void SeaportBehavior::Awake() {
@@ -98,8 +100,21 @@ void SeaportBehavior::Init(int number, UpgradeType type) {
         piers.push_back(std::move(entry));
         if (i == level + 1) MoveZoneTo(i);
     }
+    PlaceQuayEnds();
 
     if (purchasePoint) purchasePoint->Init();
+}
+
+void SeaportBehavior::PlaceQuayEnds() {
+    const float last = PIER_SPACING * static_cast<float>(std::max(PiersCount() - 1, 0));
+    if (quayStart) {
+        quayStart->SetPosition({0.0f, 0.0f, 0.0f});
+        quayStart->gameObject().SetActive(PiersCount() > 0);
+    }
+    if (quayEnd) {
+        quayEnd->SetPosition({0.0f, 0.0f, last});
+        quayEnd->gameObject().SetActive(PiersCount() > 0);
+    }
 }
 
 void SeaportBehavior::SpawnPiers(bool tutorialInit) {

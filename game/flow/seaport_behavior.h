@@ -47,6 +47,10 @@ public:
     UpgradePurchaseZoneBehavior* purchasePoint = nullptr;  // sells the piers
     std::vector<MoneyStackData*> moneyData;                // money stack layout per pier index
     NextLevelZone* nextLevelZone = nullptr;                // may be absent
+    // The quay's two ends, built around a pier's origin: set at the first and at the last pier
+    // of each level. Either may be absent.
+    engine::Transform* quayStart = nullptr;
+    engine::Transform* quayEnd = nullptr;
 
     UpgradePurchaseZoneBehavior* PurchasePoint() const { return purchasePoint; }
     LevelProgressUpgrade* ProgressUpgrade() const { return progressUpgrade; }
@@ -99,6 +103,7 @@ private:
     // Shows the next-level zone when pier openIndex is the last one and a next level exists.
     void OfferNextLevel(int openIndex, bool immediately);
     void MoveZoneTo(int pierIndex);
+    void PlaceQuayEnds();
 
     UpgradeType progressUpgradeType = UpgradeType::GameProgress;
     LevelProgressUpgrade* progressUpgrade = nullptr;
