@@ -73,6 +73,13 @@ void TutorialArrowBehavior::Place(const engine::Camera& camera, float deltaTime)
         lift += (wanted - lift) * std::min(1.0f, liftSpeed * std::max(0.0f, deltaTime));
     }
     tip = top + Vector3(0.0f, lift + screenGap * metresPerShare, 0.0f);
+    // Seen in perspective a rise leans away from the screen's middle: slide the tip sideways so
+    // that it stands straight over the target on screen.
+    const Vector3 right = eye.right();
+    const float topDepth = glm::dot(top - eye.position(), eye.forward());
+    const float tipDepth = glm::dot(tip - eye.position(), eye.forward());
+    if (topDepth > 0.01f)
+        tip += right * (glm::dot(top - eye.position(), right) / topDepth * tipDepth - glm::dot(tip - eye.position(), right));
 
     // The tutorial scales this object from 0 to 1 to show and hide the arrow; the model keeps
     // its place meanwhile and shrinks with it.

@@ -2,6 +2,7 @@
 // timings at 20 units per second, callback order, the hidden joystick and IsAvailable.
 #include "engine/core/math.h"
 #include "engine/core/time.h"
+#include "engine/render/light.h"
 #include "game/player/camera_behavior.h"
 #include "tests/game/player/player_fixture.h"
 
@@ -175,6 +176,52 @@ TEST_F(CameraTest, NextPresetTurnsTheCameraToEachPresetInTurn) {
         const auto want = engine::math::Euler(cam->cameraPresets[static_cast<size_t>(expected)]);
         EXPECT_NEAR(std::fabs(glm::dot(cameraObject->transform().rotation(), want)), 1.0f, 1e-4f) << expected;
     }
+}
+
+TEST_F(CameraTest, ANarrowScreenSeesTheSameWidthFromFartherBackWithFogAndShadowsReachingAsFar) {
+    auto* light = GameObject::Create("Sun")->AddComponent<engine::Light>();
+    light->shadowDistance = 70.0f;
+    auto* camera = cameraObject->GetComponent<engine::Camera>();
+    camera->fogStart = 60.0f;
+    camera->fogEnd = 220.0f;
+    cam->visibleWidth = 40.0f;
+    const int savedW = engine::Screen::width, savedH = engine::Screen::height;
+    struct Case {
+        int width, height;
+        bool stretched;
+    } cases[] = {{1280, 720, false}, {720, 1560, true}, {2560, 1080, false}, {1280, 720, false}};
+    for (const Case& c : cases) {
+        engine::Screen::width = c.width;
+        engine::Screen::height = c.height;
+        Step();
+        const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height);
+        const float k = cam->FitScale();
+        EXPECT_EQ(k > 1.001f, c.stretched) << what;
+        // Along the same line of sight, farther back.
+        EXPECT_NEAR(glm::length(CameraPos() - (PlayerPos() + Vector3(0, 25, -20) * k)), 0.0f, 1e-3f) << what;
+        EXPECT_NEAR(camera->fogStart, 60.0f * k, 1e-3f) << what;
+        EXPECT_NEAR(camera->fogEnd, 220.0f * k, 1e-3f) << what;
+        EXPECT_NEAR(light->shadowDistance, 70.0f * k, 1e-3f) << what;
+        if (c.stretched) {
+            // The screen's edges cut the ground at the character's depth 20 m either side.
+            EXPECT_NEAR(camera->WorldToViewportPoint(PlayerPos() + Vector3(-20, 0, 0)).x, 0.0f, 0.01f) << what;
+            EXPECT_NEAR(camera->WorldToViewportPoint(PlayerPos() + Vector3(20, 0, 0)).x, 1.0f, 0.01f) << what;
+        }
+    }
+    // Fog the game sets meanwhile is its new base, stretched on the narrow screen.
+    engine::Screen::width = 720;
+    engine::Screen::height = 1560;
+    Step();
+    camera->fogStart = 30.0f;
+    Step();
+    EXPECT_NEAR(camera->fogStart, 30.0f * cam->FitScale(), 1e-3f);
+    engine::Screen::width = 1280;
+    engine::Screen::height = 720;
+    Step();
+    EXPECT_NEAR(camera->fogStart, 30.0f, 1e-3f);
+    EXPECT_NEAR(light->shadowDistance, 70.0f, 1e-3f);
+    engine::Screen::width = savedW;
+    engine::Screen::height = savedH;
 }
 
 TEST(CameraWithoutInstance, AShowRunsItsStepsAtOnce) {
