@@ -114,33 +114,35 @@ void CameraBehavior::LateUpdate() {
 
 void CameraBehavior::Fit() {
     engine::Camera* cam = cameraComponent.Get();
-    float scale = 1.0f;
+    float scale = 1.0f, depth = 0.0f;
     if (cam && visibleWidth > 0.0f) {
         const float yaw = transform().eulerAngles().y;
         const Vector3 toCamera = engine::math::AngleAxis(yaw, engine::math::Up) * offsert;
         // How deep in the view the target lies, and how wide the screen is there.
-        const float depth = -glm::dot(toCamera, transform().forward());
+        depth = -glm::dot(toCamera, transform().forward());
         const float halfWidth = depth * std::tan(glm::radians(cam->fieldOfView) * 0.5f) * cam->aspect();
         if (halfWidth > 0.01f) scale = std::max(1.0f, visibleWidth * 0.5f / halfWidth);
     }
-    // Fog and shadows reach as far past the target as on a wide screen. A value someone else set
-    // since the last fit is taken as the new base.
+    // Fog and shadows reach as far past the target as on a wide screen: they move back with the
+    // camera. A value someone else set since the last fit is taken as the new base.
+    const float extra = (scale - 1.0f) * std::max(depth, 0.0f);
     if (cam) {
-        if (fitAspect == 0.0f || cam->fogStart != baseFogStart * fitScale || cam->fogEnd != baseFogEnd * fitScale) {
+        if (fitAspect == 0.0f || cam->fogStart != baseFogStart + fitExtra || cam->fogEnd != baseFogEnd + fitExtra) {
             baseFogStart = cam->fogStart;
             baseFogEnd = cam->fogEnd;
         }
-        cam->fogStart = baseFogStart * scale;
-        cam->fogEnd = baseFogEnd * scale;
+        cam->fogStart = baseFogStart + extra;
+        cam->fogEnd = baseFogEnd + extra;
     }
     engine::Light* light = engine::Light::main();
     if (light) {
-        if (light != fitLight.Get() || light->shadowDistance != baseShadowDistance * fitScale)
+        if (light != fitLight.Get() || light->shadowDistance != baseShadowDistance + fitExtra)
             baseShadowDistance = light->shadowDistance;
-        light->shadowDistance = baseShadowDistance * scale;
+        light->shadowDistance = baseShadowDistance + extra;
         fitLight = light;
     }
     fitScale = scale;
+    fitExtra = extra;
     fitAspect = cam ? cam->aspect() : 1.0f;
 }
 

@@ -103,8 +103,8 @@ private:
     void FlyBack(float duration, Callback endCallback);
     void EndShow(const Callback& endCallback);
     void SetTarget(engine::Transform* t);
-    // Stretches the offset for the screen's shape, and the fog and the shadows' reach with it,
-    // so that a narrow screen sees the same harbour as a wide one and it looks the same.
+    // Stretches the offset for the screen's shape and moves the fog and the shadows' reach back
+    // with the camera, so that a narrow screen sees the same harbour as a wide one, looking the same.
     void Fit();
 
     static engine::Ref<CameraBehavior> instance;
@@ -119,6 +119,7 @@ private:
     TweenHandle showCase;
     int presetId = 0;
     float fitScale = 1.0f;
+    float fitExtra = 0.0f;    // metres the camera moved back, which fog and shadows follow
     float fitAspect = 0.0f;   // the screen shape fitScale was worked out for
     float baseFogStart = 0.0f, baseFogEnd = 0.0f, baseShadowDistance = 0.0f;
     engine::Ref<engine::Light> fitLight;

@@ -199,9 +199,11 @@ TEST_F(CameraTest, ANarrowScreenSeesTheSameWidthFromFartherBackWithFogAndShadows
         EXPECT_EQ(k > 1.001f, c.stretched) << what;
         // Along the same line of sight, farther back.
         EXPECT_NEAR(glm::length(CameraPos() - (PlayerPos() + Vector3(0, 25, -20) * k)), 0.0f, 1e-3f) << what;
-        EXPECT_NEAR(camera->fogStart, 60.0f * k, 1e-3f) << what;
-        EXPECT_NEAR(camera->fogEnd, 220.0f * k, 1e-3f) << what;
-        EXPECT_NEAR(light->shadowDistance, 70.0f * k, 1e-3f) << what;
+        // Fog and shadows begin as far past the character as before: they moved back with the camera.
+        const float back = (k - 1.0f) * glm::dot(Vector3(0, 25, -20), -cameraObject->transform().forward());
+        EXPECT_NEAR(camera->fogStart, 60.0f + back, 1e-3f) << what;
+        EXPECT_NEAR(camera->fogEnd, 220.0f + back, 1e-3f) << what;
+        EXPECT_NEAR(light->shadowDistance, 70.0f + back, 1e-3f) << what;
         if (c.stretched) {
             // The screen's edges cut the ground at the character's depth 20 m either side.
             EXPECT_NEAR(camera->WorldToViewportPoint(PlayerPos() + Vector3(-20, 0, 0)).x, 0.0f, 0.01f) << what;
@@ -214,7 +216,7 @@ TEST_F(CameraTest, ANarrowScreenSeesTheSameWidthFromFartherBackWithFogAndShadows
     Step();
     camera->fogStart = 30.0f;
     Step();
-    EXPECT_NEAR(camera->fogStart, 30.0f * cam->FitScale(), 1e-3f);
+    EXPECT_NEAR(camera->fogStart, 30.0f + (cam->FitScale() - 1.0f) * glm::dot(Vector3(0, 25, -20), -cameraObject->transform().forward()), 1e-3f);
     engine::Screen::width = 1280;
     engine::Screen::height = 720;
     Step();
