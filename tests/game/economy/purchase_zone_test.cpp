@@ -3,6 +3,7 @@
 
 #include "economy_fixture.h"
 #include "engine/anim/animator.h"
+#include "engine/input/haptics.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/text_mesh.h"
 #include "framework/save/string_hash.h"
@@ -320,6 +321,23 @@ TEST_F(PurchaseZoneTest, ZonesEnteredTogetherArePaidInOrderOfEntry) {
     EXPECT_EQ(b->AmountSpent(), 13);
     EXPECT_EQ(a->AmountSpent(), 2);
     EXPECT_EQ(Money(), 0);
+}
+
+TEST_F(PurchaseZoneTest, APurchaseRumblesOnceAndThePaymentTicksDoNot) {
+    engine::Haptics::Reset();
+    PlayerBuying buying;
+    SetMoney(100000);
+    int ticks = 0;
+    for (bool vibration : {true, false}) {
+        engine::Haptics::SetEnabled(vibration);
+        UpgradePurchaseZoneBehavior* zone = MakeZone(vibration ? UpgradeType::PierBoat1_1 : UpgradeType::PierWorkers1_1);
+        buying.EnterBuyingPoint(*zone);
+        for (int i = 0; i < 1000 && !zone->IsBought(); ++i, ++ticks) buying.Update(false);
+        ASSERT_TRUE(zone->IsBought());
+    }
+    EXPECT_GT(ticks, 10);
+    EXPECT_EQ(engine::Haptics::playedCount(), 1) << "one pulse for the purchase; none with vibration off";
+    engine::Haptics::Reset();
 }
 
 TEST_F(PurchaseZoneTest, CollidersWithoutThePlayerAreIgnored) {
