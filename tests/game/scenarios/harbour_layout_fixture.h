@@ -26,6 +26,7 @@
 #include "game/player/camera_behavior.h"
 #include "game/player/player_behavior.h"
 #include "tests/support/world_fixture.h"
+#include "tests/support/harbour_boot.h"
 
 #include <fmt/format.h>
 #include <unistd.h>
@@ -59,15 +60,8 @@ protected:
         engine::Application::isHeadless = true;
         portivo::RegisterAllTypes();
         // Past the first level's tutorial: the harbour as it is played.
-        SaveController::Reset();
-        SaveController::Initialise(true);
-        SaveController::GetSaveObject<TutorialLevelSave>("Tutorial:0")->isFinished = true;
-        SaveController::ForceSave();
-        SaveController::Reset();
-        Initialiser::ResetForTests();
-        engine::Input::Reset();
-        GameController::SetCleanStartOverride(false);
-        ASSERT_TRUE(engine::SceneLoader::Load("scenes/boot.json"));
+        testing_support::SaveFirstTutorialFinished();
+        ASSERT_TRUE(testing_support::BootFromSave());
         ASSERT_TRUE(RunUntil([] { return Seaport() && Seaport()->PiersCount() > 0 && PlayerBehavior::Instance(); }, 5.0f));
         ASSERT_TRUE(RunUntil([] { return Pier(0)->Ship() && Pier(0)->Ship()->IsAvailable(); }, 60.0f))
             << "the first ship never docked";

@@ -60,6 +60,7 @@
 #include "game/workers/worker_behavior.h"
 #include "game/workers/workers_manager.h"
 #include "tests/support/world_fixture.h"
+#include "tests/support/harbour_boot.h"
 
 #include <unistd.h>
 
@@ -112,13 +113,7 @@ protected:
     // Most scenarios start where a player who has done the first level's tutorial does.
     virtual bool PlaysTheTutorial() const { return false; }
     // A save holding only the first level's tutorial, finished.
-    void FinishFirstTutorial() {
-        SaveController::Reset();
-        SaveController::Initialise(true);
-        SaveController::GetSaveObject<TutorialLevelSave>("Tutorial:0")->isFinished = true;
-        SaveController::ForceSave();
-        SaveController::Reset();
-    }
+    void FinishFirstTutorial() { testing_support::SaveFirstTutorialFinished(); }
     void TearDown() override {
         bot.Uninstall();
         world->Clear();

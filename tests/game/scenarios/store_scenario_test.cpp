@@ -33,6 +33,7 @@
 #include "game/ui/ui_main_menu.h"
 #include "game/ui/ui_store.h"
 #include "tests/support/world_fixture.h"
+#include "tests/support/harbour_boot.h"
 
 #include <unistd.h>
 
@@ -64,11 +65,7 @@ protected:
         engine::Application::isHeadless = true;
         portivo::RegisterAllTypes();
         // Past the first level's tutorial, as most players are when they shop.
-        SaveController::Reset();
-        SaveController::Initialise(true);
-        SaveController::GetSaveObject<TutorialLevelSave>("Tutorial:0")->isFinished = true;
-        SaveController::ForceSave();
-        SaveController::Reset();
+        testing_support::SaveFirstTutorialFinished();
         StoreController::ResetForTests();
         Boot();
     }

@@ -41,6 +41,7 @@
 #include "game/upgrades/upgrades.h"
 #include "game/upgrades/upgrades_controller.h"
 #include "tests/support/world_fixture.h"
+#include "tests/support/harbour_boot.h"
 
 #include <unistd.h>
 
@@ -109,15 +110,8 @@ protected:
         ASSERT_NE(progress, nullptr);
         for (auto& stage : progress->upgrades) stage.treasureSettings.treasureSpawnChance = 1.0f;
         // A save past the first level's tutorial: chests come only after it.
-        SaveController::Reset();
-        SaveController::Initialise(true);
-        SaveController::GetSaveObject<TutorialLevelSave>("Tutorial:0")->isFinished = true;
-        SaveController::ForceSave();
-        SaveController::Reset();
-        Initialiser::ResetForTests();
-        engine::Input::Reset();
-        GameController::SetCleanStartOverride(false);
-        ASSERT_TRUE(engine::SceneLoader::Load("scenes/boot.json"));
+        testing_support::SaveFirstTutorialFinished();
+        ASSERT_TRUE(testing_support::BootFromSave());
         ASSERT_TRUE(RunUntil([] { return PlayerBehavior::Instance() && UIGame::Instance(); }, 5.0f));
         bot.Install(*world);
         page = UIGame::Instance();

@@ -46,6 +46,7 @@
 #include "engine/core/routine.h"
 #include "framework/tween/tween.h"
 #include "tests/support/world_fixture.h"
+#include "tests/support/harbour_boot.h"
 
 namespace {
 
@@ -65,15 +66,8 @@ protected:
         engine::Application::isHeadless = true;
         portivo::RegisterAllTypes();
         // Past the first level's tutorial, so nothing but the pages asks for the player's taps.
-        SaveController::Reset();
-        SaveController::Initialise(true);
-        SaveController::GetSaveObject<TutorialLevelSave>("Tutorial:0")->isFinished = true;
-        SaveController::ForceSave();
-        SaveController::Reset();
-        Initialiser::ResetForTests();
-        engine::Input::Reset();
-        GameController::SetCleanStartOverride(false);
-        ASSERT_TRUE(engine::SceneLoader::Load("scenes/boot.json"));
+        testing_support::SaveFirstTutorialFinished();
+        ASSERT_TRUE(testing_support::BootFromSave());
         ASSERT_TRUE(RunUntil([] { return UIGame::Instance() && UIController::GetPage<UIMainMenu>(); }, 5.0f));
         Seconds(1.0f);
         ASSERT_TRUE(Game()->IsPageDisplayed()) << "the game starts on the overlay";

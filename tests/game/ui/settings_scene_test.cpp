@@ -37,6 +37,7 @@
 #include "game/ui/ui_main_menu.h"
 #include "game/ui/ui_settings.h"
 #include "tests/support/world_fixture.h"
+#include "tests/support/harbour_boot.h"
 
 namespace {
 
@@ -57,15 +58,8 @@ protected:
         Prefs::Reset();
         Prefs::InitAt((dir / "config").string());
         portivo::RegisterAllTypes();
-        SaveController::Reset();
-        SaveController::Initialise(true);
-        SaveController::GetSaveObject<TutorialLevelSave>("Tutorial:0")->isFinished = true;
-        SaveController::ForceSave();
-        SaveController::Reset();
-        Initialiser::ResetForTests();
-        engine::Input::Reset();
-        GameController::SetCleanStartOverride(false);
-        ASSERT_TRUE(engine::SceneLoader::Load("scenes/boot.json"));
+        testing_support::SaveFirstTutorialFinished();
+        ASSERT_TRUE(testing_support::BootFromSave());
         ASSERT_TRUE(RunUntil([] { return UIGame::Instance() && UIController::GetPage<UISettings>(); }, 5.0f));
         Seconds(1.0f);
     }

@@ -36,6 +36,7 @@
 #include "game/ui/ui_main_menu.h"
 #include "game/ui/ui_store.h"
 #include "tests/support/world_fixture.h"
+#include "tests/support/harbour_boot.h"
 
 namespace {
 
@@ -52,11 +53,7 @@ protected:
         engine::Application::SetPersistentDataPathOverride(dir.string());
         engine::Application::isHeadless = true;
         portivo::RegisterAllTypes();
-        SaveController::Reset();
-        SaveController::Initialise(true);
-        SaveController::GetSaveObject<TutorialLevelSave>("Tutorial:0")->isFinished = true;
-        SaveController::ForceSave();
-        SaveController::Reset();
+        testing_support::SaveFirstTutorialFinished();
         Initialiser::ResetForTests();
         engine::Input::Reset();
         GameController::SetCleanStartOverride(false);
