@@ -32,5 +32,9 @@ int main(int argc, char** argv) {
         std::fputs(engine::DescribePaths().c_str(), stdout);
         return 0;
     }
+    if (!options.report.empty() && !portivo::CheckReportPath(options.report, error)) {
+        std::fprintf(stderr, "portivo: %s\n", error.c_str());
+        return 2;
+    }
     return portivo::RunGame(options);
 }

@@ -1,10 +1,15 @@
 #include "app/options.h"
 
+#include "app/build_info.h"
+
 #include "framework/ui/ui_controller.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <unistd.h>
 #include <fmt/format.h>
 
 namespace portivo {
@@ -18,22 +23,44 @@ bool ParseNumber(const std::string& s, T& out) {
     return r.ec == std::errc() && r.ptr == end;
 }
 
+// Plain decimal seconds only: "inf", "nan" and hexadecimal are no length of a run.
 bool ParseDouble(const std::string& s, double& out) {
     if (s.empty()) return false;
-    try {
-        size_t used = 0;
-        out = std::stod(s, &used);
-        return used == s.size();
-    } catch (...) {
-        return false;
+    const char* end = s.data() + s.size();
+    auto r = std::from_chars(s.data(), end, out, std::chars_format::general);
+    return r.ec == std::errc() && r.ptr == end && std::isfinite(out);
+}
+
+// "--opt=value" becomes "--opt" "value"; `inlineValue` marks the values that came that way,
+// so a flag that takes none can refuse one.
+std::vector<std::string> SplitInlineValues(const std::vector<std::string>& args, std::vector<bool>& inlineValue) {
+    std::vector<std::string> out;
+    for (const std::string& a : args) {
+        const size_t eq = a.find('=');
+        if (a.starts_with("--") && eq != std::string::npos && eq > 2) {
+            out.push_back(a.substr(0, eq));
+            inlineValue.push_back(false);
+            out.push_back(a.substr(eq + 1));
+            inlineValue.push_back(true);
+        } else {
+            out.push_back(a);
+            inlineValue.push_back(false);
+        }
     }
+    return out;
 }
 
 }  // namespace
 
-bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::string& error) {
+bool ParseOptions(const std::vector<std::string>& given, AppOptions& o, std::string& error) {
+    std::vector<bool> inlineValue;
+    const std::vector<std::string> args = SplitInlineValues(given, inlineValue);
     for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
+        const std::string a = args[i];
+        if (inlineValue[i]) {  // a value left over: its flag takes none
+            error = fmt::format("{} takes no value (\"{}={}\")", args[i - 1], args[i - 1], a);
+            return false;
+        }
         std::string windowError;
         size_t before = i;
         if (engine::ParseWindowFlag(args, i, o.window, windowError)) {
@@ -134,11 +161,40 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& o, std::stri
             return false;
         }
     }
+    // Each pair would silently take the last one named.
+    const std::pair<const char*, const char*> conflicts[] = {
+        {"--headless", "--offscreen"}, {"--fullscreen", "--window"}};
+    for (const auto& [x, y] : conflicts) {
+        if (o.flagsGiven.count(x) && o.flagsGiven.count(y)) {
+            error = fmt::format("{} and {} cannot be used together", x, y);
+            return false;
+        }
+    }
     if (!o.screenshot.empty() && o.window.mode == engine::WindowMode::Headless) {
         error = "--screenshot needs a picture: use it with --offscreen or a window, not --headless";
         return false;
     }
     return true;
+}
+
+bool CheckReportPath(const std::string& path, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path file(path);
+    fs::path folder = file.parent_path();
+    if (folder.empty()) folder = ".";
+    if (fs::is_directory(file, ec)) {
+        error = fmt::format("--report: {} is a folder, not a file", path);
+    } else if (!fs::is_directory(folder, ec)) {
+        error = fmt::format("--report: cannot write {}: the folder {} does not exist", path, folder.string());
+    } else if (::access(folder.c_str(), W_OK) != 0 && !fs::exists(file, ec)) {
+        error = fmt::format("--report: cannot write {}: the folder {} is not writable", path, folder.string());
+    } else if (fs::exists(file, ec) && ::access(file.c_str(), W_OK) != 0) {
+        error = fmt::format("--report: cannot write {}: the file is not writable", path);
+    } else {
+        return true;
+    }
+    return false;
 }
 
 std::string UsageText() {
@@ -176,6 +232,6 @@ std::string UsageText() {
            "In play: Esc pauses, F11 or Alt+Enter toggles fullscreen, F12 saves a screenshot.\n";
 }
 
-std::string VersionText() { return "portivo 0.1.0"; }
+std::string VersionText() { return fmt::format("portivo {} (revision {})", BuildVersion(), BuildRevision()); }
 
 }  // namespace portivo

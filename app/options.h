@@ -38,6 +38,10 @@ struct AppOptions {
 // one-line message naming it in `error`.
 bool ParseOptions(const std::vector<std::string>& args, AppOptions& options, std::string& error);
 
+// --report FILE: false with a message when FILE could not be written at the end of the run
+// (its folder is missing or read-only, or it is a folder), so a long run is refused at once.
+bool CheckReportPath(const std::string& path, std::string& error);
+
 std::string UsageText();
 std::string VersionText();
 

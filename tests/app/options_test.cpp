@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <unistd.h>
+
 using portivo::AppOptions;
 using portivo::ParseOptions;
 
@@ -51,6 +54,18 @@ TEST(Options, WrongFlagsGiveAOneLineMessageNamingThem) {
         {{"--headless", "--screenshot", "a.png"}, "--screenshot"},
         {{"--show-page", "shop"}, "shop"},
         {{"--show-page"}, "--show-page"},
+        // Seconds are plain decimals: no infinite, undefined or hexadecimal run length.
+        {{"--sim-seconds", "inf"}, "inf"},
+        {{"--sim-seconds", "nan"}, "nan"},
+        {{"--sim-seconds", "0x10"}, "0x10"},
+        {{"--sim-seconds=1e999"}, "1e999"},
+        // A flag without a value refuses one given with "=".
+        {{"--mute=yes"}, "--mute"},
+        {{"--frames="}, "--frames"},
+        // Pairs that used to let the last one win in silence.
+        {{"--headless", "--offscreen"}, "--offscreen"},
+        {{"--window", "800x600", "--fullscreen"}, "--fullscreen"},
+        {{"--fullscreen", "--window=800x600"}, "--window"},
     };
     for (const auto& c : cases) {
         AppOptions o;
@@ -59,6 +74,58 @@ TEST(Options, WrongFlagsGiveAOneLineMessageNamingThem) {
         EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     }
+}
+
+TEST(Options, TakesValuesAfterAnEqualsSignAsAfterASpace) {
+    AppOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseOptions({"--headless", "--frames=120", "--seed=7", "--sim-seconds=2.5", "--data-dir=/tmp/x=y",
+                              "--report=r.json", "--ui-scale=1.5", "--language=pt-BR"},
+                             o, error))
+        << error;
+    EXPECT_EQ(o.frames, 120);
+    EXPECT_EQ(o.seed.value(), 7u);
+    EXPECT_DOUBLE_EQ(o.simSeconds, 2.5);
+    EXPECT_EQ(o.dataDir, "/tmp/x=y");  // only the first "=" splits
+    EXPECT_EQ(o.report, "r.json");
+    EXPECT_FLOAT_EQ(o.window.uiScale, 1.5f);
+    EXPECT_EQ(o.language, "pt-BR");
+    EXPECT_TRUE(o.flagsGiven.count("--ui-scale"));
+}
+
+TEST(Options, AReportThatCouldNotBeWrittenIsRefusedBeforeTheRun) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("portivo-report-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "folder");
+    fs::create_directories(dir / "locked");
+    fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    const bool root = ::geteuid() == 0;  // root writes into a read-only folder all the same
+    struct Case {
+        fs::path path;
+        bool writable;
+        const char* mentions;
+    } cases[] = {
+        {dir / "r.json", true, ""},
+        {dir / "missing" / "r.json", false, "does not exist"},
+        {dir / "folder", false, "is a folder"},
+        {dir / "locked" / "r.json", root, "not writable"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(portivo::CheckReportPath(c.path.string(), error), c.writable) << c.path;
+        if (!c.writable) {
+            EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+        }
+    }
+    fs::permissions(dir / "locked", fs::perms::owner_all);
+    fs::remove_all(dir);
+}
+
+TEST(Options, VersionNamesTheRevision) {
+    const std::string v = portivo::VersionText();
+    EXPECT_TRUE(v.starts_with("portivo ")) << v;
+    EXPECT_NE(v.find("revision "), std::string::npos) << v;
 }
 
 }  // namespace

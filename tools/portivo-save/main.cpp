@@ -16,6 +16,7 @@
 #include "engine/core/log.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -25,12 +26,16 @@ namespace {
 
 using namespace Orvanta;
 
-int Usage() {
-    std::fprintf(stderr,
-                 "usage: portivo-save dump FILE\n"
-                 "       portivo-save pack JSON FILE\n"
-                 "dump prints FILE as JSON and tells whether it matches FILE.sum (exit status 3 when not);\n"
-                 "pack writes FILE and FILE.sum from JSON in the form dump prints.\n");
+const char* USAGE =
+    "usage: portivo-save dump FILE\n"
+    "       portivo-save pack JSON FILE\n"
+    "       portivo-save --help\n"
+    "dump prints FILE as JSON and tells whether it matches FILE.sum (exit status 3 when not);\n"
+    "pack writes FILE and FILE.sum from JSON in the form dump prints (FILE's folder must exist).\n";
+
+// Misuse: the usage on stderr, exit status 2.
+int Usage(const char* problem) {
+    std::fprintf(stderr, "portivo-save: %s\n%s", problem, USAGE);
     return 2;
 }
 
@@ -78,6 +83,14 @@ int Dump(const std::string& file) {
 }
 
 int Pack(const std::string& jsonFile, const std::string& file) {
+    // A typo in the folder must not leave a save somewhere nobody looks.
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    if (folder.empty()) folder = ".";
+    if (!std::filesystem::is_directory(folder, ec)) {
+        std::fprintf(stderr, "portivo-save: pack: the folder %s does not exist\n", folder.c_str());
+        return 2;
+    }
     std::ifstream in(jsonFile);
     if (!in) {
         std::fprintf(stderr, "portivo-save: cannot open %s\n", jsonFile.c_str());
@@ -114,7 +127,12 @@ int Pack(const std::string& jsonFile, const std::string& file) {
 
 int main(int argc, char** argv) {
     engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
-    if (argc == 3 && std::string(argv[1]) == "dump") return Dump(argv[2]);
-    if (argc == 4 && std::string(argv[1]) == "pack") return Pack(argv[2], argv[3]);
-    return Usage();
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "--help" || command == "-h") {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
+    if (command == "dump") return argc == 3 ? Dump(argv[2]) : Usage("dump takes one FILE");
+    if (command == "pack") return argc == 4 ? Pack(argv[2], argv[3]) : Usage("pack takes JSON and FILE");
+    return Usage(command.empty() ? "no command given" : ("unknown command \"" + command + "\"").c_str());
 }

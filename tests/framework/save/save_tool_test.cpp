@@ -132,3 +132,32 @@ TEST_F(SaveToolTest, EnumsAreReadAsNamesOrNumbers) {
 }
 
 }  // namespace
+
+TEST_F(SaveToolTest, HelpGoesToStandardOutputAndMisuseExitsTwo) {
+    const std::string json = File("in.json");
+    std::ofstream(json) << R"({"levelId": 0, "records": []})";
+    struct Case {
+        std::string args;
+        int exit;
+        const char* onStderr;  // "" when stderr must stay empty
+    } cases[] = {
+        {"--help", 0, ""},
+        {"-h", 0, ""},
+        {"", 2, "usage"},
+        {"bogus", 2, "unknown command"},
+        {"dump", 2, "usage"},
+        {"pack " + json, 2, "usage"},
+        {"pack " + json + " " + File("no-such-folder/save"), 2, "does not exist"},
+    };
+    for (const auto& c : cases) {
+        const Proc r = Tool(c.args);
+        EXPECT_EQ(WEXITSTATUS(r.status), c.exit) << c.args << "\n" << r.out;
+        if (*c.onStderr) {
+            EXPECT_NE(r.err.find(c.onStderr), std::string::npos) << c.args << "\n" << r.err;
+        } else {
+            EXPECT_TRUE(r.err.empty()) << c.args << "\n" << r.err;
+            EXPECT_NE(r.out.find("usage"), std::string::npos) << c.args;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(File("no-such-folder"))) << "pack made the missing folder";
+}
