@@ -83,7 +83,11 @@ void RequestQuitFromSignal() { signalQuit.store(true); }
 int RunGame(const AppOptions& o) {
     using engine::Log;
     if (!o.dataDir.empty()) engine::Application::SetPersistentDataPathOverride(o.dataDir);
-    if (!o.assetsDir.empty() && !engine::Application::UseAssetsFolder(o.assetsDir)) return 1;
+    std::string assetsError;
+    if (!engine::Application::LocateAssets(o.assetsDir, assetsError)) {
+        std::fprintf(stderr, "portivo: %s\n", assetsError.c_str());
+        return 1;
+    }
     if (engine::Application::EnsureDirectory(engine::Application::logPath()))
         Log::OpenFile(engine::Application::logPath() + "portivo.log");
 

@@ -29,8 +29,10 @@ int main(int argc, char** argv) {
         // The folders this run would use, --data-dir included.
         if (!options.dataDir.empty())
             engine::Application::SetPersistentDataPathOverride(std::filesystem::absolute(options.dataDir).lexically_normal().string());
+        const bool found = engine::Application::LocateAssets(options.assetsDir, error);
         std::fputs(engine::DescribePaths().c_str(), stdout);
-        return 0;
+        if (!found) std::fprintf(stderr, "portivo: %s\n", error.c_str());
+        return found ? 0 : 1;
     }
     if (!options.report.empty() && !portivo::CheckReportPath(options.report, error)) {
         std::fprintf(stderr, "portivo: %s\n", error.c_str());

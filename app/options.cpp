@@ -213,7 +213,7 @@ std::string UsageText() {
            "  --sim-seconds S       quit after S seconds of game time\n"
            "  --seed N              seed of the random generator\n"
            "  --data-dir DIR        where the save files live\n"
-           "  --assets-dir DIR      read scenes, templates and data from DIR instead of the built-in assets\n"
+           "  --assets-dir DIR      read scenes, templates and data from DIR instead of the installed data\n"
            "  --clean-start         ignore the save file (it is replaced at the next save)\n"
            "  --autoplay            a bot plays (attract mode, balancing runs)\n"
            "  --stop-on-chest       quit once the first treasure chest has been opened\n"

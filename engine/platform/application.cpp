@@ -2,10 +2,16 @@
 
 #include "engine/core/log.h"
 
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -59,26 +65,83 @@ bool Application::EnsureDirectory(const std::string& dir) {
     return true;
 }
 
-std::string Application::assetsPath() {
-    if (!assetsOverride.empty()) return assetsOverride;
-    if (const char* env = std::getenv("PORTIVO_ASSETS"); env && env[0]) return WithSlash(env);
-#ifdef PORTIVO_ASSETS_DIR
-    if (std::filesystem::exists(PORTIVO_ASSETS_DIR)) return WithSlash(PORTIVO_ASSETS_DIR);
-#endif
+namespace {
+
+// Why DIR is not a data folder, or empty when it is one.
+std::string DataFolderProblem(const std::string& dir) {
+    std::error_code ec;
+    const std::filesystem::path p(dir);
+    if (!std::filesystem::exists(p, ec)) return "no such folder";
+    if (!std::filesystem::is_directory(p, ec)) return "not a folder";
+    for (const char* sub : {"data", "scenes"}) {
+        const std::filesystem::path s = p / sub;
+        if (!std::filesystem::is_directory(s, ec)) return fmt::format("no {}/ folder in it", sub);
+        if (::access(s.c_str(), R_OK | X_OK) != 0) return fmt::format("{}/ cannot be read: {}", sub, std::strerror(errno));
+    }
+    return {};
+}
+
+struct Place {
+    std::string label;
+    std::string dir;
+    bool named;   // the player chose it: used or refused, never skipped
+};
+
+std::filesystem::path ExecutableFolder() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        for (auto dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
-            if (std::filesystem::exists(dir / "assets" / "data")) return WithSlash((dir / "assets").string());
-        }
+    return ec ? std::filesystem::path() : exe.parent_path();
+}
+
+std::vector<Place> Places(const std::string& commandLineDir) {
+    std::vector<Place> places;
+    if (!commandLineDir.empty()) places.push_back({"--assets-dir", commandLineDir, true});
+    if (const char* env = std::getenv("PORTIVO_ASSETS"); env && env[0]) places.push_back({"$PORTIVO_ASSETS", env, true});
+    const std::filesystem::path exeDir = ExecutableFolder();
+#ifdef PORTIVO_DATA_FROM_BIN
+    if (!exeDir.empty())
+        places.push_back({"beside the program", (exeDir / PORTIVO_DATA_FROM_BIN).lexically_normal().string(), false});
+#endif
+#if defined(PORTIVO_ASSETS_DIR) && defined(PORTIVO_BUILD_DIR)
+    // An installed copy never reads the developer's source tree, even on the machine that built it.
+    const std::string build = std::filesystem::path(PORTIVO_BUILD_DIR).lexically_normal().string() + "/";
+    if (exeDir.string().rfind(build, 0) == 0 || exeDir.string() + "/" == build)
+        places.push_back({"the build's source tree", PORTIVO_ASSETS_DIR, false});
+#endif
+    return places;
+}
+
+}  // namespace
+
+std::string Application::assetsPath() {
+    if (!assetsOverride.empty()) return assetsOverride;
+    for (const Place& place : Places({})) {
+        if (place.named || DataFolderProblem(place.dir).empty()) return WithSlash(place.dir);
     }
     return "assets/";
 }
 
+bool Application::LocateAssets(const std::string& commandLineDir, std::string& error) {
+    std::string tried;
+    for (const Place& place : Places(commandLineDir)) {
+        const std::string problem = DataFolderProblem(place.dir);
+        if (problem.empty()) {
+            SetAssetsPathOverride(place.dir);
+            return true;
+        }
+        tried += fmt::format("\n  {} {}: {}", place.label, place.dir, problem);
+        if (place.named) break;
+    }
+    if (tried.empty()) tried = "\n  (no place to look: the program's own folder is unknown)";
+    error = "cannot find the game's data folder (scenes, templates, sprites); tried:" + tried +
+            "\nReinstall the game, or name the folder with --assets-dir DIR or $PORTIVO_ASSETS.";
+    return false;
+}
+
 bool Application::UseAssetsFolder(const std::string& dir) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec)) {
-        std::fprintf(stderr, "portivo: --assets-dir: %s is not a folder\n", dir.c_str());
+    const std::string problem = DataFolderProblem(dir);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "portivo: --assets-dir %s: %s\n", dir.c_str(), problem.c_str());
         return false;
     }
     SetAssetsPathOverride(dir);

@@ -21,11 +21,18 @@ public:
     // Creates DIR and its parents; false with a logged error when that fails.
     static bool EnsureDirectory(const std::string& dir);
 
-    // The assets folder: $PORTIVO_ASSETS, else the folder compiled in, else "assets/" beside the binary.
+    // The game's data folder (scenes, templates, sprites ...), the first of:
+    //   1. --assets-dir DIR (LocateAssets' argument)   2. $PORTIVO_ASSETS
+    //   3. ../share/portivo beside the binary (an installed game)
+    //   4. the source tree's assets/, only for a program run from its build folder
+    // A place named by the player (1, 2) is used or refused, never skipped.
     static std::string assetsPath();
     static void SetAssetsPathOverride(const std::string& dir);
-    // --assets-dir: the override, after checking that DIR is a folder; false with a message on
-    // stderr when it is not.
+    // Finds the data folder once at start and keeps it for the run; false with one message
+    // naming every place tried and why each failed.
+    static bool LocateAssets(const std::string& commandLineDir, std::string& error);
+    // --assets-dir for the tools: the override, after checking DIR is a data folder; false with a
+    // message on stderr when it is not.
     static bool UseAssetsFolder(const std::string& dir);
 
     static bool isHeadless;   // no window and no GL in this run

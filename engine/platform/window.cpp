@@ -109,7 +109,8 @@ bool ParseWindowFlag(const std::vector<std::string>& args, size_t& i, WindowOpti
 std::string DescribePaths() {
     return "saves:    " + Application::persistentDataPath() + "\n" +
            "settings: " + Application::configPath() + "\n" +
-           "logs:     " + Application::logPath() + "\n";
+           "logs:     " + Application::logPath() + "\n" +
+           "data:     " + Application::assetsPath() + "\n";
 }
 
 std::string VersionText() {

@@ -53,13 +53,7 @@ public:
     bool IsOccupied() const;
     bool OccupiedBy(const engine::GameObject* worker) const;
     engine::Vector3 GetRandomPosition() const;
-    // from: the stack the item left, readable by the listeners as ExtractedFrom() meanwhile.
-    void InvokeOnExtracted(ResourceBehavior* resource, const StorageBehavior* from = nullptr) {
-        extractedFrom = from;
-        OnResourceExtracted.Invoke(resource);
-        extractedFrom = nullptr;
-    }
-    const StorageBehavior* ExtractedFrom() const { return extractedFrom; }
+    void InvokeOnExtracted(ResourceBehavior* resource) { OnResourceExtracted.Invoke(resource); }
     void OnWorkerDisabled(engine::GameObject* worker);
 
     void OnTriggerEnter(engine::Collider& other) override;
@@ -80,7 +74,6 @@ protected:
     void RemoveWorker(const engine::GameObject* worker);
 
     engine::Vector3 triggerSize{0.0f};
-    const StorageBehavior* extractedFrom = nullptr;
 };
 
 class PlayerStorageExtractorBehavior : public ResourceExtractorBehavior {

@@ -1,0 +1,11 @@
+# What `cmake --install` and the packages lay out (GNU folders under the prefix):
+#   bin/portivo, bin/portivo-save       the game and its save tool
+#   share/portivo/                       the game's data (found as ../share/portivo from bin/)
+#   share/doc/portivo/                   the licences
+#   share/man/man6/portivo.6             the manual page
+set(PORTIVO_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/portivo)
+
+install(TARGETS portivo portivo-save RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/portivo)
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/assets/fonts/LICENSE-DejaVu.txt DESTINATION ${PORTIVO_DOC_DIR})
+install(FILES ${CMAKE_SOURCE_DIR}/dist/linux/portivo.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
