@@ -1,6 +1,7 @@
 #include "app/run_report.h"
 
 #include "game/bonus/treasure_chest_behaviour.h"
+#include "game/economy/money_stack_behaviour.h"
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -63,6 +64,34 @@ void RunRecorder::OnMoneyChanged(Orvanta::Currency::Type type, int amount, int d
     booksAmount = amount;
 }
 
+namespace {
+
+long long MoneyInStacks(const engine::World* world) {
+    long long sum = 0;
+    if (world)
+        for (const Orvanta::Portivo::MoneyStackBehaviour* m : world->FindObjectsOfType<Orvanta::Portivo::MoneyStackBehaviour>(true))
+            sum += std::max(0, m->Amount());
+    return sum;
+}
+
+}  // namespace
+
+RunRecorder::MoneySample RunRecorder::SampleMoney() {
+    MoneySample s;
+    s.gameSeconds = engine::Time::time;
+    s.held = Orvanta::CurrenciesController::Instance() ? Orvanta::CurrenciesController::Get(Orvanta::Currency::Type::Money) : 0;
+    s.waiting = MoneyInStacks(world);
+    const Orvanta::MoneyLedger::Totals& now = Orvanta::MoneyLedger::Get();
+    for (int i = 0; i < Orvanta::MoneyLedger::SOURCES; ++i) s.earned[i] = now.earned[i] - ledgerAtStart.earned[i];
+    s.spent = now.Spent() - ledgerAtStart.Spent();
+    const long long gap = std::llabs(conservation.atStart + s.Earned() - s.held - s.spent - s.waiting);
+    if (gap > conservation.worstGap) {
+        conservation.worstGap = gap;
+        conservation.worstGapAt = s.gameSeconds;
+    }
+    return s;
+}
+
 void RunRecorder::Observe() {
     if (engine::Time::time >= nextMemorySample) {
         memory.push_back({engine::Time::time, ResidentKB()});
@@ -75,6 +104,12 @@ void RunRecorder::Observe() {
             booksOpen = true;
             moneyAtStart = money;
             booksAmount = money;
+            ledgerAtStart = Orvanta::MoneyLedger::Get();
+            conservation.atStart = money + MoneyInStacks(world);
+        }
+        if (engine::Time::time >= nextSeriesSample) {
+            series.push_back(SampleMoney());
+            nextSeriesSample = engine::Time::time + SERIES_SECONDS;
         }
         // Money saved from an earlier run is not earned in this one.
         if (moneySeen && money > lastMoney) moneyEarned += money - lastMoney;
@@ -102,7 +137,7 @@ void RunRecorder::Observe() {
     }
 }
 
-nlohmann::ordered_json RunRecorder::Build() const {
+nlohmann::ordered_json RunRecorder::Build() {
     nlohmann::ordered_json r;
     int levelIndex = 0;
     if (auto* gc = Orvanta::Portivo::GameController::Instance())
@@ -121,6 +156,35 @@ nlohmann::ordered_json RunRecorder::Build() const {
                        {"balanced", moneyAtStart + moneyCredited - moneySpent == held},
                        {"unbookedChanges", unbookedChanges},
                        {"purchasesValue", purchasesValue}};
+    if (booksOpen) {
+        const MoneySample end = SampleMoney();
+        if (series.empty() || series.back().gameSeconds < end.gameSeconds) series.push_back(end);
+        // Columns, so a long run stays small.
+        nlohmann::ordered_json cols = {{"gameSeconds", nlohmann::ordered_json::array()}, {"held", nlohmann::ordered_json::array()},
+                                       {"earned", nlohmann::ordered_json::array()},      {"spent", nlohmann::ordered_json::array()},
+                                       {"waiting", nlohmann::ordered_json::array()},     {"player", nlohmann::ordered_json::array()},
+                                       {"workers", nlohmann::ordered_json::array()},     {"bonus", nlohmann::ordered_json::array()}};
+        for (const MoneySample& s : series) {
+            cols["gameSeconds"].push_back(std::round(s.gameSeconds * 10.0) / 10.0);
+            cols["held"].push_back(s.held);
+            cols["earned"].push_back(s.Earned());
+            cols["spent"].push_back(s.spent);
+            cols["waiting"].push_back(s.waiting);
+            cols["player"].push_back(s.earned[0]);
+            cols["workers"].push_back(s.earned[1]);
+            cols["bonus"].push_back(s.earned[2]);
+        }
+        r["moneySeries"] = cols;
+        nlohmann::ordered_json c = {{"atStart", conservation.atStart},
+                                    {"earned", end.Earned()},
+                                    {"held", end.held},
+                                    {"spent", end.spent},
+                                    {"waiting", end.waiting},
+                                    {"holds", conservation.Holds()},
+                                    {"worstGap", conservation.worstGap}};
+        if (!conservation.Holds()) c["worstGapGameSeconds"] = std::round(conservation.worstGapAt * 10.0) / 10.0;
+        r["moneyConservation"] = c;
+    }
     nlohmann::ordered_json samples = nlohmann::ordered_json::array();
     for (const MemorySample& m : memory) samples.push_back({std::round(m.gameSeconds), m.rssKB});
     r["memory"] = {{"rssKB", ResidentKB()}, {"hwmKB", ResidentKB("VmHWM:")}, {"samples", samples}};

@@ -7,8 +7,13 @@
 // For soak runs it also keeps the books of the money (what was credited to and spent from the
 // wallet, counted from the currency's change event, against what the wallet holds) and samples
 // the process's resident memory once a minute of game time.
+//
+// Every SERIES_SECONDS of game time it samples the money: held, earned (by source: the player's
+// cargo, the workers' cargo, bonuses), spent and waiting in the money stacks, and checks that it
+// balances: what the run began with plus what it earned equals what is held, spent and waiting.
 
 #include "framework/currency/currency.h"
+#include "framework/currency/money_ledger.h"
 #include "game/upgrades/upgrade_type.h"
 
 #include <nlohmann/json.hpp>
@@ -50,13 +55,32 @@ public:
         long rssKB = 0;
     };
     static constexpr double MEMORY_SAMPLE_SECONDS = 60.0;  // [Units: s] of game time
+    static constexpr double SERIES_SECONDS = 5.0;          // [Units: s] of game time
+
+    struct MoneySample {
+        double gameSeconds = 0.0;
+        long long held = 0, spent = 0, waiting = 0;
+        long long earned[Orvanta::MoneyLedger::SOURCES] = {};
+        long long Earned() const { return earned[0] + earned[1] + earned[2]; }
+    };
+    struct Conservation {
+        long long atStart = 0;   // held and waiting on the first frame
+        long long worstGap = 0;  // largest |atStart + earned - held - spent - waiting| seen
+        double worstGapAt = -1.0;
+        bool Holds() const { return worstGap == 0; }
+    };
+    const std::vector<MoneySample>& Series() const { return series; }
+    const Conservation& MoneyConservation() const { return conservation; }
+    // A sample of now, checked against the conservation rule.
+    MoneySample SampleMoney();
 
     const std::vector<Purchase>& Purchases() const { return purchases; }
     const std::vector<Unlock>& StoreUnlocks() const { return storeUnlocks; }
     long long MoneyEarned() const { return moneyEarned; }
     long long MoneyCredited() const { return moneyCredited; }
     long long MoneySpent() const { return moneySpent; }
-    nlohmann::ordered_json Build() const;
+    // Ends with a last money sample of now.
+    nlohmann::ordered_json Build();
 
     // The process's resident size now and at its peak ("VmRSS", "VmHWM"), in KB; 0 when unknown.
     static long ResidentKB(const char* field = "VmRSS:");
@@ -78,6 +102,10 @@ private:
     long long purchasesValue = 0;  // prices of the stages bought
     bool subscribed = false;
     std::vector<MemorySample> memory;
+    std::vector<MoneySample> series;
+    double nextSeriesSample = 0.0;
+    Conservation conservation;
+    Orvanta::MoneyLedger::Totals ledgerAtStart;
     double nextMemorySample = 0.0;
     std::map<Orvanta::Portivo::UpgradeType, int> levels;
     std::vector<Purchase> purchases;

@@ -162,7 +162,12 @@ private:
 
     bool BuildPrograms();
     void LocateUniforms(Program& p);
+    // Each pass lives in a file of its own: render_shadows.cpp, render_opaque.cpp (opaque and
+    // blended meshes), render_water.cpp, render_overlay.cpp (the 2D layer).
     void RenderShadowMap(const ViewParams& view);
+    void DrawOpaque();
+    void DrawWater(const ViewParams& view);
+    void DrawTransparent();
     enum class Pass { Depth, Opaque, Transparent };
     void DrawRuns(std::vector<uint32_t>& order, Pass pass);
     void BindInstances(Mesh* mesh, size_t first);

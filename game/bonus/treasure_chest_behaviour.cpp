@@ -9,6 +9,7 @@
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "framework/currency/currencies_controller.h"
+#include "framework/currency/money_ledger.h"
 #include "framework/ui/ui_controller.h"
 #include "game/bonus/treasure_callbacks.h"
 #include "game/bonus/treasure_store_hats.h"
@@ -164,6 +165,7 @@ float TreasureChestBehaviour::FirstOpenedTime() { return firstOpenedTime; }
 
 void TreasureChestBehaviour::ApplyMoneyReward() {
     CurrenciesController::Add(Currency::Type::Money, currentMoneyReward, true);
+    MoneyLedger::Earn(MoneyLedger::Source::Bonus, currentMoneyReward);
 }
 
 void TreasureChestBehaviour::ApplySkinReward() {

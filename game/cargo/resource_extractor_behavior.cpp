@@ -162,7 +162,7 @@ engine::Routine PlayerStorageExtractorBehavior::WithdrawRoutine(StorageBehavior*
             ResourceBehavior* item = from->WithdrawFromTop();
             if (item) {
                 to->Store(item);
-                InvokeOnExtracted(item);
+                InvokeOnExtracted(item, from);
                 moved = true;
             }
         }

@@ -53,7 +53,13 @@ public:
     bool IsOccupied() const;
     bool OccupiedBy(const engine::GameObject* worker) const;
     engine::Vector3 GetRandomPosition() const;
-    void InvokeOnExtracted(ResourceBehavior* resource) { OnResourceExtracted.Invoke(resource); }
+    // from: the stack the item left, readable by the listeners as ExtractedFrom() meanwhile.
+    void InvokeOnExtracted(ResourceBehavior* resource, const StorageBehavior* from = nullptr) {
+        extractedFrom = from;
+        OnResourceExtracted.Invoke(resource);
+        extractedFrom = nullptr;
+    }
+    const StorageBehavior* ExtractedFrom() const { return extractedFrom; }
     void OnWorkerDisabled(engine::GameObject* worker);
 
     void OnTriggerEnter(engine::Collider& other) override;
@@ -74,6 +80,7 @@ protected:
     void RemoveWorker(const engine::GameObject* worker);
 
     engine::Vector3 triggerSize{0.0f};
+    const StorageBehavior* extractedFrom = nullptr;
 };
 
 class PlayerStorageExtractorBehavior : public ResourceExtractorBehavior {

@@ -6,6 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "framework/currency/currencies_controller.h"
+#include "framework/currency/money_ledger.h"
 #include "framework/pool/pool_manager.h"
 #include "framework/save/save_controller.h"
 #include "framework/tween/tween_extensions.h"
@@ -159,6 +160,8 @@ void MoneyStackBehaviour::Init(int32_t hash) {
 void MoneyStackBehaviour::InitWithMoney(int32_t hash, int moneyAmount) {
     SimpleIntSave* record = SaveController::GetSaveObject<SimpleIntSave>(hash);
     save = record ? record : &unboundSave;
+    // A gift (the tutorial's starting money): what it adds counts as a bonus.
+    MoneyLedger::Earn(MoneyLedger::Source::Bonus, moneyAmount - std::max(0, Amount()));
     SetAmount(moneyAmount);
     Rebuild();
 }

@@ -3,6 +3,7 @@
 #include "engine/audio/audio.h"
 #include "engine/input/haptics.h"
 #include "framework/currency/currencies_controller.h"
+#include "framework/currency/money_ledger.h"
 
 #include <algorithm>
 
@@ -59,6 +60,7 @@ void PlayerBuying::Update(bool isRunning, const engine::Delegate<BuyingPoint&>& 
         engine::Audio::Play(point->IsBought() ? "purchase" : "tick");
         if (point->IsBought()) engine::Haptics::Play(engine::Haptics::PURCHASE);
         CurrenciesController::Substract(Currency::Type::Money, amount, true);
+        MoneyLedger::SpendOnZone(amount);
 
         // Purchase handlers may have taken the point out of the list already.
         int at = IndexOf(point);

@@ -5,6 +5,8 @@
 #include "engine/core/log.h"
 #include "engine/particles/particle_system.h"
 #include "framework/tween/tween.h"
+#include "framework/currency/money_ledger.h"
+#include "game/cargo/cargo_visitor.h"
 #include "game/cargo/resource_extractor_behavior.h"
 #include "game/cargo/resource_manager.h"
 #include "game/cargo/resource_pile_behavior.h"
@@ -54,7 +56,12 @@ void CarBehavior::Initialize(PierBehavior& owner, const std::vector<ResourceType
 void CarBehavior::OnResourceExtracted(ResourceBehavior* item) {
     if (!item) return;
     const int price = PierLevel::GetResourceCost(item->Type());
-    if (MoneyStackBehaviour* stack = moneyStack.Get()) stack->AddMoney(price);
+    if (MoneyStackBehaviour* stack = moneyStack.Get()) {
+        stack->AddMoney(price);
+        const ResourceExtractorBehavior* zone = extractor.Get();
+        const bool byPlayer = zone && zone->ExtractedFrom() && zone->ExtractedFrom() == PlayerCargo::Storage();
+        MoneyLedger::Earn(byPlayer ? MoneyLedger::Source::Player : MoneyLedger::Source::Workers, price);
+    }
     if (uiIndicator && pile) uiIndicator->UpdateAmount(pile->CountAll());
 }
 

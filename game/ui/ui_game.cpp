@@ -16,6 +16,7 @@
 #include "engine/render/camera.h"
 #include "framework/ads/ads_manager.h"
 #include "framework/currency/currencies_controller.h"
+#include "framework/currency/money_ledger.h"
 #include "framework/currency/currencies_helper.h"
 #include "framework/currency/currencies_ui_controller.h"
 #include "framework/currency/currency_ui.h"
@@ -347,7 +348,10 @@ void UIGame::GetSeagullMoneyButton() {
             g->CloseSeagullPanel();
             if (!hasReward) return;
             const int amount = g->seagullRewardAmount;
-            g->ShowMoneyRewardAnimation([amount] { CurrenciesController::Add(Currency::Type::Money, amount, true); });
+            g->ShowMoneyRewardAnimation([amount] {
+                CurrenciesController::Add(Currency::Type::Money, amount, true);
+                MoneyLedger::Earn(MoneyLedger::Source::Bonus, amount);
+            });
         },
         true);
 }

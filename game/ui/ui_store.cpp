@@ -15,6 +15,7 @@
 #include "engine/ui/text.h"
 #include "framework/ads/ads_manager.h"
 #include "framework/currency/currencies_controller.h"
+#include "framework/currency/money_ledger.h"
 #include "framework/currency/currencies_helper.h"
 #include "framework/pool/pool_manager.h"
 #include "framework/store/store_controller.h"
@@ -314,6 +315,7 @@ void UIStore::InitStoreUI(StoreProductType type) {
     if (moneyReserved) {
         // A roulette cut short (the page object went away) takes nothing.
         CurrenciesController::Add(CurrencyType::Money, Price());
+        MoneyLedger::SpendInStore(-Price());
         moneyReserved = false;
     }
     if (storeItemPool) storeItemPool->ReturnToPoolEverything(false);
@@ -523,6 +525,7 @@ engine::Routine UIStore::RandomUnlockAnimation() {
     // The price is taken as the roulette starts, so nothing spent meanwhile can leave it unpaid.
     if (price > 0) {
         CurrenciesController::Substract(CurrencyType::Money, price);
+        MoneyLedger::SpendInStore(price);
         moneyReserved = true;
     }
 
@@ -556,7 +559,10 @@ engine::Routine UIStore::RandomUnlockAnimation() {
     StoreProduct* product =
         pick < static_cast<int>(skinsOnCurrentPageList.size()) ? skinsOnCurrentPageList[static_cast<size_t>(pick)] : nullptr;
     const bool bought = StoreController::TryToBuyProduct(product);
-    if (moneyReserved && !bought) CurrenciesController::Add(CurrencyType::Money, price);
+    if (moneyReserved && !bought) {
+        CurrenciesController::Add(CurrencyType::Money, price);
+        MoneyLedger::SpendInStore(-price);
+    }
     moneyReserved = false;
     isAnimationRunning = false;
     if (bought) UpdateCurrentPage(true);
@@ -572,7 +578,10 @@ void UIStore::GetCoinsForAdsButton() {
         [self](bool hasReward) {
             UIStore* s = self.Get();
             if (!s || !hasReward) return;
-            if (StoreDatabase* db = Database()) CurrenciesController::Add(CurrencyType::Money, db->coinsForAdsAmount);
+            if (StoreDatabase* db = Database()) {
+                CurrenciesController::Add(CurrencyType::Money, db->coinsForAdsAmount);
+                MoneyLedger::Earn(MoneyLedger::Source::Bonus, db->coinsForAdsAmount);
+            }
             s->RestoreButtons();
         },
         true);

@@ -7,7 +7,8 @@
 // MIN_QUIET_S between purchases (from SETTLE_S after the purchase), resident memory may not
 // grow by more than MAX_QUIET_GROWTH of its size, in all. Money is conserved: what the wallet held at the start, plus
 // everything credited, minus everything spent, is what it holds at the end, no change went around the books, and the
-// money spent covers the prices of the stages bought. Exit code 0 when both hold; the figures go to stdout.
+// money spent covers the prices of the stages bought; counted where it moves, what the run began with plus what
+// it earned is what is held, spent and waiting in the money stacks. Exit code 0 when all hold; the figures go to stdout.
 
 #include <nlohmann/json.hpp>
 
@@ -128,5 +129,40 @@ int main(int argc, char** argv) {
         std::printf("FAIL: the stages bought cost more than was spent\n");
         ok = false;
     }
+
+    // Conservation by where money moved: begun with + earned = held + spent + waiting in the
+    // stacks, at every sample of the series, and the series ends on the summary's figures.
+    if (!r.contains("moneyConservation") || !r.contains("moneySeries")) {
+        std::printf("FAIL: the report has no money conservation or money series\n");
+        return 1;
+    }
+    const auto& c = r["moneyConservation"];
+    const auto& series = r["moneySeries"];
+    const long long cAtStart = c["atStart"], cEarned = c["earned"], cHeld = c["held"], cSpent = c["spent"], cWaiting = c["waiting"];
+    std::printf("conservation: %lld at start + %lld earned = %lld held + %lld spent + %lld waiting; worst gap %lld\n", cAtStart,
+                cEarned, cHeld, cSpent, cWaiting, c["worstGap"].get<long long>());
+    if (!c["holds"].get<bool>() || cAtStart + cEarned != cHeld + cSpent + cWaiting) {
+        std::printf("FAIL: money appeared or vanished on the way\n");
+        ok = false;
+    }
+    const size_t n = series["gameSeconds"].size();
+    for (const char* column : {"held", "earned", "spent", "waiting", "player", "workers", "bonus"})
+        if (series[column].size() != n) {
+            std::printf("FAIL: the money series' column %s has %zu samples, not %zu\n", column, series[column].size(), n);
+            return 1;
+        }
+    if (n < 2 || series["earned"][n - 1].get<long long>() != cEarned || series["held"][n - 1].get<long long>() != cHeld) {
+        std::printf("FAIL: the money series does not end on the summary's figures\n");
+        ok = false;
+    }
+    for (size_t i = 1; i < n; ++i)
+        if (series["earned"][i].get<long long>() < series["earned"][i - 1].get<long long>() ||
+            series["player"][i].get<long long>() + series["workers"][i].get<long long>() + series["bonus"][i].get<long long>() !=
+                series["earned"][i].get<long long>()) {
+            std::printf("FAIL: the money series' earnings fall or do not add up by source at %.1f s\n",
+                        series["gameSeconds"][i].get<double>());
+            ok = false;
+            break;
+        }
     return ok ? 0 : 1;
 }

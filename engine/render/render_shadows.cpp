@@ -1,0 +1,157 @@
+// The shadow pass: one directional light's depth map fitted to the view.
+#include "engine/render/renderer.h"
+
+#include "engine/core/log.h"
+#include "engine/render/gl.h"
+#include "engine/render/pass_shaders.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace shaders {
+
+const char* const DEPTH_VS = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 4) in vec4 iM0;
+layout(location = 5) in vec4 iM1;
+layout(location = 6) in vec4 iM2;
+layout(location = 7) in vec4 iM3;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0)); }
+)";
+
+const char* const DEPTH_FS = R"(
+precision mediump float;
+void main() {}
+)";
+
+}  // namespace shaders
+
+void Renderer::RenderShadowMap(const ViewParams& v) {
+    float dist = std::min(lightParams.shadowDistance, v.farClip);
+    glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(v.fieldOfView), v.aspect, v.nearClip, std::max(dist, v.nearClip + 0.1f));
+    glm::mat4 inv = glm::inverse(proj * v.view);
+    glm::vec3 corners[8];
+    glm::vec3 centre(0.0f);
+    for (int i = 0; i < 8; ++i) {
+        glm::vec4 c = inv * glm::vec4((i & 1) ? 1 : -1, (i & 2) ? 1 : -1, (i & 4) ? 1 : -1, 1);
+        corners[i] = glm::vec3(c) / c.w;
+        centre += corners[i] / 8.0f;
+    }
+    float radius = 0.0f;
+    for (const glm::vec3& c : corners) radius = std::max(radius, glm::length(c - centre));
+    // A steady size and a centre that moves in coarse steps: the still casters' map stays valid
+    // while the camera slides a little, and edges do not shimmer. The 10% margin covers a step.
+    radius = std::ceil(radius * 4.0f) / 4.0f * 1.1f;
+    float texel = 2.0f * radius / float(shadowSize);
+    float step = texel * float(shadowSize / 40);
+
+    glm::vec3 dir = glm::normalize(lightParams.direction);
+    glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    glm::mat4 lightView = glm::lookAtLH(glm::vec3(0.0f), dir, up);
+    glm::vec3 c = glm::vec3(lightView * glm::vec4(centre, 1.0f));
+    c.x = std::floor(c.x / step) * step;
+    c.y = std::floor(c.y / step) * step;
+    c.z = std::floor(c.z / step) * step;
+    const float behind = 120.0f;   // casters between the sun and the slice
+    glm::mat4 lightProj = glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius, c.z - radius - behind,
+                                          c.z + radius + step);
+    lightViewProj = lightProj * lightView;
+
+    Frustum f(lightViewProj);
+    casterOrder.clear();
+    movingOrder.clear();
+    for (uint32_t i = 0; i < items.size(); ++i) {
+        const Item& it = items[i];
+        if (it.caster && !it.transparent && (it.layerBit & v.cullingMask) && f.Intersects(glm::vec3(it.sphere), it.sphere.w))
+            (it.moving ? movingOrder : casterOrder).push_back(i);
+    }
+    auto byMesh = [&](uint32_t a, uint32_t b) { return items[a].mesh != items[b].mesh ? items[a].mesh < items[b].mesh : a < b; };
+    std::sort(casterOrder.begin(), casterOrder.end(), byMesh);
+    std::sort(movingOrder.begin(), movingOrder.end(), byMesh);
+    frameStats.shadowCasters += int(casterOrder.size() + movingOrder.size());
+    frameStats.movingCasters += int(movingOrder.size());
+
+    auto hashOf = [&](const std::vector<uint32_t>& list, uint64_t h) {
+        auto mix = [&h](uint64_t x) { h = (h ^ x) * 0x100000001b3ull; h ^= h >> 29; };
+        for (uint32_t i : list) {
+            mix(reinterpret_cast<uintptr_t>(items[i].mesh));
+            mix(items[i].mesh->version());
+            const uint32_t* w = reinterpret_cast<const uint32_t*>(&items[i].model);
+            for (int k = 0; k < 16; k += 2) mix(uint64_t(w[k]) | (uint64_t(w[k + 1]) << 32));
+        }
+        return h;
+    };
+    uint64_t fit = 1469598103934665603ull;
+    const uint32_t* lw = reinterpret_cast<const uint32_t*>(&lightViewProj);
+    for (int k = 0; k < 16; ++k) fit = (fit ^ lw[k]) * 0x100000001b3ull;
+    uint64_t stillHash = hashOf(casterOrder, fit);
+    uint64_t moveHash = hashOf(movingOrder, stillHash);
+    shadowValid = true;
+    lightTexel = texel;
+
+    auto begin = [&](unsigned fbo, bool clear) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glViewport(0, 0, shadowSize, shadowSize);
+        glDepthMask(GL_TRUE);
+        if (clear) glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        glUseProgram(depth.id);
+        glUniformMatrix4fv(depth.viewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    };
+    bool stillChanged = !shadowCacheValid || stillHash != shadowHash;
+    if (stillChanged) {
+        begin(stillFbo, true);
+        DrawRuns(casterOrder, Pass::Depth);
+        shadowHash = stillHash;
+        shadowCacheValid = true;
+    } else {
+        frameStats.shadowCached = true;
+    }
+    if (movingOrder.empty()) {
+        sampledShadow = stillTexture;
+    } else {
+        // Where the moving casters land in the map (texels): only that, and where they were last
+        // frame, is copied back from the still map, so a walking player costs a small patch.
+        glm::ivec4 rect(shadowSize, shadowSize, 0, 0);
+        for (uint32_t i : movingOrder) {
+            glm::vec4 p = lightViewProj * glm::vec4(glm::vec3(items[i].sphere), 1.0f);
+            float cx = (p.x * 0.5f + 0.5f) * float(shadowSize), cy = (p.y * 0.5f + 0.5f) * float(shadowSize);
+            float r = items[i].sphere.w / texel + 2.0f;
+            rect = glm::ivec4(std::min(rect.x, int(std::floor(cx - r))), std::min(rect.y, int(std::floor(cy - r))),
+                              std::max(rect.z, int(std::ceil(cx + r))), std::max(rect.w, int(std::ceil(cy + r))));
+        }
+        rect = glm::clamp(rect, glm::ivec4(0), glm::ivec4(shadowSize));
+        bool whole = stillChanged || sampledShadow != shadowTexture;
+        if (whole || moveHash != movingHash) {
+            glm::ivec4 copy = whole ? glm::ivec4(0, 0, shadowSize, shadowSize)
+                                    : glm::ivec4(glm::min(glm::ivec2(rect), glm::ivec2(movingRect)),
+                                                 glm::max(glm::ivec2(rect.z, rect.w), glm::ivec2(movingRect.z, movingRect.w)));
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
+            if (copy.z > copy.x && copy.w > copy.y)
+                glBlitFramebuffer(copy.x, copy.y, copy.z, copy.w, copy.x, copy.y, copy.z, copy.w, GL_DEPTH_BUFFER_BIT,
+                                  GL_NEAREST);
+            begin(shadowFbo, false);
+            DrawRuns(movingOrder, Pass::Depth);
+            frameStats.shadowCopiedTexels = (copy.z - copy.x) * (copy.w - copy.y);
+        }
+        movingRect = rect;
+        sampledShadow = shadowTexture;
+    }
+    movingHash = moveHash;
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+}  // namespace engine
