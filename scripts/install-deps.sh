@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   mono-mcs mono-runtime libmono-system-runtime-serialization4.0-cil
   xvfb
+  desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()

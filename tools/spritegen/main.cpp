@@ -1,5 +1,5 @@
 // Draws the game's flat interface pictures as PNG files:
-//   portivo-spritegen [ASSETS_DIR]     (default: assets)
+//   portivo-spritegen [ASSETS_DIR [ICONS_DIR]]   (default: assets, dist/linux/icons)
 // Each picture is a pure function of its recipe (shapes with analytic anti-aliasing, glyphs
 // from the shipped font), so running the tool again reproduces the committed files.
 
@@ -613,21 +613,28 @@ Picture SettingsButton() {
     return p;
 }
 
-// The window's icon: a cargo ship with its containers on the harbour's sea, on a rounded tile.
-Picture WindowIcon() {
-    Picture p(128, 128);
+// The game's icon (window, desktop menu): a cargo ship with its containers on the harbour's sea,
+// on a rounded tile. Drawn on a 128-unit grid scaled to SIZE pixels, so every size is drawn
+// sharp rather than resampled.
+Picture WindowIcon(int size) {
+    Picture p(size, size);
+    const float k = float(size) / 128.0f;
+    // Paints COLOUR where the design-space distance(s) are inside (the intersection of all).
+    auto paint = [&](Rgba colour, auto... distances) {
+        p.Paint(colour, [&](float x, float y) { return std::min({Edge(distances(x / k, y / k) * k)...}); });
+    };
     auto tile = [](float x, float y) { return RoundRectDistance(x, y, 64, 64, 62, 62, 22); };
     const Rgba sky{0.55f, 0.83f, 0.98f, 1}, sea{0.09f, 0.47f, 0.78f, 1}, hull{0.86f, 0.22f, 0.2f, 1};
     const Rgba outline{0.1f, 0.16f, 0.27f, 1}, white{1, 1, 1, 1};
-    p.Paint(sky, [&](float x, float y) { return Edge(tile(x, y)); });
-    p.Paint(sea, [&](float x, float y) { return std::min(Edge(tile(x, y)), Edge(86.0f - y)); });
+    paint(sky, tile);
+    paint(sea, tile, [](float, float y) { return 86.0f - y; });
     // The hull: a trapezoid narrowing to the keel, 4 x 4 samples a pixel.
     auto hullShape = [&](float inset) {
         return [&, inset](float x, float y) {
             int inside = 0;
             for (int i = 0; i < 4; ++i)
                 for (int j = 0; j < 4; ++j) {
-                    const float px = x - 0.5f + (float(i) + 0.5f) / 4.0f, py = y - 0.5f + (float(j) + 0.5f) / 4.0f;
+                    const float px = (x - 0.5f + (float(i) + 0.5f) / 4.0f) / k, py = (y - 0.5f + (float(j) + 0.5f) / 4.0f) / k;
                     const float t = (py - 74.0f) / 24.0f;   // 0 at the deck, 1 at the keel
                     const float left = 14.0f + 12.0f * t + inset, right = 114.0f - 6.0f * t - inset;
                     if (t >= inset / 24.0f && t <= 1.0f - inset / 24.0f && px >= left && px <= right) ++inside;
@@ -637,7 +644,7 @@ Picture WindowIcon() {
     };
     p.Paint(outline, hullShape(0.0f));
     p.Paint(hull, hullShape(3.0f));
-    p.Paint(white, [&](float x, float y) { return Edge(RoundRectDistance(x, y, 64, 84, 44, 2, 1)); });
+    paint(white, [](float x, float y) { return RoundRectDistance(x, y, 64, 84, 44, 2, 1); });
     // Containers: a row of three on deck and one on top, and the bridge at the stern.
     struct Crate {
         float cx, cy;
@@ -648,17 +655,15 @@ Picture WindowIcon() {
                          {74, 64, {0.97f, 0.52f, 0.2f, 1}},
                          {41, 46, {0.33f, 0.62f, 0.95f, 1}}};
     for (const Crate& b : crates) {
-        p.Paint(outline, [&](float x, float y) { return Edge(RoundRectDistance(x, y, b.cx, b.cy, 11, 10, 2)); });
-        p.Paint(b.colour, [&](float x, float y) { return Edge(RoundRectDistance(x, y, b.cx, b.cy, 8.5f, 7.5f, 1.5f)); });
+        paint(outline, [&](float x, float y) { return RoundRectDistance(x, y, b.cx, b.cy, 11, 10, 2); });
+        paint(b.colour, [&](float x, float y) { return RoundRectDistance(x, y, b.cx, b.cy, 8.5f, 7.5f, 1.5f); });
     }
-    p.Paint(outline, [&](float x, float y) { return Edge(RoundRectDistance(x, y, 99, 58, 11, 17, 3)); });
-    p.Paint(white, [&](float x, float y) { return Edge(RoundRectDistance(x, y, 99, 58, 8.5f, 14.5f, 2)); });
-    p.Paint(sea, [&](float x, float y) { return Edge(RoundRectDistance(x, y, 99, 50, 5.5f, 3, 1)); });
+    paint(outline, [](float x, float y) { return RoundRectDistance(x, y, 99, 58, 11, 17, 3); });
+    paint(white, [](float x, float y) { return RoundRectDistance(x, y, 99, 58, 8.5f, 14.5f, 2); });
+    paint(sea, [](float x, float y) { return RoundRectDistance(x, y, 99, 50, 5.5f, 3, 1); });
     // Two crests of foam under the bow and the stern.
     for (float wx : {24.0f, 96.0f})
-        p.Paint({1, 1, 1, 0.85f}, [&](float x, float y) {
-            return std::min(Edge(tile(x, y)), Edge(RoundRectDistance(x, y, wx, 108, 14, 2.5f, 2.5f)));
-        });
+        paint({1, 1, 1, 0.85f}, tile, [wx](float x, float y) { return RoundRectDistance(x, y, wx, 108, 14, 2.5f, 2.5f); });
     return p;
 }
 
@@ -671,6 +676,7 @@ std::vector<unsigned char> ReadAll(const std::filesystem::path& path) {
 
 int main(int argc, char** argv) {
     const std::filesystem::path assets = argc > 1 ? argv[1] : "assets";
+    const std::filesystem::path icons = argc > 2 ? std::filesystem::path(argv[2]) : assets / ".." / "dist" / "linux" / "icons";
     const std::filesystem::path out = assets / "sprites";
     std::error_code ec;
     std::filesystem::create_directories(out / "upgrades", ec);
@@ -712,12 +718,25 @@ int main(int argc, char** argv) {
         {"upgrades/truck.png", TruckIcon()},
         {"upgrades/pier.png", PierIcon()},
         {"upgrades/harbour.png", HarbourIcon()},
-        {"window_icon.png", WindowIcon()},
+        {"window_icon.png", WindowIcon(128)},
     };
     int failures = 0;
     for (const Item& item : items) {
         const std::filesystem::path path = out / item.name;
         if (item.picture.Write(path)) {
+            std::printf("wrote %s\n", path.string().c_str());
+        } else {
+            std::fprintf(stderr, "portivo-spritegen: cannot write %s\n", path.string().c_str());
+            ++failures;
+        }
+    }
+    // The desktop's icon theme sizes, for the menu entry (installed under share/icons/hicolor).
+    for (int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
+        const std::string dim = std::to_string(size) + "x" + std::to_string(size);
+        const std::filesystem::path dir = icons / dim / "apps";
+        std::filesystem::create_directories(dir, ec);
+        const std::filesystem::path path = dir / "io.github.portivo.Portivo.png";
+        if (WindowIcon(size).Write(path)) {
             std::printf("wrote %s\n", path.string().c_str());
         } else {
             std::fprintf(stderr, "portivo-spritegen: cannot write %s\n", path.string().c_str());
