@@ -15,6 +15,7 @@
 #include "engine/core/world.h"
 #include "engine/input/sdl_gamepad.h"
 #include "engine/input/sdl_input.h"
+#include "engine/nav/nav_build_worker.h"
 #include "engine/platform/application.h"
 #include "engine/platform/window.h"
 #include "engine/render/renderer.h"
@@ -138,6 +139,9 @@ int RunGame(const AppOptions& o) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGHUP, OnSignal);  // the terminal went away: quit and save, as on SIGTERM
+
+    // A player's window keeps navigation rebuilds out of its frames; batch runs wait for them.
+    engine::nav::NavBuildWorker::SetLowPriority(o.window.mode == engine::WindowMode::Windowed && o.frames < 0);
 
     int exitCode = 0;
     {

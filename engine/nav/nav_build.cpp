@@ -177,6 +177,18 @@ bool Fail(std::string* error, const char* what) {
     return false;
 }
 
+// Recast starts a timer at each step of its pipeline: the place to pause between steps.
+class PausingContext : public rcContext {
+public:
+    explicit PausingContext(const std::function<void()>& pause) : rcContext(static_cast<bool>(pause)), pause(pause) {}
+
+protected:
+    void doStartTimer(const rcTimerLabel) override { pause(); }
+
+private:
+    const std::function<void()>& pause;
+};
+
 struct RecastScratch {
     rcHeightfield* solid = nullptr;
     rcCompactHeightfield* chf = nullptr;
@@ -255,7 +267,8 @@ float NavMeshData::PathLength(const glm::vec3& from, const glm::vec3& to, int ar
     return len;
 }
 
-std::unique_ptr<NavMeshData> BuildNavMeshData(const NavBuildInput& input, std::string* error) {
+std::unique_ptr<NavMeshData> BuildNavMeshData(const NavBuildInput& input, std::string* error,
+                                              const std::function<void()>& pause) {
     const auto started = std::chrono::steady_clock::now();
     const NavBuildSettings& s = input.settings;
     if (!(s.cellSize >= 0.01f) || !(s.cellHeight >= 0.01f) || !(s.agentHeight > 0.0f) || !(s.agentRadius >= 0.0f) ||
@@ -311,7 +324,7 @@ std::unique_ptr<NavMeshData> BuildNavMeshData(const NavBuildInput& input, std::s
         return nullptr;
     }
 
-    rcContext ctx(false);
+    PausingContext ctx(pause);
     RecastScratch r;
     r.solid = rcAllocHeightfield();
     if (!r.solid || !rcCreateHeightfield(&ctx, *r.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {

@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,7 +111,9 @@ private:
 inline constexpr const char* NOTHING_WALKABLE = "nothing walkable";
 
 // Runs the Recast pipeline. Returns null with ERROR filled when nothing walkable was produced
-// (NOTHING_WALKABLE) or a step failed. Safe to call from any thread: it touches nothing but its arguments.
-std::unique_ptr<NavMeshData> BuildNavMeshData(const NavBuildInput& input, std::string* error = nullptr);
+// (NOTHING_WALKABLE) or a step failed. Safe to call from any thread: it touches nothing but its
+// arguments. PAUSE, when given, is called between the pipeline's steps (a worker waits there).
+std::unique_ptr<NavMeshData> BuildNavMeshData(const NavBuildInput& input, std::string* error = nullptr,
+                                              const std::function<void()>& pause = {});
 
 }  // namespace engine::nav

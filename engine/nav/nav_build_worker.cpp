@@ -1,6 +1,70 @@
 #include "engine/nav/nav_build_worker.h"
 
+#include <atomic>
+#include <chrono>
+#include <ctime>
+
+#if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#endif
+
 namespace engine::nav {
+
+namespace {
+
+std::atomic<bool> lowPriority{false};
+std::atomic<uint64_t> totalBuilds{0};
+std::atomic<uint64_t> totalCpuNanoseconds{0};
+
+// The main thread's frame gate.
+std::atomic<bool> mainBusy{false};
+std::atomic<int> pausedWorkers{0};
+std::mutex gateMutex;
+std::condition_variable gateOpened;
+
+uint64_t ThreadCpuNanoseconds() {
+    timespec ts{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) != 0) return 0;
+    return static_cast<uint64_t>(ts.tv_sec) * 1'000'000'000ull + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+// True when the thread was lowered and may run on one CPU only.
+bool LowerThisThread() {
+#if defined(__linux__)
+    sched_param none{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);   // refused only where it cannot be had
+    cpu_set_t cpus;
+    return sched_getaffinity(0, sizeof(cpus), &cpus) == 0 && CPU_COUNT(&cpus) == 1;
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
+void NavBuildWorker::SetLowPriority(bool low) { lowPriority.store(low); }
+bool NavBuildWorker::LowPriority() { return lowPriority.load(); }
+
+void NavBuildWorker::SetMainThreadBusy(bool busy) {
+    mainBusy.store(busy);
+    if (!busy && pausedWorkers.load() > 0) {
+        std::lock_guard<std::mutex> lock(gateMutex);
+        gateOpened.notify_all();
+    }
+}
+
+void NavBuildWorker::PauseWhileMainThreadBusy() {
+    if (!sharesOneCpu || !mainBusy.load()) return;
+    std::unique_lock<std::mutex> lock(gateMutex);
+    ++pausedWorkers;
+    gateOpened.wait_for(lock, std::chrono::milliseconds(MAX_PAUSE_MILLISECONDS), [] { return !mainBusy.load(); });
+    --pausedWorkers;
+}
+
+NavBuildWorker::Totals NavBuildWorker::BuildTotals() {
+    return {totalBuilds.load(), static_cast<double>(totalCpuNanoseconds.load()) * 1e-9};
+}
 
 NavBuildWorker::~NavBuildWorker() {
     {
@@ -41,7 +105,9 @@ bool NavBuildWorker::HasFinished() const {
 }
 
 void NavBuildWorker::Run() {
+    const bool oneCpu = lowPriority.load() && LowerThisThread();
     std::unique_lock<std::mutex> lock(mutex);
+    sharesOneCpu = oneCpu;
     for (;;) {
         wake.wait(lock, [this] { return stopping || pending != nullptr; });
         if (stopping) return;
@@ -53,8 +119,11 @@ void NavBuildWorker::Run() {
 
         Result result;
         result.ticket = ticket;
-        result.data = BuildNavMeshData(*input, &result.error);
+        const uint64_t cpuBefore = ThreadCpuNanoseconds();
+        result.data = BuildNavMeshData(*input, &result.error, [this] { PauseWhileMainThreadBusy(); });
         input.reset();
+        totalCpuNanoseconds.fetch_add(ThreadCpuNanoseconds() - cpuBefore);
+        totalBuilds.fetch_add(1);
 
         lock.lock();
         building = false;

@@ -5,6 +5,7 @@
 
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/nav/nav_build_worker.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/nav/nav_mesh_surface.h"
 
@@ -37,9 +38,17 @@ NavWorld::NavWorld(World& w) : world(&w) {
     // After Update, so that what game code asked for this frame moves now, and before the
     // routines and LateUpdate, which then see the new positions.
     hookId = w.AddPhaseHook(Phase::PostUpdate, [this] { Step(); });
+    // A low-priority build worker keeps out of the main thread's frames.
+    frameStartHook = w.AddPhaseHook(Phase::Input, [] { NavBuildWorker::SetMainThreadBusy(true); });
+    frameEndHook = w.AddPhaseHook(Phase::EndOfFrame, [] { NavBuildWorker::SetMainThreadBusy(false); });
 }
 
-NavWorld::~NavWorld() { world->RemovePhaseHook(hookId); }
+NavWorld::~NavWorld() {
+    world->RemovePhaseHook(hookId);
+    world->RemovePhaseHook(frameStartHook);
+    world->RemovePhaseHook(frameEndHook);
+    NavBuildWorker::SetMainThreadBusy(false);
+}
 
 void NavWorld::ReleaseIfEmpty() {
     if (stepping || !surfaces.empty() || !sources.empty() || !obstacles.empty() || !agents.empty()) return;

@@ -53,6 +53,8 @@ private:
 
     World* world;
     int hookId = 0;
+    int frameStartHook = 0;
+    int frameEndHook = 0;
     int stepping = 0;
     std::vector<Ref<NavMeshSurface>> surfaceScratch;
 };

@@ -1,17 +1,28 @@
 // Navigation costs on a harbour of five piers (about 260 x 80 units): a full rebuild as the
 // worker runs it, gathering the scene on the main thread, swapping a mesh under 50 agents, one
-// crowd update of 50 agents, and one jetpack-area sample.
+// crowd update of 50 agents, one jetpack-area sample, and the frames around a rebuild on one core.
+//   build/release/bench/engine/nav/engine_nav_bench
+// The one-core figures pin themselves to one CPU; `taskset -c 0` in front does the same.
 
 #include <benchmark/benchmark.h>
 
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <random>
+#include <thread>
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/core/time.h"
 #include "engine/nav/nav_areas.h"
 #include "engine/nav/nav_build.h"
+#include "engine/nav/nav_build_worker.h"
 #include "engine/nav/nav_crowd.h"
+#include "engine/nav/nav_mesh_agent.h"
 #include "engine/nav/nav_mesh_modifier.h"
 #include "engine/nav/nav_mesh_obstacle.h"
 #include "engine/nav/nav_mesh_source.h"
@@ -77,36 +88,49 @@ void BM_HarbourRebuild(benchmark::State& state) {
 }
 BENCHMARK(BM_HarbourRebuild)->Unit(benchmark::kMillisecond);
 
+// The harbour as scene objects: a surface, the decks as sources, the piles as obstacles.
+struct HarbourScene {
+    World world;
+    NavMeshSurface* surface = nullptr;
+    std::vector<NavMeshObstacle*> piles;
+
+    HarbourScene() {
+        World::SetCurrent(&world);
+        std::vector<Box> decks, boxes;
+        Harbour(decks, boxes);
+        GameObject* root = GameObject::Create("Seaport");
+        surface = root->AddComponent<NavMeshSurface>();
+        for (const Box& b : decks) {
+            GameObject* part = GameObject::Create("Part", &root->transform());
+            part->transform().SetPosition((b.min + b.max) * 0.5f);
+            part->AddComponent<NavMeshModifier>();
+            auto* s = part->AddComponent<NavMeshSource>();
+            s->size = b.max - b.min;
+            s->area = b.area;
+        }
+        for (const Box& b : boxes) {
+            GameObject* pile = GameObject::Create("Pile", &root->transform());
+            pile->transform().SetPosition((b.min + b.max) * 0.5f);
+            piles.push_back(pile->AddComponent<NavMeshObstacle>());
+            piles.back()->size = b.max - b.min;
+        }
+    }
+    ~HarbourScene() {
+        world.Clear();
+        World::SetCurrent(nullptr);
+    }
+};
+
 // The main thread's share of UpdateNavMesh: taking the scene's sources.
 void BM_HarbourCollectSources(benchmark::State& state) {
-    World world;
-    World::SetCurrent(&world);
-    std::vector<Box> decks, piles;
-    Harbour(decks, piles);
-    GameObject* root = GameObject::Create("Seaport");
-    NavMeshSurface* surface = root->AddComponent<NavMeshSurface>();
-    for (const Box& b : decks) {
-        GameObject* part = GameObject::Create("Part", &root->transform());
-        part->transform().SetPosition((b.min + b.max) * 0.5f);
-        part->AddComponent<NavMeshModifier>();
-        auto* s = part->AddComponent<NavMeshSource>();
-        s->size = b.max - b.min;
-        s->area = b.area;
-    }
-    for (const Box& b : piles) {
-        GameObject* pile = GameObject::Create("Pile", &root->transform());
-        pile->transform().SetPosition((b.min + b.max) * 0.5f);
-        pile->AddComponent<NavMeshObstacle>()->size = b.max - b.min;
-    }
+    HarbourScene scene;
     size_t collected = 0;
     for (auto _ : state) {
-        NavBuildInput in = surface->CollectSources();
+        NavBuildInput in = scene.surface->CollectSources();
         collected = in.boxes.size() + in.obstacles.size();
         benchmark::DoNotOptimize(in);
     }
     state.counters["collected"] = static_cast<double>(collected);
-    world.Clear();
-    World::SetCurrent(nullptr);
 }
 BENCHMARK(BM_HarbourCollectSources)->Unit(benchmark::kMicrosecond);
 
@@ -172,5 +196,125 @@ void BM_SampleJetpackArea(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(mesh->SamplePosition({15, -1, 60}, 0.5f, 16, hit));
 }
 BENCHMARK(BM_SampleJetpackArea)->Unit(benchmark::kMicrosecond);
+
+// Keeps this thread, and every thread it starts from now on, on one CPU.
+bool PinToOneCpu() {
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return false;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &allowed)) continue;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        return pthread_setaffinity_np(pthread_self(), sizeof(one), &one) == 0;
+    }
+    return false;
+}
+
+double ThreadCpuMilliseconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
+// The rest of a game frame (logic and software drawing): this much CPU time of the main thread.
+void BusyFor(double cpuMilliseconds) {
+    const double until = ThreadCpuMilliseconds() + cpuMilliseconds;
+    volatile double x = 1.0;
+    while (ThreadCpuMilliseconds() < until)
+        for (int i = 0; i < 200; ++i) x = x * 1.0000001 + 1e-9;
+}
+
+// Frames paced at 60 a second as in a window, on one core, with 50 agents walking the harbour and
+// 4 ms of other main-thread work: a pile comes or goes and the surface is rebuilt. The time is
+// what the frame that starts the rebuild takes beyond a plain frame (gathering the scene, handing
+// it to the worker, and whatever the worker takes from the frame); "plain_ms" is a plain frame,
+// "worst_extra_ms" the most any frame takes beyond it while the worker builds, "adopt_ms" what
+// the frame that swaps the new mesh in costs beyond a plain one.
+// Argument: 0 the worker at normal priority, 1 at low priority.
+void BM_OneCoreFramesAroundARebuild(benchmark::State& state) {
+    const bool pinned = PinToOneCpu();
+    NavBuildWorker::SetLowPriority(state.range(0) != 0);
+    NavAreas::ResetToBuiltIn();
+    Time::Reset();
+    {
+        HarbourScene scene;
+        scene.surface->BuildNavMesh();
+        std::mt19937 rng(7);
+        auto deckPoint = [&rng] {
+            std::uniform_int_distribution<int> pier(-1, 4);
+            const int p = pier(rng);
+            if (p < 0) return Vector3(std::uniform_real_distribution<float>(1, 9)(rng), 0, std::uniform_real_distribution<float>(-29, 229)(rng));
+            return Vector3(std::uniform_real_distribution<float>(11, 59)(rng), 0, 50.0f * p + std::uniform_real_distribution<float>(-7, 7)(rng));
+        };
+        std::vector<NavMeshAgent*> agents;
+        for (int i = 0; i < 50; ++i) {
+            GameObject* g = GameObject::Create("Worker");
+            g->transform().SetPosition(deckPoint());
+            agents.push_back(g->AddComponent<NavMeshAgent>());
+            agents.back()->SetDestination(deckPoint());
+        }
+        using Clock = std::chrono::steady_clock;
+        constexpr auto FRAME = std::chrono::microseconds(16667);
+        // Drawing runs inside the frame, as the game's renderer does.
+        constexpr double OTHER_WORK_MS = 4.0;
+        scene.world.AddPhaseHook(Phase::Render, [] { BusyFor(OTHER_WORK_MS); });
+        auto deadline = Clock::now();
+        // One paced frame; returns its main-thread milliseconds.
+        auto frame = [&] {
+            for (NavMeshAgent* a : agents)
+                if (a->remainingDistance() < 0.5f) a->SetDestination(deckPoint());
+            const auto t0 = Clock::now();
+            scene.world.Tick(1.0f / 60.0f);
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            deadline += FRAME;
+            std::this_thread::sleep_until(deadline);
+            return ms;
+        };
+        for (int i = 0; i < 60; ++i) frame();   // everyone walking, the worker's thread started
+        auto warm = scene.surface->UpdateNavMesh();
+        while (!warm->isDone()) frame();
+
+        double plainSum = 0, worstSum = 0, adoptSum = 0, framesSum = 0;
+        int pile = 0;
+        for (auto _ : state) {
+            std::vector<double> plain;
+            for (int i = 0; i < 5; ++i) plain.push_back(frame());
+            std::sort(plain.begin(), plain.end());
+            const double base = plain[2];
+
+            NavMeshObstacle* o = scene.piles[static_cast<size_t>(pile++) % scene.piles.size()];
+            o->carving = !o->carving;
+            const auto t0 = Clock::now();
+            auto op = scene.surface->UpdateNavMesh();
+            scene.world.Tick(1.0f / 60.0f);
+            const double start = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            deadline += FRAME;
+            std::this_thread::sleep_until(deadline);
+
+            double worst = 0.0, adopt = 0.0;
+            int frames = 1;
+            while (!op->isDone() && frames < 600) {
+                const double ms = frame();
+                ++frames;
+                if (op->isDone()) adopt = ms - base;
+                else worst = std::max(worst, ms - base);
+            }
+            state.SetIterationTime(std::max(1e-9, (start - base) / 1000.0));
+            plainSum += base;
+            worstSum += worst;
+            adoptSum += adopt;
+            framesSum += frames;
+        }
+        const double n = static_cast<double>(state.iterations());
+        state.counters["plain_ms"] = plainSum / n;
+        state.counters["worst_extra_ms"] = worstSum / n;
+        state.counters["adopt_ms"] = adoptSum / n;
+        state.counters["frames_to_adopt"] = framesSum / n;
+        state.counters["one_cpu"] = pinned ? 1 : 0;
+    }
+    NavBuildWorker::SetLowPriority(false);
+}
+BENCHMARK(BM_OneCoreFramesAroundARebuild)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -359,6 +362,50 @@ TEST_F(NavLowLevel, WorkerAnswersWithTheNewestRequest) {
     EXPECT_EQ(tickets.back(), 5u);
     EXPECT_LE(tickets.size(), 2u);   // the first may have started before the rest came in
     EXPECT_TRUE(std::is_sorted(tickets.begin(), tickets.end()));
+}
+
+// A worker at low priority that shares its only CPU with the main thread builds between the main
+// thread's frames; a frame that never ends only slows it down.
+TEST_F(NavLowLevel, LowPriorityWorkerOnOneCpuBuildsBetweenFrames) {
+    struct Outcome {
+        bool doneInFrame = true;
+        bool doneAtLast = false;
+    } released, keptBusy;
+    const uint64_t buildsBefore = NavBuildWorker::BuildTotals().builds;
+    NavBuildWorker::SetLowPriority(true);
+    // The worker's thread takes the CPU of the thread that starts it.
+    std::thread frameLoop([&] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        sched_getaffinity(0, sizeof(one), &one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &one)) {
+                CPU_ZERO(&one);
+                CPU_SET(cpu, &one);
+                break;
+            }
+        pthread_setaffinity_np(pthread_self(), sizeof(one), &one);
+        for (Outcome* o : {&released, &keptBusy}) {
+            NavBuildWorker::SetMainThreadBusy(true);
+            NavBuildWorker worker;
+            worker.Submit(1, TwoPiers());
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            o->doneInFrame = worker.HasFinished();
+            if (o == &released) NavBuildWorker::SetMainThreadBusy(false);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!worker.HasFinished() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            o->doneAtLast = worker.HasFinished();
+        }
+        NavBuildWorker::SetMainThreadBusy(false);
+    });
+    frameLoop.join();
+    NavBuildWorker::SetLowPriority(false);
+    EXPECT_FALSE(released.doneInFrame);
+    EXPECT_TRUE(released.doneAtLast);
+    EXPECT_FALSE(keptBusy.doneInFrame);
+    EXPECT_TRUE(keptBusy.doneAtLast);
+    EXPECT_EQ(NavBuildWorker::BuildTotals().builds, buildsBefore + 2);
 }
 
 }  // namespace
