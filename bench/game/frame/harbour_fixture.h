@@ -77,8 +77,9 @@ struct Harbour {
 
     SeaportBehavior* Seaport() const { return world->FindObjectOfType<SeaportBehavior>(); }
 
-    // Pays every pier's price at the zone, as if bought, and lets ships and trucks come in.
-    void OpenEveryPier() {
+    // Pays every pier's price at the zone, as if bought, and lets ships and trucks come in; every
+    // pier's crew is bought up to CREWSTAGE.
+    void OpenEveryPier(int crewStage = 2) {
         SeaportBehavior* s = Seaport();
         if (!s) return;
         for (int i = 1; i < s->PiersCount(); ++i) {
@@ -86,11 +87,10 @@ struct Harbour {
             s->PurchasePoint()->Spend(s->PurchasePoint()->AmountLeft());
             for (int f = 0; f < 120; ++f) Step();
         }
-        // Every pier hires its two hands, as if both workers stages were bought.
         for (int i = 0; i < s->PiersCount(); ++i)
             if (PierBehavior* p = s->GetPierBehavior(i))
                 if (BaseUpgrade* crew = UpgradesController::GetUpgradeByType(p->workersUpgradeType))
-                    for (int stage = 0; stage < 2; ++stage) crew->UpgradeStage();
+                    for (int stage = 0; stage < crewStage; ++stage) crew->UpgradeStage();
         // Ships dock, trucks come in, the crews get going.
         for (int f = 0; f < 1800; ++f) Step();
     }
