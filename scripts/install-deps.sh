@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev
   libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0
-  librecast-dev libglm-dev nlohmann-json3-dev libstb-dev libfmt-dev
+  librecast-dev libglm-dev nlohmann-json3-dev libstb-dev libfmt-dev libtinygltf-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   mono-mcs mono-runtime libmono-system-runtime-serialization4.0-cil
   xvfb

@@ -10,6 +10,7 @@
 #include "engine/particles/particle_system.h"
 #include "engine/platform/window.h"
 #include "engine/render/camera.h"
+#include "engine/render/model_renderer.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/renderer.h"
@@ -206,6 +207,7 @@ void RegisterRenderComponents() {
     if (done) return;
     done = true;
     ComponentRegistry::Register<MeshRenderer>("MeshRenderer");
+    ComponentRegistry::Register<ModelRenderer>("ModelRenderer");
     ComponentRegistry::Register<Camera>("Camera");
     ComponentRegistry::Register<Light>("Light");
     ComponentRegistry::Register<WaterSurface>("WaterSurface");

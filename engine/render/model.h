@@ -1,0 +1,62 @@
+#pragma once
+// Models read from binary glTF 2.0 files (.glb): a node tree whose nodes carry meshes. Loaded
+// once per path and shared, so every instance of a model draws the same GPU meshes.
+// Axes: glTF is right-handed; the engine reads it with Z negated (see docs/models.md).
+
+#include "engine/core/math.h"
+#include "engine/render/mesh.h"
+#include "engine/render/texture.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class GameObject;
+
+// One draw of a node: the node's triangles that share a texture and a blend mode. Material colours
+// are already multiplied into the vertex colours.
+struct ModelPart {
+    std::shared_ptr<Mesh> mesh;
+    std::shared_ptr<Texture> texture;   // null: untextured
+    bool transparent = false;
+};
+
+struct ModelNode {
+    std::string name;
+    int parent = -1;   // index into Model::nodes, always below this node's own index
+    Vector3 position{0.0f};
+    Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Vector3 scale{1.0f};
+    std::vector<ModelPart> parts;
+};
+
+struct Model {
+    std::string path;
+    std::vector<ModelNode> nodes;   // parents before their children
+    Vector3 boundsMin{0.0f}, boundsMax{0.0f};   // of every mesh, in the model's own space
+    int triangles = 0;              // counted once per node that draws a mesh
+};
+
+// Reads a .glb held in memory. False with ERROR set when the bytes are not a usable glTF binary
+// (truncated, foreign, out-of-range accessors, no triangles anywhere); never throws.
+bool ParseGlb(const uint8_t* data, size_t size, Model& out, std::string& error);
+
+// Loads the model at PATH (under the assets folder unless absolute) once; null with one logged
+// error per path when the file is missing or broken.
+std::shared_ptr<const Model> LoadModel(const std::string& path);
+void ReleaseSharedModels();
+
+// Makes ROOT's children from the model's nodes. A root node whose name matches a child ROOT
+// already has (and so on down) reuses that object, moving it to the node's transform; others are
+// new objects on ROOT's layer. Meshes go onto MeshRenderers: on the node's own object when it was
+// made here and has one part, else on new children named "Mesh". Returns the renderers added.
+std::vector<class MeshRenderer*> BuildModel(GameObject& root, const Model& model, const Color& tint, bool castShadows);
+
+// The stand-in for a model that could not be loaded: a magenta box of SIZE standing on ROOT.
+class MeshRenderer* BuildPlaceholder(GameObject& root, const Vector3& size);
+
+}  // namespace engine

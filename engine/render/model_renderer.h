@@ -1,0 +1,41 @@
+#pragma once
+// Draws a glTF model (a .glb under assets/): on Awake its node tree becomes child objects with
+// MeshRenderers (see BuildModel and docs/models.md). A missing or broken file is logged once and
+// shows a magenta box of `size` instead, so the object is still seen and still works.
+
+#include "engine/assets/reflection.h"
+#include "engine/core/component.h"
+#include "engine/render/model.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class MeshRenderer;
+
+class ModelRenderer : public Component {
+public:
+    // Authored fields.
+    std::string model;              // e.g. "models/truck_1.glb"
+    Color color{1.0f};              // tint over the model's own colours
+    bool castShadows = true;
+    Vector3 size{1.0f};             // metres; the placeholder's size when the model cannot be shown
+
+    static void Reflect(TypeBuilder<ModelRenderer>& t);
+
+    void Awake() override;
+
+    // The loaded model (null when it failed) and the renderers made for it.
+    const Model* LoadedModel() const { return loaded.get(); }
+    bool IsPlaceholder() const { return placeholder; }
+    const std::vector<MeshRenderer*>& Renderers() const { return renderers; }
+
+private:
+    std::shared_ptr<const Model> loaded;
+    std::vector<MeshRenderer*> renderers;
+    bool placeholder = false;
+};
+
+}  // namespace engine
