@@ -1,0 +1,55 @@
+#!/bin/sh
+# Rebuilds every model under assets/models/ from its script, then assets/models/budgets.json and,
+# with --sheet, the contact sheet docs/art/models.png. Needs Blender (Debian: blender, python3-numpy).
+#   tools/art/build-all.sh [--sheet] [name ...]     (names: only those models)
+set -eu
+cd "$(dirname "$0")/../.."
+ART=tools/art
+OUT=assets/models
+JOBS=${JOBS:-6}
+sheet=no
+if [ "${1:-}" = "--sheet" ]; then sheet=yes; shift; fi
+
+# name script options...
+MODELS=$(cat <<'LIST'
+player character.py kind=player
+worker character.py kind=worker
+LIST
+)
+
+WANTED="$*"
+mkdir -p "$OUT"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+echo "$MODELS" | while read -r name script opts; do
+    [ -n "$name" ] || continue
+    if [ -z "$WANTED" ] || echo " $WANTED " | grep -q " $name "; then
+        echo "$name $script $opts"
+    fi
+done | xargs -P "$JOBS" -L 1 sh -c '
+    name=$1 script=$2; shift 2
+    out=$(blender -b --factory-startup -P "'"$ART"'/models/$script" -- "'"$OUT"'/$name.glb" "$@" 2>&1) || {
+        echo "$out" | grep -v "^$" | tail -20 >&2; echo "FAILED $name" >&2; exit 255; }
+    echo "$out" | grep "^PORTIVO-MODEL "
+' sh >"$log"
+
+python3 - "$OUT/budgets.json" "$log" <<'PY'
+import json, os, sys
+path, log = sys.argv[1], sys.argv[2]
+budgets = json.load(open(path)) if os.path.exists(path) else {}
+for line in open(log):
+    _, name, tris, budget = line.split()
+    budgets[name + ".glb"] = int(budget)
+    print(f"{name:24s} {int(tris):6d} / {budget}")
+present = {f for f in os.listdir(os.path.dirname(path)) if f.endswith(".glb")}
+budgets = {k: v for k, v in sorted(budgets.items()) if k in present}
+with open(path, "w") as f:
+    json.dump(budgets, f, indent=2)
+    f.write("\n")
+PY
+
+if [ "$sheet" = yes ]; then
+    mkdir -p docs/art
+    blender -b --factory-startup -P "$ART/contact_sheet.py" -- docs/art/models.png $(ls "$OUT"/*.glb) >/dev/null 2>&1
+    echo "docs/art/models.png"
+fi
