@@ -14,6 +14,23 @@ if [ "${1:-}" = "--sheet" ]; then sheet=yes; shift; fi
 MODELS=$(cat <<'LIST'
 player character.py kind=player
 worker character.py kind=worker
+box cargo.py kind=box
+ice_cream cargo.py kind=ice_cream
+clock cargo.py kind=clock
+kivi cargo.py kind=kivi
+apple cargo.py kind=apple
+banana cargo.py kind=banana
+cherry cargo.py kind=cherry
+fish cargo.py kind=fish
+gift_box cargo.py kind=gift_box
+grape cargo.py kind=grape
+lemon cargo.py kind=lemon
+orange cargo.py kind=orange
+pizza cargo.py kind=pizza
+pumpkin cargo.py kind=pumpkin
+shoe cargo.py kind=shoe
+tomato cargo.py kind=tomato
+orvanta cargo.py kind=orvanta
 LIST
 )
 
@@ -29,7 +46,7 @@ echo "$MODELS" | while read -r name script opts; do
 done | xargs -P "$JOBS" -L 1 sh -c '
     name=$1 script=$2; shift 2
     out=$(blender -b --factory-startup -P "'"$ART"'/models/$script" -- "'"$OUT"'/$name.glb" "$@" 2>&1) || {
-        echo "$out" | grep -v "^$" | tail -20 >&2; echo "FAILED $name" >&2; exit 255; }
+        echo "$out" | grep -v "^$" | tail -20 >&2; echo "FAILED $name" >&2; exit 1; }
     echo "$out" | grep "^PORTIVO-MODEL "
 ' sh >"$log"
 

@@ -33,7 +33,7 @@ def render_one(path, tmp):
     cam.data.lens = 50
     # Imported back, engine +Z (a worker's front) is Blender +Y and engine +X is Blender +X.
     view = Vector((0.75, 1.0, 0.7)).normalized()
-    cam.location = centre + view * radius * 3.3
+    cam.location = centre + view * radius * 3.6
     cam.rotation_euler = (-view).to_track_quat("-Z", "Y").to_euler()
     cam.data.clip_end = radius * 20
     scn.camera = cam
@@ -43,8 +43,8 @@ def render_one(path, tmp):
     tobj = bpy.data.objects.new("caption", txt)
     scn.collection.objects.link(tobj)
     tobj.parent = cam
-    tobj.location = (0, -0.3, -1.0)
-    tobj.scale = (0.045, 0.045, 0.045)
+    tobj.location = (0, -0.39, -1.0)
+    tobj.scale = (0.04, 0.04, 0.04)
     scn.render.engine = "BLENDER_WORKBENCH"
     scn.display.shading.light = "STUDIO"
     scn.display.shading.color_type = "VERTEX"
@@ -75,6 +75,7 @@ def main():
     rows = math.ceil(len(tiles) / COLS)
     cols = min(COLS, len(tiles))
     sheet = np.ones((rows * CELL, cols * CELL, 4), dtype=np.float32)
+    sheet[:, :] = tiles[0][0, 0]   # empty cells in the background colour
     for i, t in enumerate(tiles):
         r, c = i // COLS, i % COLS
         y0 = (rows - 1 - r) * CELL   # image rows start at the bottom

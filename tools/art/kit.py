@@ -17,8 +17,8 @@ import sys
 
 import bmesh
 import bpy
+import numpy as np
 from mathutils import Matrix, Vector
-from mathutils.bvhtree import BVHTree
 
 # --- palette -----------------------------------------------------------------------------------
 # Display colours (the same space the game's templates author colours in). Level looks swap
@@ -353,31 +353,45 @@ class Model:
             verts.extend([Vector((lo.x - r, g, lo.z - r)), Vector((hi.x + r, g, lo.z - r)),
                           Vector((hi.x + r, g, hi.z + r)), Vector((lo.x - r, g, hi.z + r))])
             tris.extend([(base, base + 1, base + 2), (base, base + 2, base + 3)])
-        tree = BVHTree.FromPolygons(verts, tris)
+        # Rays against every triangle at once (Moller-Trumbore in numpy); models are small.
+        V = np.array([tuple(v) for v in verts], dtype=np.float64)
+        T = np.array(tris, dtype=np.int64)
+        A, B, C = V[T[:, 0]], V[T[:, 1]], V[T[:, 2]]
+        E1, E2 = B - A, C - A
         maxd = self.ao_distance or max(0.05, size * 0.25)
         rng = random.Random(1)
         dirs = []
         for _ in range(24):   # cosine-weighted hemisphere around +Z, rotated onto each normal
             u, v = rng.random(), rng.random()
             r, a = math.sqrt(u), 2 * math.pi * v
-            dirs.append(Vector((r * math.cos(a), r * math.sin(a), math.sqrt(max(0.0, 1 - u)))))
+            dirs.append((r * math.cos(a), r * math.sin(a), math.sqrt(max(0.0, 1 - u))))
+        dirs = np.array(dirs)
         ao = {}
         for n in self.nodes():
             w = n.world()
             layer = {}
             for f in n.bm.faces:
                 nrm = f.normal.normalized()
-                rot = Vector((0, 0, 1)).rotation_difference(nrm).to_matrix()
+                rot = np.array(Vector((0, 0, 1)).rotation_difference(nrm).to_matrix())
+                D = dirs @ rot.T                                        # (R, 3)
                 cen = f.calc_center_median()
                 for loop in f.loops:
                     # Sample a little inside the face so the corner does not see its own neighbours' edges.
                     p = loop.vert.co.lerp(cen, 0.08) + w + nrm * (maxd * 0.004 + 1e-4)
-                    occ = 0.0
-                    for d in dirs:
-                        hit = tree.ray_cast(p, rot @ d, maxd)
-                        if hit[0] is not None:
-                            occ += 1.0 - hit[3] / maxd
-                    layer[(f.index, loop.vert.index)] = 1.0 - self.ao_strength * occ / len(dirs)
+                    O = np.array(tuple(p))
+                    P = np.cross(D[:, None, :], E2[None, :, :])          # (R, T, 3)
+                    det = np.einsum("rtk,tk->rt", P, E1)
+                    ok = np.abs(det) > 1e-12
+                    inv = np.where(ok, 1.0 / np.where(ok, det, 1.0), 0.0)
+                    S = O[None, :] - A                                   # (T, 3)
+                    uu = np.einsum("rtk,tk->rt", P, S) * inv
+                    Q = np.cross(S, E1)                                  # (T, 3)
+                    vv = (D @ Q.T) * inv
+                    tt = np.einsum("tk,tk->t", Q, E2)[None, :] * inv
+                    hit = ok & (uu >= 0) & (vv >= 0) & (uu + vv <= 1) & (tt > 1e-6) & (tt < maxd)
+                    tmin = np.where(hit, tt, np.inf).min(axis=1)
+                    occ = np.where(np.isfinite(tmin), 1.0 - tmin / maxd, 0.0).sum()
+                    layer[(f.index, loop.vert.index)] = 1.0 - self.ao_strength * float(occ) / len(dirs)
             ao[n] = layer
         return ao
 
@@ -418,28 +432,26 @@ class Model:
                     if COLOR_SPACE == "linear":
                         c = [srgb_to_linear(ch) for ch in c]
                     cols[(f.index, l.vert.index)] = (*c, 1.0)
-            glow = [self.keys[f[n.col] - 1] in GLOW_KEYS for f in bm.faces]
-            bm2 = bm.copy()
-            bmesh.ops.transform(bm2, matrix=to_blender, verts=bm2.verts)
-            bmesh.ops.reverse_faces(bm2, faces=bm2.faces)
-            # Every face gets its own corners (flat shading anyway); colours then live on points,
-            # which Blender 3.4's exporter reads correctly (its corner path indexes by vertex).
-            bm2.faces.ensure_lookup_table()
-            bm2.verts.index_update()
-            keys = [[(i, l.vert.index) for l in f.loops] for i, f in enumerate(bm2.faces)]
-            bmesh.ops.split_edges(bm2, edges=bm2.edges)
-            bm2.faces.ensure_lookup_table()
-            bm2.verts.index_update()
-            point_cols = [None] * len(bm2.verts)
-            for i, f in enumerate(bm2.faces):
-                for l, k in zip(f.loops, keys[i]):
-                    point_cols[l.vert.index] = cols[k]
+            # Every face gets its own corners (flat shading anyway), written in face order so a
+            # rebuild gives the same file; the mirror into Blender's axes turns each face round.
+            m3 = to_blender.to_3x3()
+            coords, polys, point_cols = [], [], []
+            glow = []
+            for f in sorted(bm.faces, key=_face_key):
+                glow.append(self.keys[f[n.col] - 1] in GLOW_KEYS)
+                loops = list(reversed(f.loops))
+                first = min(range(len(loops)), key=lambda i: _round(loops[i].vert.co))
+                corner = []
+                for l in loops[first:] + loops[:first]:
+                    corner.append(len(coords))
+                    coords.append(m3 @ l.vert.co)
+                    point_cols.append(cols[(f.index, l.vert.index)])
+                polys.append(corner)
             mesh = bpy.data.meshes.new(n.name)
-            bm2.to_mesh(mesh)
-            bm2.free()
+            mesh.from_pydata(coords, [], polys)
             attr = mesh.color_attributes.new("Col", "FLOAT_COLOR", "POINT")
             for i, c in enumerate(point_cols):
-                attr.data[i].color = c if c else (1, 1, 1, 1)
+                attr.data[i].color = c
             mesh.color_attributes.active_color = attr
             for poly, g in zip(mesh.polygons, glow):
                 poly.use_smooth = False
@@ -459,6 +471,16 @@ class Model:
                                   export_cameras=False, export_lights=False, export_extras=False,
                                   export_animations=False, export_apply=False)
         return tris
+
+
+def _round(co):
+    return tuple(round(c, 5) for c in co)
+
+
+def _face_key(f):
+    """Blender's primitive operators order faces differently from run to run; files are written
+    in this order instead, so a rebuild gives the same bytes."""
+    return (_round(f.calc_center_median()), _round(f.normal), sorted(_round(v.co) for v in f.verts))
 
 
 def _materials():
