@@ -335,8 +335,12 @@ int main(int argc, char** argv) {
 
     // The files, in a fixed order, sorted by kind.
     std::vector<std::string> files;
+    // models/budgets.json is read by the tests that check the models, never by the game.
     for (const auto& e : fs::recursive_directory_iterator(o.source))
-        if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(fs::relative(e.path(), o.source).generic_string());
+        if (e.is_regular_file() && e.path().extension() == ".json") {
+            std::string rel = fs::relative(e.path(), o.source).generic_string();
+            if (rel != "models/budgets.json") files.push_back(std::move(rel));
+        }
     std::sort(files.begin(), files.end());
     Kinds kinds;
     std::map<std::string, std::string> originals;
