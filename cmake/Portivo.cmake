@@ -91,7 +91,7 @@ function(portivo_test name)
     PORTIVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PORTIVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
   portivo_target_options(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "PORTIVO_ASSETS=${PORTIVO_ASSETS_DIR};SDL_AUDIODRIVER=dummy;LC_ALL=C;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config")
+    PROPERTIES ENVIRONMENT "PORTIVO_ASSETS=${PORTIVO_ASSETS_DIR};SDL_AUDIODRIVER=dummy;LC_ALL=C;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache")
 endfunction()
 
 function(portivo_bench name)

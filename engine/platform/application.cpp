@@ -51,6 +51,8 @@ std::string Application::configPath() { return XdgDir("XDG_CONFIG_HOME", ".confi
 
 std::string Application::logPath() { return XdgDir("XDG_STATE_HOME", ".local/state"); }
 
+std::string Application::cachePath() { return XdgDir("XDG_CACHE_HOME", ".cache"); }
+
 void Application::SetPersistentDataPathOverride(const std::string& dir) {
     dataOverride = dir.empty() ? std::string() : WithSlash(dir);
 }

@@ -3,6 +3,7 @@
 //   persistentDataPath  $XDG_DATA_HOME/portivo/   (save files; --data-dir overrides)
 //   configPath          $XDG_CONFIG_HOME/portivo/ (preferences)
 //   logPath             $XDG_STATE_HOME/portivo/  (log file)
+//   cachePath           $XDG_CACHE_HOME/portivo/  (what can be made again: baked fonts, shader programs)
 // Each path ends with '/'. Folders are created on first use by the caller that writes.
 
 #include <string>
@@ -14,6 +15,7 @@ public:
     static std::string persistentDataPath();
     static std::string configPath();
     static std::string logPath();
+    static std::string cachePath();
 
     // --data-dir: replaces persistentDataPath for this run (and for tests). Empty restores the default.
     static void SetPersistentDataPathOverride(const std::string& dir);

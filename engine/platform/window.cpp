@@ -110,6 +110,7 @@ std::string DescribePaths() {
     return "saves:    " + Application::persistentDataPath() + "\n" +
            "settings: " + Application::configPath() + "\n" +
            "logs:     " + Application::logPath() + "\n" +
+           "cache:    " + Application::cachePath() + "\n" +
            "data:     " + Application::assetsPath() + "\n";
 }
 

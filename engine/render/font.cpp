@@ -6,7 +6,13 @@
 #include <stb/stb_rect_pack.h>
 #include <stb/stb_truetype.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -57,7 +63,160 @@ struct Font::Packer {
 
 Font::~Font() = default;
 
-std::shared_ptr<Font> Font::FromMemory(std::vector<uint8_t> bytes, std::string& error) {
+// One glyph's distance field as baked (or read back from the cache): what the atlas is built from.
+struct Font::Baked {
+    uint32_t cp = 0;
+    int32_t index = 0;
+    float advance = 0.0f;
+    int32_t xo = 0, yo = 0, w = 0, h = 0;   // no ink when w or h is 0
+    std::vector<uint8_t> px;
+};
+
+namespace {
+
+// The cache file: a header, one record per glyph, then the glyphs' pixels in record order.
+constexpr uint32_t CACHE_MAGIC = 0x44535650;   // "PVSD"
+constexpr uint32_t CACHE_VERSION = 1;
+constexpr int32_t MAX_GLYPH_SIDE = 1024;
+struct CacheHeader {
+    uint32_t magic, version;
+    uint64_t key, payloadHash;
+    uint32_t glyphCount, pixelBytes;
+};
+struct CacheRecord {
+    uint32_t cp;
+    int32_t index;
+    float advance;
+    int32_t xo, yo, w, h;
+};
+
+// FNV-1a over 8-byte words: quick enough for a megabyte at start, and only guards against damage.
+uint64_t Hash(const uint8_t* p, size_t n, uint64_t h = 0xcbf29ce484222325ull) {
+    constexpr uint64_t prime = 0x100000001b3ull;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * prime;
+    }
+    for (; i < n; ++i) h = (h ^ p[i]) * prime;
+    return h;
+}
+
+uint64_t CacheKey(const std::vector<uint8_t>& ttf) {
+    uint64_t h = Hash(ttf.data(), ttf.size());
+    const float params[] = {Font::BAKE_SIZE, float(Font::SPREAD), float(CACHE_VERSION)};
+    h = Hash(reinterpret_cast<const uint8_t*>(params), sizeof params, h);
+    const std::vector<uint32_t> cs = Charset();
+    return Hash(reinterpret_cast<const uint8_t*>(cs.data()), cs.size() * sizeof(uint32_t), h);
+}
+
+std::string HexKey(uint64_t key) {
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(key));
+    return buf;
+}
+
+std::string& CacheFolderSetting() {
+    static std::string folder = Application::cachePath() + "fonts/";
+    return folder;
+}
+
+// Reads the bake of the face with KEY from FILE; false (BAKED untouched) when it is missing,
+// damaged or another face's.
+template <class Baked>
+bool ReadCache(const std::string& file, uint64_t key, int glyphsInFace, std::vector<Baked>& baked) {
+    std::ifstream f(file, std::ios::binary);
+    if (!f) return false;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    CacheHeader h{};
+    if (bytes.size() < sizeof h) return false;
+    std::memcpy(&h, bytes.data(), sizeof h);
+    if (h.magic != CACHE_MAGIC || h.version != CACHE_VERSION || h.key != key || h.glyphCount > 65536 ||
+        bytes.size() != sizeof h + size_t(h.glyphCount) * sizeof(CacheRecord) + h.pixelBytes ||
+        Hash(bytes.data() + sizeof h, bytes.size() - sizeof h) != h.payloadHash)
+        return false;
+    std::vector<Baked> out(h.glyphCount);
+    const uint8_t* rec = bytes.data() + sizeof h;
+    const uint8_t* px = rec + size_t(h.glyphCount) * sizeof(CacheRecord);
+    size_t pixelsLeft = h.pixelBytes;
+    for (Baked& b : out) {
+        CacheRecord r;
+        std::memcpy(&r, rec, sizeof r);
+        rec += sizeof r;
+        if (r.index < 0 || r.index >= glyphsInFace || r.w < 0 || r.h < 0 || r.w > MAX_GLYPH_SIDE || r.h > MAX_GLYPH_SIDE ||
+            !(r.advance >= 0.0f && r.advance < 1e4f) || std::abs(r.xo) > MAX_GLYPH_SIDE || std::abs(r.yo) > MAX_GLYPH_SIDE)
+            return false;
+        const size_t n = size_t(r.w) * size_t(r.h);
+        if (n > pixelsLeft) return false;
+        b.cp = r.cp;
+        b.index = r.index;
+        b.advance = r.advance;
+        b.xo = r.xo;
+        b.yo = r.yo;
+        b.w = r.w;
+        b.h = r.h;
+        b.px.assign(px, px + n);
+        px += n;
+        pixelsLeft -= n;
+    }
+    if (pixelsLeft != 0) return false;
+    baked = std::move(out);
+    return true;
+}
+
+// Writes beside and renames over, so a reader never sees half a file.
+template <class Baked>
+void WriteCache(const std::string& folder, const std::string& file, uint64_t key, const std::vector<Baked>& baked) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::vector<uint8_t> payload;
+    size_t pixelBytes = 0;
+    for (const Baked& b : baked) pixelBytes += b.px.size();
+    payload.reserve(baked.size() * sizeof(CacheRecord) + pixelBytes);
+    for (const Baked& b : baked) {
+        const CacheRecord r{b.cp, b.index, b.advance, b.xo, b.yo, b.w, b.h};
+        const auto* p = reinterpret_cast<const uint8_t*>(&r);
+        payload.insert(payload.end(), p, p + sizeof r);
+    }
+    for (const Baked& b : baked) payload.insert(payload.end(), b.px.begin(), b.px.end());
+    const CacheHeader h{CACHE_MAGIC, CACHE_VERSION, key, Hash(payload.data(), payload.size()), uint32_t(baked.size()),
+                        uint32_t(pixelBytes)};
+    const std::string temp = file + ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(&h), sizeof h);
+        out.write(reinterpret_cast<const char*>(payload.data()), std::streamsize(payload.size()));
+        if (!out.flush()) {
+            out.close();
+            std::filesystem::remove(temp, ec);
+            Log::WarningF("[Renderer]: Cannot write the font cache {}; the font is baked at every start", file);
+            return;
+        }
+    }
+    std::filesystem::rename(temp, file, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        Log::WarningF("[Renderer]: Cannot write the font cache {}; the font is baked at every start", file);
+    }
+}
+
+}  // namespace
+
+const std::string& Font::CacheFolder() { return CacheFolderSetting(); }
+
+void Font::SetCacheFolder(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') folder.push_back('/');
+    CacheFolderSetting() = std::move(folder);
+}
+
+std::string Font::CacheFile(const std::vector<uint8_t>& ttf, const std::string& folder) {
+    std::string dir = folder;
+    if (!dir.empty() && dir.back() != '/') dir.push_back('/');
+    return dir + HexKey(CacheKey(ttf)) + ".sdf";
+}
+
+std::shared_ptr<Font> Font::FromMemory(std::vector<uint8_t> bytes, std::string& error, const std::string& cacheFolder) {
     auto font = std::shared_ptr<Font>(new Font());
     font->ttf = std::move(bytes);
     auto info = std::make_shared<stbtt_fontinfo>();
@@ -74,60 +233,80 @@ std::shared_ptr<Font> Font::FromMemory(std::vector<uint8_t> bytes, std::string& 
     font->descent = d * scale;
     font->lineGap = g * scale;
 
-    // Latin-1 at once: its glyphs are packed together, in the smallest square that holds them
-    // (1024 for DejaVu), which leaves room for the letters of other scripts baked later.
-    struct Baked {
-        uint32_t cp;
-        int w, h;
-        unsigned char* px;
-    };
     std::vector<Baked> baked;
+    const uint64_t key = cacheFolder.empty() ? 0 : CacheKey(font->ttf);
+    const std::string file = cacheFolder.empty() ? std::string() : CacheFile(font->ttf, cacheFolder);
+    if (!file.empty() && ReadCache(file, key, info->numGlyphs, baked)) {
+        font->loadedFromCache = true;
+    } else {
+        for (uint32_t cp : Charset()) {
+            const int index = stbtt_FindGlyphIndex(info.get(), int(cp));
+            if (index == 0 && cp != 0xFFFD) continue;
+            Baked b;
+            b.cp = cp;
+            b.index = index;
+            int adv = 0, lsb = 0;
+            stbtt_GetGlyphHMetrics(info.get(), index, &adv, &lsb);
+            b.advance = adv * scale;
+            int w = 0, h = 0, xo = 0, yo = 0;
+            unsigned char* px = stbtt_GetGlyphSDF(info.get(), scale, index, SPREAD, 128, 128.0f / SPREAD, &w, &h, &xo, &yo);
+            if (px) {
+                b.xo = xo;
+                b.yo = yo;
+                b.w = w;
+                b.h = h;
+                b.px.assign(px, px + size_t(w) * size_t(h));
+                stbtt_FreeSDF(px, nullptr);
+            }
+            baked.push_back(std::move(b));
+        }
+        if (!file.empty()) WriteCache(cacheFolder, file, key, baked);
+    }
+    font->Assemble(baked);
+    return font;
+}
+
+// Latin-1's glyphs are packed together, in the smallest square that holds them (1024 for
+// DejaVu), which leaves room for the letters of other scripts baked later.
+void Font::Assemble(const std::vector<Baked>& baked) {
     std::vector<stbrp_rect> rects;
-    for (uint32_t cp : Charset()) {
-        int index = stbtt_FindGlyphIndex(info.get(), int(cp));
-        if (index == 0 && cp != 0xFFFD) continue;
+    for (size_t i = 0; i < baked.size(); ++i) {
+        const Baked& b = baked[i];
         Glyph glyph;
-        glyph.index = index;
-        int adv = 0, lsb = 0;
-        stbtt_GetGlyphHMetrics(info.get(), index, &adv, &lsb);
-        glyph.advance = adv * scale;
-        int w = 0, h = 0, xo = 0, yo = 0;
-        unsigned char* px = stbtt_GetGlyphSDF(info.get(), scale, index, SPREAD, 128, 128.0f / SPREAD, &w, &h, &xo, &yo);
-        if (px) {
-            glyph.offset = {float(xo), float(yo)};
-            glyph.size = {float(w), float(h)};
-            baked.push_back({cp, w, h, px});
+        glyph.index = b.index;
+        glyph.advance = b.advance;
+        if (b.w > 0 && b.h > 0) {
+            glyph.offset = {float(b.xo), float(b.yo)};
+            glyph.size = {float(b.w), float(b.h)};
             stbrp_rect r{};
-            r.id = int(baked.size() - 1);
-            r.w = w + 1;
-            r.h = h + 1;
+            r.id = int(i);
+            r.w = b.w + 1;
+            r.h = b.h + 1;
             rects.push_back(r);
         }
-        font->glyphs[cp] = glyph;
+        glyphs[b.cp] = glyph;
     }
-    font->packer = std::make_unique<Packer>();
+    packer = std::make_unique<Packer>();
     for (int side = 256;; side *= 2) {
-        font->packer->Reset(side);
+        packer->Reset(side);
         for (auto& r : rects) r.was_packed = 0;
-        if (stbrp_pack_rects(&font->packer->ctx, rects.data(), int(rects.size())) || side >= MAX_ATLAS) break;
+        if (stbrp_pack_rects(&packer->ctx, rects.data(), int(rects.size())) || side >= MAX_ATLAS) break;
     }
-    const int side = font->packer->side;
+    const int side = packer->side;
     std::vector<uint8_t> atlas(size_t(side) * side, 0);
     for (const auto& r : rects) {
         const Baked& b = baked[size_t(r.id)];
-        if (r.was_packed) {
-            for (int y = 0; y < b.h; ++y)
-                for (int x = 0; x < b.w; ++x) atlas[size_t(r.y + y) * side + size_t(r.x + x)] = b.px[y * b.w + x];
-            Glyph& slot = font->glyphs[b.cp];
-            slot.uvMin = {float(r.x) / side, float(r.y) / side};
-            slot.uvMax = {float(r.x + b.w) / side, float(r.y + b.h) / side};
-        } else {
-            font->glyphs[b.cp].size = glm::vec2(0.0f);
+        Glyph& slot = glyphs[b.cp];
+        if (!r.was_packed) {
+            slot.size = glm::vec2(0.0f);
+            continue;
         }
-        stbtt_FreeSDF(b.px, nullptr);
+        for (int y = 0; y < b.h; ++y)
+            std::copy_n(b.px.begin() + std::ptrdiff_t(y) * b.w, b.w, atlas.begin() + std::ptrdiff_t(r.y + y) * side + r.x);
+        slot.uvMin = {float(r.x) / side, float(r.y) / side};
+        slot.uvMax = {float(r.x + b.w) / side, float(r.y + b.h) / side};
     }
-    font->atlasTexture = std::make_shared<Texture>(side, side, Texture::Format::R8, std::move(atlas));
-    return font;
+    atlasTexture = std::make_shared<Texture>(side, side, Texture::Format::R8, std::move(atlas));
 }
 
 // Finds room for a W x H box, doubling the atlas when it is full: the old pixels keep their
@@ -205,7 +384,8 @@ std::shared_ptr<Font> Font::Load(const std::string& path) {
         Log::ErrorF("[Renderer]: Cannot open font {}", path);
     } else {
         std::string error;
-        font = FromMemory(std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>()), error);
+        font = FromMemory(std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>()), error,
+                          CacheFolder());
         if (!font) Log::ErrorF("[Renderer]: Cannot read font {}: {}", path, error);
     }
     sharedFonts[path] = font;

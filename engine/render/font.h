@@ -3,6 +3,7 @@
 // stay sharp at every UI scale and on 3D text. Works headless (metrics and layout).
 // Latin-1 is baked at load; any other character the face has (Cyrillic, Latin Extended-A ...)
 // is baked the first time a text asks for it, so a language costs only the letters it shows.
+// Load keeps the Latin-1 bake in a cache folder, so only the first start pays for it.
 
 #include "engine/render/texture.h"
 
@@ -26,11 +27,22 @@ class Font {
 public:
     ~Font();
     // Loads a .ttf (relative to the assets folder unless absolute), cached per path. Null with a
-    // logged error when the file is missing or not a font.
+    // logged error when the file is missing or not a font. The bake goes through CacheFolder().
     static std::shared_ptr<Font> Load(const std::string& path);
     // assets/fonts/DejaVuSans-Bold.ttf: the game's default face.
     static std::shared_ptr<Font> Default();
-    static std::shared_ptr<Font> FromMemory(std::vector<uint8_t> ttf, std::string& error);
+    // Bakes from the bytes of a .ttf. With CACHE_FOLDER, reads the Latin-1 bake from the file
+    // there that matches these bytes and the bake's parameters, or bakes and writes that file; a
+    // damaged or foreign file is baked over. A folder that cannot be written only costs the time.
+    static std::shared_ptr<Font> FromMemory(std::vector<uint8_t> ttf, std::string& error,
+                                            const std::string& cacheFolder = {});
+    // Where Load keeps its bakes: Application::cachePath() + "fonts/" unless set; empty: no cache.
+    static const std::string& CacheFolder();
+    static void SetCacheFolder(std::string folder);
+    // The cache file FromMemory uses for TTF in FOLDER.
+    static std::string CacheFile(const std::vector<uint8_t>& ttf, const std::string& folder);
+    // True when this font's Latin-1 glyphs came from a cache file rather than a bake.
+    bool fromCache() const { return loadedFromCache; }
 
     // Metrics at SIZE pixels (the em height).
     float Ascent(float size) const { return ascent * size / BAKE_SIZE; }
@@ -76,6 +88,8 @@ private:
         int index = 0;                         // glyph index for kerning
     };
     struct Packer;
+    struct Baked;
+    void Assemble(const std::vector<Baked>& baked);
     const Glyph* Find(uint32_t cp) const;
     bool Bake(uint32_t cp) const;
     bool Place(int w, int h, int& x, int& y) const;
@@ -89,6 +103,7 @@ private:
     mutable std::unique_ptr<Packer> packer;
     mutable uint32_t atlasGeneration = 0;
     float ascent = 0, descent = 0, lineGap = 0;
+    bool loadedFromCache = false;
     std::shared_ptr<Texture> atlasTexture;
 };
 

@@ -7,6 +7,7 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
 #include <climits>
 #include <fstream>
 #include <iterator>
@@ -63,7 +64,20 @@ unsigned Texture::Bind() {
     if (fmt == Format::R8) glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, cpu.data());
     else glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, cpu.data());
     bool mips = linearFilter && fmt == Format::RGBA8;
-    if (mips) glGenerateMipmap(GL_TEXTURE_2D);
+    // Made here rather than by glGenerateMipmap: a software driver compiles blit shaders for that,
+    // which costs more at start than the whole picture.
+    if (mips) {
+        std::vector<uint8_t> level, mipAbove;
+        const std::vector<uint8_t>* above = &cpu;
+        for (int lw = w, lh = h, l = 1; lw > 1 || lh > 1; ++l) {
+            level = HalveImage(lw, lh, *above);
+            lw = std::max(lw / 2, 1);
+            lh = std::max(lh / 2, 1);
+            glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, lw, lh, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+            mipAbove = std::move(level);
+            above = &mipAbove;
+        }
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                     mips ? GL_LINEAR_MIPMAP_LINEAR : (linearFilter ? GL_LINEAR : GL_NEAREST));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linearFilter ? GL_LINEAR : GL_NEAREST);
@@ -93,6 +107,33 @@ bool DecodeImage(const std::vector<uint8_t>& bytes, int& width, int& height, std
     rgba.assign(px, px + size_t(width) * size_t(height) * 4);
     stbi_image_free(px);
     return true;
+}
+
+std::vector<uint8_t> HalveImage(int width, int height, const std::vector<uint8_t>& rgba) {
+    const int nw = std::max(width / 2, 1), nh = std::max(height / 2, 1);
+    std::vector<uint8_t> out(size_t(nw) * size_t(nh) * 4);
+    if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * size_t(height) * 4) return out;
+    // Source span of output column/row I: two pixels, three for the last of an odd side.
+    auto span = [](int i, int outSide, int side, int& first, int& count) {
+        first = std::min(i * 2, side - 1);
+        count = side == 1 ? 1 : (i == outSide - 1 && side % 2 == 1) ? 3 : 2;
+    };
+    for (int y = 0; y < nh; ++y) {
+        int y0, ny;
+        span(y, nh, height, y0, ny);
+        for (int x = 0; x < nw; ++x) {
+            int x0, nx;
+            span(x, nw, width, x0, nx);
+            for (int c = 0; c < 4; ++c) {
+                unsigned sum = 0;
+                for (int dy = 0; dy < ny; ++dy)
+                    for (int dx = 0; dx < nx; ++dx) sum += rgba[(size_t(y0 + dy) * size_t(width) + size_t(x0 + dx)) * 4 + size_t(c)];
+                const unsigned n = unsigned(nx * ny);
+                out[(size_t(y) * size_t(nw) + size_t(x)) * 4 + size_t(c)] = uint8_t((sum + n / 2) / n);
+            }
+        }
+    }
+    return out;
 }
 
 namespace {

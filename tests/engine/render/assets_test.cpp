@@ -41,6 +41,35 @@ TEST(Texture, PngRoundTripAndBrokenFiles) {
     EXPECT_FALSE(WritePng(path, 4, 4, px));   // too few pixels for the size
 }
 
+// Each mip level halves the sides and averages the pixels under it; an odd side's last row or
+// column joins the block beside it rather than being dropped.
+TEST(Texture, HalvingForMipLevels) {
+    // One channel shown; every pixel is (v, v, v, v).
+    const struct {
+        int w, h;
+        std::vector<uint8_t> in;
+        int outW, outH;
+        std::vector<uint8_t> out;
+    } cases[] = {
+        {2, 2, {0, 255, 255, 0}, 1, 1, {128}},                          // rounded, not truncated
+        {4, 2, {10, 20, 30, 40, 50, 60, 70, 80}, 2, 1, {35, 55}},
+        {3, 3, {9, 9, 0, 9, 9, 0, 0, 0, 0}, 1, 1, {4}},                   // nine pixels in one: 36 / 9
+        {5, 1, {10, 10, 40, 40, 40}, 2, 1, {10, 40}},                     // the last column spans three
+        {1, 4, {0, 100, 200, 200}, 1, 2, {50, 200}},
+        {1, 1, {77}, 1, 1, {77}},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> rgba;
+        for (uint8_t v : c.in) rgba.insert(rgba.end(), {v, v, v, v});
+        std::vector<uint8_t> want;
+        for (uint8_t v : c.out) want.insert(want.end(), {v, v, v, v});
+        EXPECT_EQ(HalveImage(c.w, c.h, rgba), want) << c.w << "x" << c.h;
+        EXPECT_EQ(int(c.out.size()), c.outW * c.outH);
+    }
+    // Too few pixels for the size: a blank level rather than a read past the end.
+    EXPECT_EQ(HalveImage(4, 4, std::vector<uint8_t>(8, 1)), std::vector<uint8_t>(16, 0));
+}
+
 // Layout is CPU work and runs headless: bounds show where each anchor puts the text.
 TEST(TextMesh, AnchorsPlaceTheText) {
     World world;

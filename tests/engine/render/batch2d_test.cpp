@@ -136,5 +136,24 @@ TEST_F(Overlay, TextLeavesInkInItsBox) {
     EXPECT_EQ(outside, 0);
 }
 
+// A picture drawn far smaller than it is samples its mip levels: a fine black-and-white check
+// reads as grey, not as black (a missing level) or as one of its squares.
+TEST_F(Overlay, SmallDrawnPictureShowsItsMipLevels) {
+    const int side = 64;
+    std::vector<uint8_t> check(size_t(side) * side * 4);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            uint8_t v = (x + y) % 2 ? 255 : 0;
+            uint8_t* p = &check[(size_t(y) * side + x) * 4];
+            p[0] = p[1] = p[2] = v;
+            p[3] = 255;
+        }
+    Texture texture(side, side, Texture::Format::RGBA8, check);
+    renderer.AddOverlayDrawer(0, [&](Batch2D& b) { b.Rect({20, 20, 8, 8}, {1, 1, 1, 1}, &texture); });
+    Draw();
+    for (glm::ivec2 at : {glm::ivec2(22, 22), glm::ivec2(25, 24)})
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(At(at.x, at.y)[c], 128, 12) << at.x << "," << at.y;
+}
+
 }  // namespace
 }  // namespace engine
