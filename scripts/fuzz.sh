@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fuzzes the readers of the files the game finds in its data folder (the save, StoreData.dat,
-# their backups and checksums) and in its config folder (settings.json) with libFuzzer,
+# their backups and checksums), in its config folder (settings.json) and its models (.glb) with libFuzzer,
 # AddressSanitizer and UBSan, for a bounded time.
 # A crash, a broken promise (the fuzzer aborts) or a hang is a failure; the input that caused
 # it is kept in build/fuzz/artifacts/ and shown in hex.
@@ -19,11 +19,15 @@ cmake --build "$build" --target portivo_fuzzers -j "$(nproc)"
 
 # Fresh corpora each run: new inputs go into the first folder, the seeds are read only.
 rm -rf "$build/corpus" "$build/artifacts"
-mkdir -p "$build/corpus/save" "$build/corpus/store" "$build/corpus/file" "$build/corpus/settings" "$build/artifacts"
+mkdir -p "$build/corpus/save" "$build/corpus/store" "$build/corpus/file" "$build/corpus/settings" "$build/corpus/glb" \
+    "$build/artifacts"
 cp $seeds/golden/*save*.bin $seeds/fuzz_seeds/save/* "$build/corpus/save/"
 cp $seeds/golden/*store*.bin "$build/corpus/store/"
 cp $seeds/fuzz_seeds/file/* "$build/corpus/file/"
 cp tests/framework/prefs/fuzz_seeds/* "$build/corpus/settings/"
+cp tests/engine/render/fuzz_seeds/*.glb "$build/corpus/glb/"
+# The game's own models, when there are any.
+cp assets/models/*.glb "$build/corpus/glb/" 2>/dev/null || true
 # A save the game writes today, when the game is built.
 if [ -x build/release/app/portivo ]; then
     data=$(mktemp -d)
@@ -35,15 +39,16 @@ if [ -x build/release/app/portivo ]; then
 fi
 
 run() {
-    local name=$1 corpus=$2 dir=save
-    [ "$corpus" = settings ] && dir=prefs
-    "$build/tests/framework/$dir/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    local name=$1 corpus=$2 dir=framework/save
+    [ "$corpus" = settings ] && dir=framework/prefs
+    [ "$corpus" = glb ] && dir=engine/render
+    "$build/tests/$dir/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="$build/artifacts/$name-" -print_final_stats=1 "$build/corpus/$corpus" \
         >"$build/$name.log" 2>&1
 }
 
 declare -A pids
-for f in save_decode_fuzzer:save store_decode_fuzzer:store save_file_fuzzer:file settings_read_fuzzer:settings; do
+for f in save_decode_fuzzer:save store_decode_fuzzer:store save_file_fuzzer:file settings_read_fuzzer:settings glb_read_fuzzer:glb; do
     run "${f%%:*}" "${f##*:}" &
     pids[${f%%:*}]=$!
 done

@@ -1,9 +1,7 @@
 #include "engine/render/model.h"
 
-#include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/platform/application.h"
-#include "engine/render/mesh_renderer.h"
 #include "engine/render/tiny_gltf_config.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -11,6 +9,7 @@
 #include <glm/gtx/matrix_decompose.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -352,6 +351,17 @@ struct Converter {
     }
 };
 
+// Blender keeps object names unique by adding ".001", ".002"...; the game's names repeat under
+// different parents (each leg has its "Foot"), so that suffix is not part of the name.
+std::string NodeName(const std::string& name, int index) {
+    if (name.empty()) return fmt::format("Node {}", index);
+    const size_t n = name.size();
+    if (n > 4 && name[n - 4] == '.' && std::isdigit(uint8_t(name[n - 3])) && std::isdigit(uint8_t(name[n - 2])) &&
+        std::isdigit(uint8_t(name[n - 1])))
+        return name.substr(0, n - 4);
+    return name;
+}
+
 double At(const std::vector<double>& v, size_t i, double fallback) { return i < v.size() ? v[i] : fallback; }
 
 bool NodeTransform(const tinygltf::Node& n, ModelNode& out) {
@@ -433,7 +443,7 @@ bool ParseGlb(const uint8_t* data, size_t size, Model& out, std::string& error) 
         seen[size_t(gi)] = true;
         const tinygltf::Node& gn = gm.nodes[size_t(gi)];
         ModelNode node;
-        node.name = gn.name.empty() ? fmt::format("Node {}", gi) : gn.name;
+        node.name = NodeName(gn.name, gi);
         node.parent = parent;
         if (!NodeTransform(gn, node)) {
             error = fmt::format("node \"{}\" has a transform that is not finite", node.name);
@@ -510,69 +520,5 @@ std::shared_ptr<const Model> LoadModel(const std::string& path) {
 }
 
 void ReleaseSharedModels() { SharedModels().clear(); }
-
-std::vector<MeshRenderer*> BuildModel(GameObject& root, const Model& model, const Color& tint, bool castShadows) {
-    std::vector<MeshRenderer*> added;
-    std::vector<GameObject*> objects(model.nodes.size(), nullptr);
-    std::vector<bool> made(model.nodes.size(), false);
-    std::vector<const GameObject*> claimed;   // template objects already taken by a node
-    auto addRenderer = [&](GameObject& o, const ModelPart& part) {
-        MeshRenderer* r = o.AddComponent<MeshRenderer>();
-        r->SetMesh(part.mesh);
-        r->SetColor(tint);
-        if (part.texture) r->SetTexture(part.texture);
-        r->transparent = part.transparent;
-        r->castShadows = castShadows;
-        added.push_back(r);
-    };
-    for (size_t i = 0; i < model.nodes.size(); ++i) {
-        const ModelNode& n = model.nodes[i];
-        GameObject& parent = n.parent < 0 ? root : *objects[size_t(n.parent)];
-        GameObject* o = nullptr;
-        // Only objects that were there before the model count as the template's: two nodes of one
-        // name make two objects.
-        for (Transform* c : parent.transform().Children()) {
-            GameObject& candidate = c->gameObject();
-            if (candidate.name != n.name || std::find(claimed.begin(), claimed.end(), &candidate) != claimed.end()) continue;
-            if (std::find(objects.begin(), objects.end(), &candidate) != objects.end()) continue;
-            o = &candidate;
-            break;
-        }
-        if (o) {
-            claimed.push_back(o);
-        } else {
-            o = GameObject::Create(root.world(), n.name, &parent.transform());
-            o->layer = root.layer;
-            made[i] = true;
-        }
-        o->transform().SetLocalPosition(n.position);
-        o->transform().SetLocalRotation(n.rotation);
-        o->transform().SetLocalScale(n.scale);
-        objects[i] = o;
-        if (made[i] && n.parts.size() == 1 && !o->GetComponent<MeshRenderer>()) {
-            addRenderer(*o, n.parts[0]);
-        } else {
-            for (const ModelPart& part : n.parts) {
-                GameObject* holder = GameObject::Create(root.world(), "Mesh", &o->transform());
-                holder->layer = root.layer;
-                claimed.push_back(holder);
-                addRenderer(*holder, part);
-            }
-        }
-    }
-    return added;
-}
-
-MeshRenderer* BuildPlaceholder(GameObject& root, const Vector3& size) {
-    GameObject* o = GameObject::Create(root.world(), "Missing Model", &root.transform());
-    o->layer = root.layer;
-    o->transform().SetLocalPosition({0.0f, size.y * 0.5f, 0.0f});
-    o->transform().SetLocalScale(size);
-    MeshRenderer* r = o->AddComponent<MeshRenderer>();
-    r->SetPrimitive(PrimitiveType::Box);
-    r->SetColor({1.0f, 0.0f, 1.0f, 1.0f});
-    r->shading = ShadingMode::Unlit;   // reads as "missing" in any light
-    return r;
-}
 
 }  // namespace engine

@@ -15,8 +15,6 @@
 
 namespace engine {
 
-class GameObject;
-
 // One draw of a node: the node's triangles that share a texture and a blend mode. Material colours
 // are already multiplied into the vertex colours.
 struct ModelPart {
@@ -49,14 +47,5 @@ bool ParseGlb(const uint8_t* data, size_t size, Model& out, std::string& error);
 // error per path when the file is missing or broken.
 std::shared_ptr<const Model> LoadModel(const std::string& path);
 void ReleaseSharedModels();
-
-// Makes ROOT's children from the model's nodes. A root node whose name matches a child ROOT
-// already has (and so on down) reuses that object, moving it to the node's transform; others are
-// new objects on ROOT's layer. Meshes go onto MeshRenderers: on the node's own object when it was
-// made here and has one part, else on new children named "Mesh". Returns the renderers added.
-std::vector<class MeshRenderer*> BuildModel(GameObject& root, const Model& model, const Color& tint, bool castShadows);
-
-// The stand-in for a model that could not be loaded: a magenta box of SIZE standing on ROOT.
-class MeshRenderer* BuildPlaceholder(GameObject& root, const Vector3& size);
 
 }  // namespace engine

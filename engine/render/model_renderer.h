@@ -13,7 +13,17 @@
 
 namespace engine {
 
+class GameObject;
 class MeshRenderer;
+
+// Makes ROOT's children from the model's nodes. A root node whose name matches a child ROOT
+// already has (and so on down) reuses that object, moving it to the node's transform; others are
+// new objects on ROOT's layer. Meshes go onto MeshRenderers: on the node's own object when it was
+// made here and has one part, else on new children named "Mesh". Returns the renderers added.
+std::vector<MeshRenderer*> BuildModel(GameObject& root, const Model& model, const Color& tint, bool castShadows);
+
+// The stand-in for a model that could not be loaded: a magenta box of SIZE standing on ROOT.
+MeshRenderer* BuildPlaceholder(GameObject& root, const Vector3& size);
 
 class ModelRenderer : public Component {
 public:
