@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -69,7 +70,7 @@ public:
         double worstGapAt = -1.0;
         bool Holds() const { return worstGap == 0; }
     };
-    const std::vector<MoneySample>& Series() const { return series; }
+    const std::deque<MoneySample>& Series() const { return series; }
     const Conservation& MoneyConservation() const { return conservation; }
     // A sample of now, checked against the conservation rule.
     MoneySample SampleMoney();
@@ -101,8 +102,8 @@ private:
     int unbookedChanges = 0;      // changes whose difference did not explain the new amount
     long long purchasesValue = 0;  // prices of the stages bought
     bool subscribed = false;
-    std::vector<MemorySample> memory;
-    std::vector<MoneySample> series;
+    std::deque<MemorySample> memory;
+    std::deque<MoneySample> series;
     double nextSeriesSample = 0.0;
     Conservation conservation;
     Orvanta::MoneyLedger::Totals ledgerAtStart;
