@@ -1,15 +1,15 @@
 #include "engine/render/model_renderer.h"
 
 #include "engine/core/game_object.h"
-#include "engine/core/log.h"
 #include "engine/render/mesh_renderer.h"
 
 #include <algorithm>
 
 namespace engine {
 
-std::vector<MeshRenderer*> BuildModel(GameObject& root, const Model& model, const Color& tint, bool castShadows) {
-    std::vector<MeshRenderer*> added;
+BuiltModel BuildModel(GameObject& root, const Model& model, const Color& tint, bool castShadows) {
+    BuiltModel built;
+    std::vector<MeshRenderer*>& added = built.renderers;
     std::vector<GameObject*> objects(model.nodes.size(), nullptr);
     std::vector<bool> made(model.nodes.size(), false);
     std::vector<const GameObject*> claimed;   // template objects already taken by a node
@@ -41,6 +41,7 @@ std::vector<MeshRenderer*> BuildModel(GameObject& root, const Model& model, cons
             o = GameObject::Create(root.world(), n.name, &parent.transform());
             o->layer = root.layer;
             made[i] = true;
+            if (n.parent < 0 || !made[size_t(n.parent)]) built.made.push_back(o);
         }
         o->transform().SetLocalPosition(n.position);
         o->transform().SetLocalRotation(n.rotation);
@@ -53,11 +54,12 @@ std::vector<MeshRenderer*> BuildModel(GameObject& root, const Model& model, cons
                 GameObject* holder = GameObject::Create(root.world(), "Mesh", &o->transform());
                 holder->layer = root.layer;
                 claimed.push_back(holder);
+                if (!made[i]) built.made.push_back(holder);
                 addRenderer(*holder, part);
             }
         }
     }
-    return added;
+    return built;
 }
 
 MeshRenderer* BuildPlaceholder(GameObject& root, const Vector3& size) {
@@ -79,17 +81,27 @@ void ModelRenderer::Reflect(TypeBuilder<ModelRenderer>& t) {
         .Field("size", &ModelRenderer::size);
 }
 
-void ModelRenderer::Awake() {
-    if (model.empty()) {
-        Log::ErrorF("[Renderer]: {}: ModelRenderer names no model", gameObject().name);
-    } else {
-        loaded = LoadModel(model);
-    }
+void ModelRenderer::Awake() { Build(); }
+
+void ModelRenderer::SetModel(const std::string& path) {
+    model = path;
+    if (awoken()) Build();
+}
+
+void ModelRenderer::Build() {
+    for (GameObject* g : built.made) DestroyImmediate(g);
+    built = {};
+    loaded = nullptr;
+    placeholder = false;
+    if (model.empty()) return;   // nothing to show yet (the asset checks catch a template without one)
+    loaded = LoadModel(model);
     if (loaded) {
-        renderers = BuildModel(gameObject(), *loaded, color, castShadows);
+        built = BuildModel(gameObject(), *loaded, color, castShadows);
     } else {
         placeholder = true;
-        renderers = {BuildPlaceholder(gameObject(), size)};
+        MeshRenderer* box = BuildPlaceholder(gameObject(), size);
+        built.renderers = {box};
+        built.made = {&box->gameObject()};
     }
 }
 

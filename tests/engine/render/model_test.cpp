@@ -303,7 +303,6 @@ TEST_F(ModelRendererTest, MissingOrBrokenFileShowsAPlaceholderAndLogsOnce) {
     } cases[] = {
         {"missing", "/nonexistent/models/crate.glb", "Cannot open model /nonexistent/models/crate.glb"},
         {"broken", broken, "truncated"},
-        {"none named", "", "names no model"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,7 +310,7 @@ TEST_F(ModelRendererTest, MissingOrBrokenFileShowsAPlaceholderAndLogsOnce) {
         GameObject* first = Spawn(c.path);
         GameObject* second = Spawn(c.path);
         ASSERT_NE(second, nullptr);
-        EXPECT_EQ(log.Count(c.message), c.path.empty() ? 2 : 1);
+        EXPECT_EQ(log.Count(c.message), 1);
         for (GameObject* g : {first, second}) {
             auto* r = g->GetComponent<ModelRenderer>();
             EXPECT_TRUE(r->IsPlaceholder());
@@ -324,6 +323,37 @@ TEST_F(ModelRendererTest, MissingOrBrokenFileShowsAPlaceholderAndLogsOnce) {
             EXPECT_EQ(mr->color, Color(1, 0, 1, 1));
             EXPECT_NE(mr->ResolvedMesh(), nullptr);
         }
+    }
+}
+
+// A model set from code, after Awake, replaces what the previous one made (a placeholder too)
+// and leaves the template's own objects alone.
+TEST_F(ModelRendererTest, SetModelReplacesTheObjectsOfTheLastOne) {
+    const std::string path = TempPath("portivo_model_truck.glb");
+    WriteFile(path, Truck().Bytes());
+    LogCapture log;
+    GameObject* g = Spawn("", Json::parse(R"([{"name": "Truck", "children": [{"name": "Body"}]}])"));
+    auto* r = g->GetComponent<ModelRenderer>();
+    EXPECT_TRUE(r->Renderers().empty());
+    EXPECT_FALSE(r->IsPlaceholder());
+    auto count = [](GameObject& root) {
+        std::vector<MeshRenderer*> all;
+        root.GetComponentsInChildren(all, true);
+        return all.size();
+    };
+    const struct {
+        std::string path;
+        bool placeholder;
+        size_t renderers;
+    } steps[] = {{path, false, 3}, {"/nonexistent/a.glb", true, 1}, {path, false, 3}, {path, false, 3}, {"", false, 0}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.path);
+        r->SetModel(s.path);
+        EXPECT_EQ(r->IsPlaceholder(), s.placeholder);
+        EXPECT_EQ(r->Renderers().size(), s.renderers);
+        EXPECT_EQ(count(*g), s.renderers);
+        EXPECT_NE(g->transform().Find("Truck/Body"), nullptr);   // the template's, kept
+        EXPECT_EQ(g->transform().Find("Truck/Wheels") != nullptr, s.renderers == 3);
     }
 }
 
