@@ -177,6 +177,8 @@ int RunGame(const AppOptions& o) {
         RunRecorder recorder;
         recorder.Install(world);
         Orvanta::Portivo::AutoplayBot bot;
+        bot.SetProfile(o.botProfile == "strong" ? Orvanta::Portivo::AutoplayBot::Profile::Strong
+                                                : Orvanta::Portivo::AutoplayBot::Profile::Casual);
         if (o.autoplay) bot.Install(world);
 
         engine::FramePacer pacer;
@@ -204,6 +206,7 @@ int RunGame(const AppOptions& o) {
             world.Tick(fixedStep ? 1.0f / 60.0f : static_cast<float>(dt));
             ++frames;
             bool last = (o.frames >= 0 && frames >= o.frames) || (o.simSeconds >= 0 && engine::Time::time >= o.simSeconds) ||
+                        (o.stopOnComplete && recorder.CompletedAt() >= 0.0) ||
                         ((o.stopOnChest || o.stopOnHat) &&
                          (!o.stopOnChest || Orvanta::Portivo::TreasureChestBehaviour::OpenedCount() > 0) &&
                          (!o.stopOnHat || bot.HatsBought() > 0));
@@ -233,7 +236,10 @@ int RunGame(const AppOptions& o) {
         if (!o.report.empty()) {
             nlohmann::ordered_json report = recorder.Build();
             // What the bot paid for in the store, apart from hats a chest gave.
-            if (o.autoplay) report["store"]["boughtByBot"] = bot.HatsBought();
+            if (o.autoplay) {
+                report["store"]["boughtByBot"] = bot.HatsBought();
+                report["botProfile"] = o.botProfile;
+            }
             if (!WriteReport(o.report, report)) exitCode = 1;
         }
         recorder.Uninstall();

@@ -89,6 +89,14 @@ bool ParseOptions(const std::vector<std::string>& given, AppOptions& o, std::str
             o.printPaths = true;
         } else if (a == "--autoplay") {
             o.autoplay = true;
+        } else if (a == "--bot-profile") {
+            if (!value(o.botProfile)) return false;
+            if (o.botProfile != "casual" && o.botProfile != "strong") {
+                error = fmt::format("--bot-profile: \"{}\" is not casual or strong", o.botProfile);
+                return false;
+            }
+        } else if (a == "--stop-on-complete") {
+            o.stopOnComplete = true;
         } else if (a == "--stop-on-chest") {
             o.stopOnChest = true;
         } else if (a == "--stop-on-hat") {
@@ -216,6 +224,9 @@ std::string UsageText() {
            "  --assets-dir DIR      read scenes, templates and data from DIR instead of the installed data\n"
            "  --clean-start         ignore the save file (it is replaced at the next save)\n"
            "  --autoplay            a bot plays (attract mode, balancing runs)\n"
+           "  --bot-profile P       how the bot plays: casual (the default) or strong (plans by value,\n"
+           "                        uses the coffee point, takes every bonus)\n"
+           "  --stop-on-complete    quit once the last harbour is complete\n"
            "  --stop-on-chest       quit once the first treasure chest has been opened\n"
            "  --stop-on-hat         quit once the autoplay bot has bought a hat in the store (with\n"
            "                        --stop-on-chest, once it has done both)\n"

@@ -21,6 +21,8 @@ struct AppOptions {
     std::string report;           // --report FILE: JSON state at exit
     bool autoplay = false;        // --autoplay: a bot plays
     double simSeconds = -1;       // --sim-seconds S: stop after S seconds of game time
+    std::string botProfile = "casual";  // --bot-profile casual|strong: how the autoplay bot plays
+    bool stopOnComplete = false;  // --stop-on-complete: quit once the last harbour is complete
     bool stopOnChest = false;     // --stop-on-chest: quit once the first treasure chest is opened
     bool stopOnHat = false;       // --stop-on-hat: quit once the autoplay bot has bought a hat (with
                                   // --stop-on-chest: once both have happened)

@@ -9,6 +9,8 @@
 #include "framework/currency/currencies_controller.h"
 #include "framework/store/store_controller.h"
 #include "game/flow/game_controller.h"
+#include "game/flow/harbour_notices.h"
+#include "game/flow/seaport_behavior.h"
 #include "game/upgrades/base_upgrade.h"
 #include "game/upgrades/upgrades.h"
 #include "game/upgrades/upgrades_controller.h"
@@ -116,17 +118,24 @@ void RunRecorder::Observe() {
         lastMoney = money;
         moneySeen = true;
     }
+    const size_t purchasesBefore = purchases.size();
     for (Orvanta::Portivo::BaseUpgrade* u : UpgradesController::ActiveUpgrades()) {
         if (!u) continue;
         const int level = u->UpgradeLevel();
         auto [it, first] = levels.try_emplace(u->GetUpgradeType(), level);
         if (first) continue;
         for (int l = it->second + 1; l <= level; ++l) {
-            purchases.push_back({std::string(Orvanta::Portivo::UpgradeTypeName(u->GetUpgradeType())), l, engine::Time::time});
-            purchasesValue += std::max(0, u->GetUpgradeCost(l));
+            const int price = std::max(0, u->GetUpgradeCost(l));
+            purchases.push_back({std::string(Orvanta::Portivo::UpgradeTypeName(u->GetUpgradeType())), l, engine::Time::time, price});
+            purchasesValue += price;
         }
         it->second = level;
     }
+    // Only a purchase completes the harbour.
+    if (completedAt < 0.0 && purchases.size() > purchasesBefore && world)
+        if (const auto* seaport = world->FindObjectOfType<Orvanta::Portivo::SeaportBehavior>();
+            seaport && Orvanta::Portivo::HarbourCompleteBehavior::IsHarbourComplete(*seaport))
+            completedAt = engine::Time::time;
     if (Orvanta::StoreController::IsInitialized()) {
         // The defaults a first launch owns are there before the first look.
         const auto& owned = Orvanta::StoreController::SavedData().unlockedProductsIds;
@@ -195,8 +204,12 @@ nlohmann::ordered_json RunRecorder::Build() {
     r["upgrades"] = upgrades;
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const Purchase& p : purchases)
-        list.push_back({{"upgrade", p.upgrade}, {"level", p.level}, {"gameSeconds", std::round(p.gameSeconds * 10.0) / 10.0}});
+        list.push_back({{"upgrade", p.upgrade},
+                        {"level", p.level},
+                        {"gameSeconds", std::round(p.gameSeconds * 10.0) / 10.0},
+                        {"price", p.price}});
     r["purchases"] = list;
+    if (completedAt >= 0.0) r["completedGameSeconds"] = std::round(completedAt * 10.0) / 10.0;
     nlohmann::ordered_json chests = {{"opened", Orvanta::Portivo::TreasureChestBehaviour::OpenedCount()}};
     if (const float first = Orvanta::Portivo::TreasureChestBehaviour::FirstOpenedTime(); first >= 0.0f)
         chests["firstGameSeconds"] = std::round(static_cast<double>(first) * 10.0) / 10.0;

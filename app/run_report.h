@@ -35,6 +35,7 @@ public:
         std::string upgrade;
         int level = 0;
         double gameSeconds = 0.0;
+        int price = 0;
     };
 
     RunRecorder() = default;
@@ -76,6 +77,8 @@ public:
     MoneySample SampleMoney();
 
     const std::vector<Purchase>& Purchases() const { return purchases; }
+    // When the last stage of the last harbour was bought in this run; negative before.
+    double CompletedAt() const { return completedAt; }
     const std::vector<Unlock>& StoreUnlocks() const { return storeUnlocks; }
     long long MoneyEarned() const { return moneyEarned; }
     long long MoneyCredited() const { return moneyCredited; }
@@ -110,6 +113,7 @@ private:
     double nextMemorySample = 0.0;
     std::map<Orvanta::Portivo::UpgradeType, int> levels;
     std::vector<Purchase> purchases;
+    double completedAt = -1.0;
     int storeOwnedSeen = -1;  // owned products at the last look; -1 before the first
     std::vector<Unlock> storeUnlocks;
 };

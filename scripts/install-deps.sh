@@ -11,6 +11,7 @@ packages=(
   mono-mcs mono-runtime libmono-system-runtime-serialization4.0-cil
   xvfb
   desktop-file-utils appstream dpkg-dev file
+  chromium
 )
 
 missing=()

@@ -51,10 +51,19 @@ public:
     enum class Goal { None, ShipPile, Truck, MoneyStack, Zone, Chest };
     static constexpr float TAP_INTERVAL = 0.5f;      // [Units: s] between two taps on a panel
 
+    // Casual: walks to the cheapest zone it can pay, saves for hats, leaves the coffee point and
+    // the seagull alone. Strong: buys by value (income gained per money spent, the walk
+    // included), taps the seagull and the coffee point, takes every chest, buys no hats, and
+    // picks up money stacks it passes.
+    enum class Profile { Casual, Strong };
+
     AutoplayBot() = default;
     AutoplayBot(const AutoplayBot&) = delete;
     AutoplayBot& operator=(const AutoplayBot&) = delete;
     ~AutoplayBot();
+
+    void SetProfile(Profile p) { profile = p; }
+    Profile GetProfile() const { return profile; }
 
     void Install(engine::World& world);
     void Uninstall();
@@ -102,6 +111,7 @@ private:
 
     engine::World* world = nullptr;
     int hookId = -1;
+    Profile profile = Profile::Casual;
     float nextRescan = 0.0f;
 
     engine::Ref<SeaportBehavior> seaport;

@@ -14,7 +14,8 @@ TEST(Options, ReadsEveryFlagOfABatchRun) {
     AppOptions o;
     std::string error;
     ASSERT_TRUE(ParseOptions({"--headless", "--frames", "120", "--seed", "42", "--data-dir", "/tmp/x", "--autoplay",
-                              "--sim-seconds", "600", "--report", "r.json", "--assets-dir", "/tmp/a"},
+                              "--sim-seconds", "600", "--report", "r.json", "--assets-dir", "/tmp/a", "--bot-profile", "strong",
+                              "--stop-on-complete"},
                              o, error))
         << error;
     EXPECT_EQ(o.window.mode, engine::WindowMode::Headless);
@@ -25,6 +26,10 @@ TEST(Options, ReadsEveryFlagOfABatchRun) {
     EXPECT_DOUBLE_EQ(o.simSeconds, 600.0);
     EXPECT_EQ(o.report, "r.json");
     EXPECT_EQ(o.assetsDir, "/tmp/a");
+    EXPECT_EQ(o.botProfile, "strong");
+    EXPECT_TRUE(o.stopOnComplete);
+    const AppOptions defaults;
+    EXPECT_EQ(defaults.botProfile, "casual");
 
     const struct {
         const char* name;
@@ -54,6 +59,8 @@ TEST(Options, WrongFlagsGiveAOneLineMessageNamingThem) {
         {{"--headless", "--screenshot", "a.png"}, "--screenshot"},
         {{"--show-page", "shop"}, "shop"},
         {{"--show-page"}, "--show-page"},
+        {{"--bot-profile", "expert"}, "expert"},
+        {{"--bot-profile"}, "--bot-profile"},
         // Seconds are plain decimals: no infinite, undefined or hexadecimal run length.
         {{"--sim-seconds", "inf"}, "inf"},
         {{"--sim-seconds", "nan"}, "nan"},

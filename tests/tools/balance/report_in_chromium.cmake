@@ -1,0 +1,65 @@
+# portivo-balance for seeds 1 and 2 of both bot profiles over three game minutes, then the page
+# in headless Chromium (a fresh profile; no sandbox only when run as root, where it cannot
+# start one): the DOM must hold every chart and table, the screenshot must be written, and the
+# browser's log may hold no script error.
+string(RANDOM LENGTH 8 tag)
+set(dir "${WORK}/balance-${tag}")
+file(REMOVE_RECURSE "${dir}")
+file(MAKE_DIRECTORY "${dir}")
+execute_process(
+  COMMAND "${LAB}" --game "${PORTIVO}" --out "${dir}/lab" --seed-list 1,2 --profiles strong,casual --minutes 3 -j 2
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "portivo-balance exited with ${rc}: ${out}${err}")
+endif()
+file(READ "${dir}/lab/balance.json" summary)
+string(JSON runs LENGTH "${summary}" runs)
+if(NOT runs EQUAL 4)
+  message(FATAL_ERROR "expected 4 runs in the summary: ${summary}")
+endif()
+
+execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(flags --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking
+          --disable-component-update --disable-sync --user-data-dir=${dir}/profile --enable-logging=stderr --v=0)
+if(uid STREQUAL "0")
+  list(APPEND flags --no-sandbox)
+endif()
+execute_process(
+  COMMAND "${CHROMIUM}" ${flags} --dump-dom "file://${dir}/lab/balance.html"
+  RESULT_VARIABLE rc OUTPUT_VARIABLE dom ERROR_VARIABLE log TIMEOUT 90)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "chromium exited with ${rc}: ${log}")
+endif()
+foreach(id money-earned money-held goals milestones runs gaps timeline-strong-1 timeline-casual-1 income payback)
+  string(FIND "${dom}" "id=\"${id}\"" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the page has no element ${id}")
+  endif()
+endforeach()
+string(REGEX MATCHALL "<svg " svgs "${dom}")
+list(LENGTH svgs count)
+if(count LESS 7)
+  message(FATAL_ERROR "the page shows ${count} charts, not 7")
+endif()
+string(REGEX MATCHALL "<polyline class=\"run\"" lines "${dom}")
+list(LENGTH lines count)
+if(NOT count EQUAL 8)
+  message(FATAL_ERROR "the money charts draw ${count} lines, not 4 runs x 2 charts")
+endif()
+if(dom MATCHES "<script")
+  message(FATAL_ERROR "the page carries a script")
+endif()
+if(log MATCHES "Uncaught|SyntaxError|ReferenceError|TypeError|CONSOLE")
+  message(FATAL_ERROR "the browser logged a script error: ${log}")
+endif()
+execute_process(
+  COMMAND "${CHROMIUM}" ${flags} --window-size=1000,700 --hide-scrollbars --screenshot=${dir}/page.png "file://${dir}/lab/balance.html"
+  RESULT_VARIABLE rc ERROR_VARIABLE log TIMEOUT 90)
+if(NOT rc EQUAL 0 OR NOT EXISTS "${dir}/page.png")
+  message(FATAL_ERROR "chromium drew no screenshot (${rc}): ${log}")
+endif()
+file(SIZE "${dir}/page.png" size)
+if(size LESS 10000)
+  message(FATAL_ERROR "the screenshot is nearly empty (${size} bytes)")
+endif()
+file(REMOVE_RECURSE "${dir}")
