@@ -30,6 +30,9 @@ void RunRecorder::Install(engine::World& w) {
     Uninstall();
     world = &w;
     hookId = w.AddPhaseHook(engine::Phase::EndOfFrame, [this] { Observe(); });
+    // Written once now, so a long run's resident memory stays flat while the series fills.
+    series.assign(MAX_SERIES, MoneySample{});
+    series.clear();
     Orvanta::CurrenciesController::OnCurrencyAmountChanged += engine::Bind(this, &RunRecorder::OnMoneyChanged);
     subscribed = true;
 }
@@ -110,8 +113,13 @@ void RunRecorder::Observe() {
             conservation.atStart = money + MoneyInStacks(world);
         }
         if (engine::Time::time >= nextSeriesSample) {
+            if (series.size() >= MAX_SERIES) {
+                for (size_t i = 0; 2 * i < series.size(); ++i) series[i] = series[2 * i];
+                series.resize((series.size() + 1) / 2);
+                seriesInterval *= 2.0;
+            }
             series.push_back(SampleMoney());
-            nextSeriesSample = engine::Time::time + SERIES_SECONDS;
+            nextSeriesSample = engine::Time::time + seriesInterval;
         }
         // Money saved from an earlier run is not earned in this one.
         if (moneySeen && money > lastMoney) moneyEarned += money - lastMoney;
@@ -184,6 +192,7 @@ nlohmann::ordered_json RunRecorder::Build() {
             cols["bonus"].push_back(s.earned[2]);
         }
         r["moneySeries"] = cols;
+        r["moneySeriesSeconds"] = seriesInterval;
         nlohmann::ordered_json c = {{"atStart", conservation.atStart},
                                     {"earned", end.Earned()},
                                     {"held", end.held},

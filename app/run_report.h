@@ -57,7 +57,9 @@ public:
         long rssKB = 0;
     };
     static constexpr double MEMORY_SAMPLE_SECONDS = 60.0;  // [Units: s] of game time
-    static constexpr double SERIES_SECONDS = 5.0;          // [Units: s] of game time
+    static constexpr double SERIES_SECONDS = 5.0;          // [Units: s] of game time, at first
+    // Samples kept at most: a longer run drops every other one and samples half as often.
+    static constexpr size_t MAX_SERIES = 2048;
 
     struct MoneySample {
         double gameSeconds = 0.0;
@@ -108,6 +110,7 @@ private:
     std::deque<MemorySample> memory;
     std::deque<MoneySample> series;
     double nextSeriesSample = 0.0;
+    double seriesInterval = SERIES_SECONDS;
     Conservation conservation;
     Orvanta::MoneyLedger::Totals ledgerAtStart;
     double nextMemorySample = 0.0;
