@@ -3,6 +3,7 @@
 #include "app/batch_step.h"
 #include "app/desktop_window.h"
 #include "app/registration.h"
+#include "app/replay_session.h"
 #include "app/run_report.h"
 #include "app/settings_apply.h"
 #include "app/startup_check.h"
@@ -13,6 +14,7 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/input/sdl_gamepad.h"
 #include "engine/input/sdl_input.h"
 #include "engine/nav/nav_build_worker.h"
@@ -32,6 +34,7 @@
 #include "game/flow/game_controller.h"
 #include "game/ui/ui_pause.h"
 
+#include <SDL2/SDL.h>
 #include <nlohmann/json.hpp>
 
 #include <atomic>
@@ -39,6 +42,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fmt/format.h>
 #include <fstream>
 #include <string>
 
@@ -77,24 +82,65 @@ bool ReportFailedSaves() {
     return failed.empty();
 }
 
+// How the replay went: the first checkpoint the game missed, or that all matched. With
+// --verify a miss (or a replay cut short) is a failure.
+int ReportReplay(const ReplayPlayer& player, bool verify) {
+    const Replay& r = player.data();
+    if (const auto& d = player.divergence()) {
+        std::fprintf(stderr,
+                     "portivo: the replay diverged at frame %u (game time %.2f s): state %016llx, recorded %016llx; %d "
+                     "checkpoint(s) before it matched\n",
+                     d->frame, static_cast<double>(d->gameSeconds), static_cast<unsigned long long>(d->actual),
+                     static_cast<unsigned long long>(d->expected), player.checkpointsMatched());
+        return verify ? 1 : 0;
+    }
+    if (!player.Done()) {
+        std::fprintf(stderr, "portivo: the replay stopped at frame %u of %zu\n", player.frameIndex(), r.frameDeltas.size());
+        return verify ? 1 : 0;
+    }
+    if (verify)
+        std::printf("portivo: replay verified: %zu frames, %d checkpoints match\n", r.frameDeltas.size(), player.checkpointsMatched());
+    return 0;
+}
+
 }  // namespace
 
 void RequestQuitFromSignal() { signalQuit.store(true); }
 
-int RunGame(const AppOptions& o) {
+int RunGame(const AppOptions& given) {
     using engine::Log;
-    if (!o.dataDir.empty()) engine::Application::SetPersistentDataPathOverride(o.dataDir);
+    AppOptions o = given;
     std::string assetsError;
     if (!engine::Application::LocateAssets(o.assetsDir, assetsError)) {
         std::fprintf(stderr, "portivo: %s\n", assetsError.c_str());
         return 1;
     }
+    // A replay brings its own seed, settings and save, and plays in a folder of its own.
+    ReplayPlayer player;
+    const bool replaying = !o.replay.empty();
+    if (replaying) {
+        std::string error;
+        if (!player.Load(o.replay, engine::Application::assetsPath(), error) || !player.Prepare(o, error)) {
+            std::fprintf(stderr, "portivo: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    struct ScratchCleanup {
+        std::string dir;
+        ~ScratchCleanup() {
+            std::error_code ec;
+            if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+        }
+    } scratch{player.scratchFolder()};
+    if (!o.dataDir.empty()) engine::Application::SetPersistentDataPathOverride(o.dataDir);
     if (engine::Application::EnsureDirectory(engine::Application::logPath()))
         Log::OpenFile(engine::Application::logPath() + "portivo.log");
 
     uint32_t seed = o.seed ? *o.seed
                            : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     engine::Random::InitState(seed);
+    ReplayRecorder replayRecorder;
+    if (!o.record.empty()) replayRecorder.Begin(o, seed, engine::Application::persistentDataPath());
     engine::Time::Reset();
     engine::Application::isHeadless = o.window.mode == engine::WindowMode::Headless;
     engine::Application::isQuitting = false;
@@ -122,13 +168,35 @@ int RunGame(const AppOptions& o) {
     }
     if (rendering) engine::InstallCanvasDrawing();
     if (window.sdlWindow()) engine::SetDisplayDpiFromSdl(window.sdlWindow());
+    if (replaying && o.window.mode != engine::WindowMode::Windowed) player.ApplyScreen();
     if (window.sdlWindow()) engine::StartSdlGamepads();
     const bool windowed = o.window.mode == engine::WindowMode::Windowed;
     if (windowed) DesktopWindow::ApplyIcon(window);
     DesktopWindow desktop;
-    window.onEvent = [&window, &desktop, windowed](const SDL_Event& e) {
+    // A replay in a window: the recorded input plays, the player's keys steer the playback
+    // (Space pauses, 1, 2 and 4 set the speed).
+    bool replayPaused = false;
+    int replaySpeed = 1;
+    window.onEvent = [&window, &desktop, windowed, replaying, &replayPaused, &replaySpeed](const SDL_Event& e) {
         if (windowed && desktop.OnEvent(e, window)) return;
+        if (replaying) {
+            if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+                switch (e.key.keysym.sym) {
+                    case SDLK_SPACE: replayPaused = !replayPaused; break;
+                    case SDLK_1: replaySpeed = 1; break;
+                    case SDLK_2: replaySpeed = 2; break;
+                    case SDLK_4: replaySpeed = 4; break;
+                    default: break;
+                }
+            }
+            return;
+        }
         engine::FeedSdlEvent(e, {window.width(), window.height(), window.drawableWidth(), window.drawableHeight()});
+    };
+    // Focus reaches the game through the event stream, so a replay loses it where the run did.
+    window.onFocusChanged = [replaying](bool focus) {
+        engine::Input::Observe({engine::InputEventType::Focus, focus ? 1 : 0, engine::Vector2(0.0f)});
+        if (engine::World* w = engine::World::CurrentOrNull(); w && !replaying) w->BroadcastApplicationFocus(focus);
     };
     // Only a window the player can leave pauses when left.
     Orvanta::Portivo::UIPause::SetPauseOnFocusLoss(windowed);
@@ -186,9 +254,17 @@ int RunGame(const AppOptions& o) {
         const bool fixedStep = o.window.mode != engine::WindowMode::Windowed || o.frames >= 0;
         int frames = 0;
         NavigationBuildWait navigationWait;
+        // A recorded or replayed run lands each navigation rebuild on the next frame, as batch
+        // runs do, so the replay meets it on the same frame.
+        const bool waitForNavigation = fixedStep || replaying || replayRecorder.active();
+        engine::Vector2 lastScreen(float(engine::Screen::width), float(engine::Screen::height));
         for (;;) {
             window.PollEvents();
             if (window.quitRequested() || signalQuit.load() || engine::Application::isQuitting) break;
+            if (const engine::Vector2 screen(float(engine::Screen::width), float(engine::Screen::height)); screen != lastScreen) {
+                engine::Input::Observe({engine::InputEventType::ScreenSize, 0, screen});
+                lastScreen = screen;
+            }
             // A window the player has left runs at a few frames a second (minimised: drawing
             // nothing); the pause menu over a frozen harbour at a steady 30.
             const int awayCap =
@@ -202,10 +278,20 @@ int RunGame(const AppOptions& o) {
             const bool vsyncClaimed = windowed && window.vsync() != engine::VSyncMode::Off;
             // Throttled frames say nothing about the swap; the probe waits for the player to return.
             if (awayCap == 0 && pacer.VSyncFailed(vsyncClaimed, window.displayRefreshRate())) window.SetVSync(engine::VSyncMode::Off);
-            if (fixedStep) navigationWait.BeforeFrame(world);
-            world.Tick(fixedStep ? 1.0f / 60.0f : static_cast<float>(dt));
-            ++frames;
-            bool last = (o.frames >= 0 && frames >= o.frames) || (o.simSeconds >= 0 && engine::Time::time >= o.simSeconds) ||
+            // A window replays at the recorded pace times the chosen speed; headless, one frame a turn.
+            const int ticks = !replaying ? 1 : !windowed ? 1 : replayPaused ? 0 : replaySpeed;
+            for (int t = 0; t < ticks && !(replaying && player.Done()); ++t) {
+                if (waitForNavigation) navigationWait.BeforeFrame(world);
+                float tickDt = fixedStep ? 1.0f / 60.0f : static_cast<float>(dt);
+                if (replaying) tickDt = player.BeforeFrame(world);
+                replayRecorder.BeforeFrame(tickDt);
+                world.Tick(tickDt);
+                replayRecorder.AfterFrame(world);
+                if (replaying) player.AfterFrame(world);
+                ++frames;
+            }
+            bool last = (replaying && player.Done()) || (o.frames >= 0 && frames >= o.frames) ||
+                        (o.simSeconds >= 0 && engine::Time::time >= o.simSeconds) ||
                         (o.stopOnComplete && recorder.CompletedAt() >= 0.0) ||
                         ((o.stopOnChest || o.stopOnHat) &&
                          (!o.stopOnChest || Orvanta::Portivo::TreasureChestBehaviour::OpenedCount() > 0) &&
@@ -227,6 +313,18 @@ int RunGame(const AppOptions& o) {
             if (last) break;
         }
 
+        // The replay ends on the state after the last frame, before quitting saves anything.
+        if (replayRecorder.active()) {
+            const Replay replay = replayRecorder.Finish(world);
+            std::string error;
+            if (!WriteReplayFile(o.record, replay, error)) {
+                std::fprintf(stderr, "portivo: %s\n", error.c_str());
+                exitCode = 1;
+            } else {
+                Log::Info(fmt::format("[Replay]: {} frames written to {}", replay.frameDeltas.size(), o.record));
+            }
+        }
+        if (replaying) exitCode = std::max(exitCode, ReportReplay(player, o.verify));
         // Quitting by any road (window closed, frame count, signal) lets the game save first.
         world.BroadcastApplicationQuit();
         settings.RememberWindow();

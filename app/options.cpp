@@ -147,6 +147,12 @@ bool ParseOptions(const std::vector<std::string>& given, AppOptions& o, std::str
             if (!value(o.screenshot)) return false;
         } else if (a == "--report") {
             if (!value(o.report)) return false;
+        } else if (a == "--record") {
+            if (!value(o.record)) return false;
+        } else if (a == "--replay") {
+            if (!value(o.replay)) return false;
+        } else if (a == "--verify") {
+            o.verify = true;
         } else if (a == "--show-page") {
             if (!value(v)) return false;
             o.showPage = Orvanta::UIController::DebugPageNumber(v);
@@ -177,6 +183,14 @@ bool ParseOptions(const std::vector<std::string>& given, AppOptions& o, std::str
             error = fmt::format("{} and {} cannot be used together", x, y);
             return false;
         }
+    }
+    if (o.verify && o.replay.empty()) {
+        error = "--verify checks a replay: use it with --replay FILE";
+        return false;
+    }
+    if (!o.replay.empty() && (o.autoplay || !o.record.empty())) {
+        error = fmt::format("--replay plays the recorded input: it cannot be used with {}", o.autoplay ? "--autoplay" : "--record");
+        return false;
     }
     if (!o.screenshot.empty() && o.window.mode == engine::WindowMode::Headless) {
         error = "--screenshot needs a picture: use it with --offscreen or a window, not --headless";
@@ -234,6 +248,9 @@ std::string UsageText() {
            "  --language CODE       interface language: en, de, fr, es, pt-BR or ru (default: the\n"
            "                        settings' choice, else the system locale's)\n"
            "  --report FILE         write the game's state as JSON at exit\n"
+           "  --record FILE         write a replay of this run (seed, save, every input)\n"
+           "  --replay FILE         play a replay back (headless: as fast as it goes)\n"
+           "  --verify              with --replay: exit 1 unless the game reaches the recorded states\n"
            "  --show-page NAME      open a page at start: menu, complete, gameover, store, settings, pause\n"
            "                        or game (in play, Ctrl+F9 to Ctrl+F12 open game, complete, gameover, menu)\n"
            "  --screenshot FILE     write the last frame as a PNG\n"

@@ -33,6 +33,9 @@ struct AppOptions {
     std::set<std::string> flagsGiven;  // the options named on the command line (settings they override)
     int showPage = 0;             // --show-page NAME: a page opened at start (UIController's debug entry)
     std::string bootScene = "scenes/boot.json";
+    std::string record;           // --record FILE: write a replay of this run
+    std::string replay;           // --replay FILE: play a replay back instead of the player
+    bool verify = false;          // --verify: with --replay, exit 1 unless every checkpoint matches
     bool help = false, version = false, printPaths = false;
 };
 

@@ -50,6 +50,11 @@ void Random::InitState(uint32_t seed) { Gen().Seed(seed); }
 uint32_t Random::seed() { return Gen().seed; }
 uint32_t Random::NextUInt() { return Gen().Next(); }
 
+uint64_t Random::StateFingerprint() {
+    const auto& s = Gen().s;
+    return (uint64_t(s[0]) << 32 | s[1]) ^ ((uint64_t(s[2]) << 32 | s[3]) * 0x9e3779b97f4a7c15ull);
+}
+
 float Random::value() {
     // 24 random bits over 2^24 - 1 so that both 0 and 1 can come out.
     return static_cast<float>(Gen().Next() >> 8) / 16777215.0f;

@@ -21,6 +21,8 @@ public:
     static Vector2 insideUnitCircle();
     static Vector3 insideUnitSphere();
     static uint32_t NextUInt();
+    // The generator's whole state folded into one number, for replay checkpoints; draws nothing.
+    static uint64_t StateFingerprint();
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -62,6 +63,25 @@ State& S() {
     static State s;
     return s;
 }
+
+InputObserver& Observer() {
+    static InputObserver o;
+    return o;
+}
+
+// Reports the outermost feeding call only: ReleaseAll's own KeyUps replay by themselves.
+class Observed {
+public:
+    explicit Observed(InputEventType t, int32_t code = 0, Vector2 value = Vector2(0.0f)) {
+        if (depth++ == 0 && Observer()) Observer()(InputEvent{t, code, value});
+    }
+    ~Observed() { --depth; }
+    Observed(const Observed&) = delete;
+    Observed& operator=(const Observed&) = delete;
+
+private:
+    static inline int depth = 0;
+};
 
 int Index(KeyCode key) {
     int i = static_cast<int>(key);
@@ -154,6 +174,7 @@ void ButtonActions(GamepadButton b, bool down) {
 }  // namespace
 
 void Input::KeyDown(KeyCode key) {
+    Observed seen(InputEventType::KeyDown, static_cast<int32_t>(key));
     int i = Index(key);
     if (i < 0) return;
     KeyState& k = S().keys[size_t(i)];
@@ -165,6 +186,7 @@ void Input::KeyDown(KeyCode key) {
 }
 
 void Input::KeyUp(KeyCode key) {
+    Observed seen(InputEventType::KeyUp, static_cast<int32_t>(key));
     int i = Index(key);
     if (i < 0) return;
     KeyState& k = S().keys[size_t(i)];
@@ -175,6 +197,7 @@ void Input::KeyUp(KeyCode key) {
 }
 
 void Input::PointerDown(int pointerId, Vector2 position) {
+    Observed seen(InputEventType::PointerDown, pointerId, position);
     if (pointerId == MOUSE_POINTER_ID) S().mouse = position;
     if (PointerState* p = FindPressed(pointerId)) {
         // A down without its up (lost event): close the old press first.
@@ -187,6 +210,7 @@ void Input::PointerDown(int pointerId, Vector2 position) {
 }
 
 void Input::PointerMove(int pointerId, Vector2 position) {
+    Observed seen(InputEventType::PointerMove, pointerId, position);
     if (pointerId == MOUSE_POINTER_ID) S().mouse = position;
     PointerState* p = FindPressed(pointerId);
     if (!p) return;   // hover moves do not matter to the UI
@@ -195,6 +219,7 @@ void Input::PointerMove(int pointerId, Vector2 position) {
 }
 
 void Input::PointerUp(int pointerId, Vector2 position) {
+    Observed seen(InputEventType::PointerUp, pointerId, position);
     if (pointerId == MOUSE_POINTER_ID) S().mouse = position;
     if (!FindPressed(pointerId)) return;
     RemovePressed(pointerId);
@@ -202,6 +227,7 @@ void Input::PointerUp(int pointerId, Vector2 position) {
 }
 
 void Input::ReleaseAll() {
+    Observed seen(InputEventType::ReleaseAll);
     for (int i = 1; i < KEY_COUNT; ++i) KeyUp(static_cast<KeyCode>(i));
     auto& v = S().pressed;
     for (const auto& p : v) Queue(PointerPhase::Cancel, p.id, p.position);
@@ -278,6 +304,7 @@ bool Input::lastInputWasPointer() { return S().pointerLast; }
 // ---- gamepad ----
 
 void Input::GamepadButtonDown(GamepadButton b) {
+    Observed seen(InputEventType::GamepadDown, static_cast<int32_t>(b));
     int i = static_cast<int>(b);
     if (i < 0 || i >= BUTTON_COUNT || S().buttons[size_t(i)]) return;
     S().buttons[size_t(i)] = true;
@@ -286,6 +313,7 @@ void Input::GamepadButtonDown(GamepadButton b) {
 }
 
 void Input::GamepadButtonUp(GamepadButton b) {
+    Observed seen(InputEventType::GamepadUp, static_cast<int32_t>(b));
     int i = static_cast<int>(b);
     if (i < 0 || i >= BUTTON_COUNT || !S().buttons[size_t(i)]) return;
     S().buttons[size_t(i)] = false;
@@ -293,6 +321,7 @@ void Input::GamepadButtonUp(GamepadButton b) {
 }
 
 void Input::SetGamepadStick(Vector2 stick) {
+    Observed seen(InputEventType::GamepadStick, 0, stick);
     if (!std::isfinite(stick.x) || !std::isfinite(stick.y)) stick = Vector2(0.0f);
     stick = glm::clamp(stick, Vector2(-1.0f), Vector2(1.0f));
     S().stick = stick;
@@ -340,7 +369,10 @@ void Input::ReleaseGamepad() {
 }
 
 int Input::gamepadCount() { return S().gamepads; }
-void Input::SetGamepadCount(int count) { S().gamepads = count < 0 ? 0 : count; }
+void Input::SetGamepadCount(int count) {
+    Observed seen(InputEventType::GamepadCount, count);
+    S().gamepads = count < 0 ? 0 : count;
+}
 
 Vector2 Input::mousePosition() { return S().mouse; }
 
@@ -354,5 +386,31 @@ void Input::TakePointerEvents(std::vector<PointerSample>& out) {
 }
 
 int Input::queuedPointerEventCount() { return static_cast<int>(S().queue.size()); }
+
+// ---- the event stream ----
+
+void Input::SetObserver(InputObserver observer) { Observer() = std::move(observer); }
+
+void Input::Observe(const InputEvent& event) {
+    if (Observer()) Observer()(event);
+}
+
+void Input::Feed(const InputEvent& e) {
+    switch (e.type) {
+        case InputEventType::KeyDown: KeyDown(static_cast<KeyCode>(e.code)); break;
+        case InputEventType::KeyUp: KeyUp(static_cast<KeyCode>(e.code)); break;
+        case InputEventType::PointerDown: PointerDown(e.code, e.value); break;
+        case InputEventType::PointerMove: PointerMove(e.code, e.value); break;
+        case InputEventType::PointerUp: PointerUp(e.code, e.value); break;
+        case InputEventType::ReleaseAll: ReleaseAll(); break;
+        case InputEventType::GamepadDown: GamepadButtonDown(static_cast<GamepadButton>(e.code)); break;
+        case InputEventType::GamepadUp: GamepadButtonUp(static_cast<GamepadButton>(e.code)); break;
+        case InputEventType::GamepadStick: SetGamepadStick(e.value); break;
+        case InputEventType::GamepadCount: SetGamepadCount(e.code); break;
+        case InputEventType::Focus:
+        case InputEventType::ScreenSize:
+        case InputEventType::Count: Observe(e); break;
+    }
+}
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 // after the press. Pointer events queue up in order until the event system takes them.
 
 #include "engine/core/math.h"
+#include "engine/input/input_event.h"
 
 #include <cstdint>
 #include <vector>
@@ -71,6 +72,15 @@ public:
     static void ReleaseAll();
     // Forgets everything (tests).
     static void Reset();
+
+    // ---- the event stream (recording and replay) ----
+    // Sees every feeding call above as it is made (a call made inside another, as ReleaseAll's
+    // key releases, is not seen twice). Empty: nobody listens.
+    static void SetObserver(InputObserver observer);
+    // The platform's own events (focus, screen size) go to the observer through here.
+    static void Observe(const InputEvent& event);
+    // Makes the feeding call an event stands for; Focus and ScreenSize only reach the observer.
+    static void Feed(const InputEvent& event);
 
     // ---- keys ----
     static bool GetKey(KeyCode key);

@@ -1,0 +1,78 @@
+#pragma once
+// A replay: everything a run needs to play the same game again. The seed, the settings that
+// steer the game, the data folder's files at the start (save and store), the size of the
+// screen, and per frame the frame's length and every input event fed before it; checkpoints
+// of the game's state every few seconds, so a replay that drifts tells where.
+//
+// On disk ("*.ptvr", little-endian):
+//   "PTVR" u16 format version
+//   header   strings (u16 length + bytes), content hash (32 bytes), seed, screen, options, files
+//   frames   runs of equal deltas: varint count + f32 delta
+//   events   varint count; each: varint frame gap, u8 type, zigzag varint code, [f32 x, f32 y]
+//   checks   varint count; each: varint frame gap, u64 state hash
+//   u64      FNV-1a of every byte before it (a truncated or damaged file is refused)
+
+#include "engine/input/input_event.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace portivo {
+
+struct ReplayEvent {
+    uint32_t frame = 0;   // fed just before this frame (0-based)
+    engine::InputEvent event;
+    bool operator==(const ReplayEvent&) const = default;
+};
+
+struct ReplayCheckpoint {
+    uint32_t frame = 0;   // the state after this many frames
+    uint64_t stateHash = 0;
+    bool operator==(const ReplayCheckpoint&) const = default;
+};
+
+struct ReplayDataFile {
+    std::string name;   // a plain file name in the data folder
+    std::vector<uint8_t> bytes;
+    bool operator==(const ReplayDataFile&) const = default;
+};
+
+struct Replay {
+    static constexpr uint16_t FORMAT_VERSION = 1;
+    static constexpr size_t MAX_FILE_BYTES = 64u << 20;   // a save is a few kilobytes
+    static constexpr size_t MAX_FILES = 16;
+
+    std::string gameVersion;
+    std::array<uint8_t, 32> contentHash{};   // SHA-256 of the assets folder
+    uint32_t seed = 0;
+    int32_t screenWidth = 1280, screenHeight = 720;   // drawable pixels at the start
+    float uiScale = 1.0f;
+    float dpi = 0.0f;
+    // The command line's say over the game, as the recording run had it.
+    std::string bootScene;
+    std::string language;
+    float adSeconds = -1.0f;
+    bool cleanStart = false;
+    std::vector<ReplayDataFile> files;
+    std::vector<float> frameDeltas;   // what each frame advanced the clock by
+    std::vector<ReplayEvent> events;  // in feeding order
+    std::vector<ReplayCheckpoint> checkpoints;   // in frame order; the last one is the end
+
+    bool operator==(const Replay&) const = default;
+};
+
+std::vector<uint8_t> EncodeReplay(const Replay& replay);
+// False with a one-line reason when the bytes are not a whole replay of a format this build reads.
+bool DecodeReplay(std::span<const uint8_t> bytes, Replay& out, std::string& error);
+
+bool ReadReplayFile(const std::string& path, Replay& out, std::string& error);
+// Written beside and renamed over, so a crash mid-write leaves no half file.
+bool WriteReplayFile(const std::string& path, const Replay& replay, std::string& error);
+
+// A name that is safe to create in the data folder: no separators, no "..", not empty.
+bool IsPlainFileName(const std::string& name);
+
+}  // namespace portivo

@@ -1,0 +1,250 @@
+#include "app/replay_session.h"
+
+#include "app/build_info.h"
+#include "app/options.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/input/display_metrics.h"
+#include "engine/input/input.h"
+#include "engine/platform/application.h"
+#include "engine/platform/window.h"
+#include "framework/localization/localization.h"
+#include "framework/save/save_codec.h"
+#include "framework/save/save_controller.h"
+#include "framework/save/sha256.h"
+#include "framework/store/store_controller.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <filesystem>
+#include <fmt/format.h>
+#include <fstream>
+
+namespace portivo {
+namespace fs = std::filesystem;
+namespace {
+
+// The files the game reads from its data folder at the start.
+constexpr const char* DATA_FILES[] = {"save", "save.sum", "StoreData.dat", "StoreData.dat.sum"};
+
+class Fnv {
+public:
+    void Bytes(const void* p, size_t n) {
+        const auto* b = static_cast<const uint8_t*>(p);
+        for (size_t i = 0; i < n; ++i) {
+            h ^= b[i];
+            h *= 1099511628211ull;
+        }
+    }
+    template <typename T>
+    void Value(const T& v) {
+        Bytes(&v, sizeof v);
+    }
+    void Float(float f) { Value(std::bit_cast<uint32_t>(f)); }
+    uint64_t h = 1469598103934665603ull;
+};
+
+void HashObject(Fnv& f, const engine::GameObject& g) {
+    if (!g.activeSelf()) return;
+    f.Bytes(g.name.data(), g.name.size());
+    const engine::Vector3 p = g.transform().position();
+    f.Float(p.x);
+    f.Float(p.y);
+    f.Float(p.z);
+    const engine::Transform& t = g.transform();
+    for (int i = 0; i < t.childCount(); ++i) HashObject(f, t.GetChild(i)->gameObject());
+}
+
+std::vector<uint8_t> ReadAll(const fs::path& p, bool& ok) {
+    std::ifstream in(p, std::ios::binary);
+    ok = static_cast<bool>(in);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+uint64_t GameStateHash(const engine::World& world) {
+    Fnv f;
+    if (const Orvanta::GlobalSave* save = Orvanta::SaveController::GetGlobalSave()) {
+        const std::vector<uint8_t> bytes = Orvanta::EncodeGlobalSave(*save);
+        f.Bytes(bytes.data(), bytes.size());
+    }
+    const std::vector<uint8_t> store = Orvanta::EncodeStoreSaveData(Orvanta::StoreController::SavedData());
+    f.Bytes(store.data(), store.size());
+    f.Value(engine::Random::StateFingerprint());
+    f.Value(engine::Time::frameCount);
+    f.Float(engine::Time::time);
+    for (const engine::GameObject* g : world.roots()) HashObject(f, *g);
+    return f.h;
+}
+
+std::array<uint8_t, 32> HashAssetsFolder(const std::string& dir) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec)) files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    Orvanta::Sha256 h;
+    for (const fs::path& p : files) {
+        const std::string rel = fs::relative(p, dir, ec).generic_string();
+        h.Update(rel);
+        h.Update(std::string_view("\0", 1));
+        bool ok = false;
+        const std::vector<uint8_t> bytes = ReadAll(p, ok);
+        const uint64_t n = bytes.size();
+        h.Update(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(&n), sizeof n));
+        h.Update(bytes);
+    }
+    return h.Final();
+}
+
+std::string ReplayGameVersion() { return std::string("portivo ") + BuildVersion(); }
+
+// ---- recording ----
+
+void ReplayRecorder::Begin(const AppOptions& o, uint32_t seed, const std::string& dataDir) {
+    replay = Replay{};
+    replay.gameVersion = ReplayGameVersion();
+    replay.contentHash = HashAssetsFolder(engine::Application::assetsPath());
+    replay.seed = seed;
+    replay.bootScene = o.bootScene;
+    replay.adSeconds = o.adSeconds >= 0 ? static_cast<float>(o.adSeconds) : (o.autoplay ? 0.0f : -1.0f);
+    replay.cleanStart = o.cleanStart;
+    for (const char* name : DATA_FILES) {
+        bool ok = false;
+        std::vector<uint8_t> bytes = ReadAll(fs::path(dataDir) / name, ok);
+        if (ok && bytes.size() <= Replay::MAX_FILE_BYTES) replay.files.push_back({name, std::move(bytes)});
+    }
+    // Events fed before a frame belong to it: during frame k's last phase (the bot) or while
+    // the window's events are polled, that is the next frame, whose number is the count so far.
+    engine::Input::SetObserver([this](const engine::InputEvent& e) {
+        replay.events.push_back({static_cast<uint32_t>(replay.frameDeltas.size()), e});
+    });
+    recording = true;
+    headerDone = false;
+    nextCheckpoint = CHECKPOINT_SECONDS;
+}
+
+void ReplayRecorder::BeforeFrame(float dt) {
+    if (!recording) return;
+    if (!headerDone) {
+        // The scene has booted: the screen and the language are the ones the game uses.
+        replay.screenWidth = std::max(1, engine::Screen::width);
+        replay.screenHeight = std::max(1, engine::Screen::height);
+        replay.uiScale = engine::Screen::uiScale > 0 ? engine::Screen::uiScale : 1.0f;
+        replay.dpi = engine::DisplayMetrics::dpi;
+        replay.language = Orvanta::Localization::CurrentLanguage();
+        headerDone = true;
+    }
+    replay.frameDeltas.push_back(dt);
+}
+
+void ReplayRecorder::AfterFrame(const engine::World& world) {
+    if (!recording || engine::Time::time < nextCheckpoint) return;
+    replay.checkpoints.push_back({static_cast<uint32_t>(replay.frameDeltas.size()), GameStateHash(world)});
+    while (nextCheckpoint <= engine::Time::time) nextCheckpoint += CHECKPOINT_SECONDS;
+}
+
+Replay ReplayRecorder::Finish(const engine::World& world) {
+    if (!recording) return {};
+    engine::Input::SetObserver({});
+    recording = false;
+    const auto frames = static_cast<uint32_t>(replay.frameDeltas.size());
+    if (replay.checkpoints.empty() || replay.checkpoints.back().frame != frames)
+        replay.checkpoints.push_back({frames, GameStateHash(world)});
+    return std::move(replay);
+}
+
+// ---- playing ----
+
+bool ReplayPlayer::Load(const std::string& path, const std::string& assetsDir, std::string& error) {
+    if (!ReadReplayFile(path, replay, error)) return false;
+    if (replay.gameVersion != ReplayGameVersion()) {
+        error = fmt::format("{} was recorded by {}; this is {}", path, replay.gameVersion, ReplayGameVersion());
+        return false;
+    }
+    if (replay.contentHash != HashAssetsFolder(assetsDir)) {
+        error = fmt::format("{} was recorded with other game data (its assets differ from {})", path, assetsDir);
+        return false;
+    }
+    return true;
+}
+
+bool ReplayPlayer::Prepare(AppOptions& o, std::string& error) {
+    o.seed = replay.seed;
+    o.bootScene = replay.bootScene;
+    o.language = replay.language;
+    o.adSeconds = replay.adSeconds;
+    o.cleanStart = replay.cleanStart;
+    o.autoplay = false;
+    o.frames = -1;
+    o.simSeconds = -1;
+    o.stopOnChest = o.stopOnHat = o.stopOnComplete = false;
+    if (o.window.mode != engine::WindowMode::Windowed) {
+        o.window.width = replay.screenWidth;
+        o.window.height = replay.screenHeight;
+    }
+    o.window.uiScale = replay.uiScale;
+    if (o.dataDir.empty()) {
+        std::string dir = (fs::temp_directory_path() / "portivo-replay-XXXXXX").string();
+        if (!::mkdtemp(dir.data())) {
+            error = "cannot make a folder for the replay's saves in " + fs::temp_directory_path().string();
+            return false;
+        }
+        scratch = dir;
+        o.dataDir = dir;
+    }
+    std::error_code ec;
+    fs::create_directories(o.dataDir, ec);
+    for (const char* name : DATA_FILES) fs::remove(fs::path(o.dataDir) / name, ec);
+    for (const ReplayDataFile& f : replay.files) {
+        const fs::path p = fs::path(o.dataDir) / f.name;
+        std::ofstream out(p, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(f.bytes.data()), static_cast<std::streamsize>(f.bytes.size()));
+        if (!out) {
+            error = "cannot write " + p.string();
+            return false;
+        }
+    }
+    return true;
+}
+
+void ReplayPlayer::ApplyScreen() const {
+    engine::Screen::width = replay.screenWidth;
+    engine::Screen::height = replay.screenHeight;
+    engine::Screen::uiScale = replay.uiScale;
+    engine::DisplayMetrics::dpi = replay.dpi;
+}
+
+float ReplayPlayer::BeforeFrame(engine::World& world) {
+    while (nextEvent < replay.events.size() && replay.events[nextEvent].frame <= frame) {
+        const engine::InputEvent& e = replay.events[nextEvent++].event;
+        if (e.type == engine::InputEventType::Focus) {
+            world.BroadcastApplicationFocus(e.code != 0);
+        } else if (e.type == engine::InputEventType::ScreenSize) {
+            engine::Screen::width = static_cast<int>(e.value.x);
+            engine::Screen::height = static_cast<int>(e.value.y);
+        } else {
+            engine::Input::Feed(e);
+        }
+    }
+    return replay.frameDeltas[frame++];
+}
+
+void ReplayPlayer::AfterFrame(const engine::World& world) {
+    while (nextCheckpoint < replay.checkpoints.size() && replay.checkpoints[nextCheckpoint].frame < frame) ++nextCheckpoint;
+    if (nextCheckpoint >= replay.checkpoints.size() || replay.checkpoints[nextCheckpoint].frame != frame) return;
+    const uint64_t expected = replay.checkpoints[nextCheckpoint++].stateHash;
+    const uint64_t actual = GameStateHash(world);
+    if (actual == expected)
+        ++matched;
+    else if (!firstDivergence)
+        firstDivergence = ReplayDivergence{static_cast<uint32_t>(frame), engine::Time::time, expected, actual};
+}
+
+}  // namespace portivo
