@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes the readers of the files the game finds in its data folder (the save, StoreData.dat,
-# their backups and checksums), in its config folder (settings.json) and its models (.glb) with libFuzzer,
-# AddressSanitizer and UBSan, for a bounded time.
+# their backups and checksums), in its config folder (settings.json), its models (.glb) and the
+# replays it plays, with libFuzzer, AddressSanitizer and UBSan, for a bounded time.
 # A crash, a broken promise (the fuzzer aborts) or a hang is a failure; the input that caused
 # it is kept in build/fuzz/artifacts/ and shown in hex.
 #
@@ -20,7 +20,7 @@ cmake --build "$build" --target portivo_fuzzers -j "$(nproc)"
 # Fresh corpora each run: new inputs go into the first folder, the seeds are read only.
 rm -rf "$build/corpus" "$build/artifacts"
 mkdir -p "$build/corpus/save" "$build/corpus/store" "$build/corpus/file" "$build/corpus/settings" "$build/corpus/glb" \
-    "$build/artifacts"
+    "$build/corpus/replay" "$build/artifacts"
 cp $seeds/golden/*save*.bin $seeds/fuzz_seeds/save/* "$build/corpus/save/"
 cp $seeds/golden/*store*.bin "$build/corpus/store/"
 cp $seeds/fuzz_seeds/file/* "$build/corpus/file/"
@@ -28,6 +28,7 @@ cp tests/framework/prefs/fuzz_seeds/* "$build/corpus/settings/"
 cp tests/engine/render/fuzz_seeds/*.glb "$build/corpus/glb/"
 # The game's own models, when there are any.
 cp assets/models/*.glb "$build/corpus/glb/" 2>/dev/null || true
+cp tests/app/fuzz_seeds/replay/* "$build/corpus/replay/"
 # A save the game writes today, when the game is built.
 if [ -x build/release/app/portivo ]; then
     data=$(mktemp -d)
@@ -42,13 +43,15 @@ run() {
     local name=$1 corpus=$2 dir=framework/save
     [ "$corpus" = settings ] && dir=framework/prefs
     [ "$corpus" = glb ] && dir=engine/render
+    [ "$corpus" = replay ] && dir=app
     "$build/tests/$dir/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="$build/artifacts/$name-" -print_final_stats=1 "$build/corpus/$corpus" \
         >"$build/$name.log" 2>&1
 }
 
 declare -A pids
-for f in save_decode_fuzzer:save store_decode_fuzzer:store save_file_fuzzer:file settings_read_fuzzer:settings glb_read_fuzzer:glb; do
+for f in save_decode_fuzzer:save store_decode_fuzzer:store save_file_fuzzer:file settings_read_fuzzer:settings glb_read_fuzzer:glb \
+    replay_read_fuzzer:replay; do
     run "${f%%:*}" "${f##*:}" &
     pids[${f%%:*}]=$!
 done

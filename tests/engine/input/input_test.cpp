@@ -217,5 +217,46 @@ TEST_F(InputState, TheStickMovesTheFocusOncePerPushAndLosingThePadLeavesNothingH
     EXPECT_EQ(Input::GamepadMovement(), Vector2(0.0f));
 }
 
+// A recording sees each feeding call once, and feeding what it saw into a fresh Input gives
+// the same state: keys, actions, the pointer queue and the pad.
+TEST_F(InputState, TheObserverSeesEachCallOnceAndFeedingItBackRebuildsTheState) {
+    std::vector<InputEvent> seen;
+    Input::SetObserver([&](const InputEvent& e) { seen.push_back(e); });
+    auto play = [] {
+        Input::KeyDown(KeyCode::W);
+        Input::KeyDown(KeyCode::Escape);
+        Input::PointerDown(3, Vector2(10.0f, 20.0f));
+        Input::PointerMove(3, Vector2(15.0f, 25.0f));
+        Input::GamepadButtonDown(GamepadButton::A);
+        Input::SetGamepadStick(Vector2(0.8f, 0.0f));
+        Input::SetGamepadCount(1);
+        Input::ReleaseAll();   // its own key releases are not seen on their own
+        Input::KeyDown(KeyCode::D);
+        Input::PointerDown(Input::MOUSE_POINTER_ID, Vector2(1.0f, 2.0f));
+    };
+    play();
+    Input::SetObserver({});
+    ASSERT_EQ(seen.size(), 10u);
+    EXPECT_EQ(seen[7].type, InputEventType::ReleaseAll);
+    EXPECT_EQ(seen[3], (InputEvent{InputEventType::PointerMove, 3, Vector2(15.0f, 25.0f)}));
+
+    auto snapshot = [] {
+        std::vector<PointerSample> queue;
+        Input::TakePointerEvents(queue);
+        std::vector<float> s;
+        for (const auto& p : queue) s.insert(s.end(), {float(p.phase), float(p.pointerId), p.position.x, p.position.y});
+        for (KeyCode k : {KeyCode::W, KeyCode::D, KeyCode::Escape}) s.push_back(Input::GetKey(k));
+        s.push_back(Input::GetAction(InputAction::Pause));
+        s.push_back(float(Input::gamepadCount()));
+        s.push_back(Input::GamepadStick().x);
+        s.push_back(Input::mousePosition().y);
+        return s;
+    };
+    const auto live = snapshot();
+    Input::Reset();
+    for (const InputEvent& e : seen) Input::Feed(e);
+    EXPECT_EQ(snapshot(), live);
+}
+
 }  // namespace
 }  // namespace engine
