@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The files the game reads from its data folder at the start.
-constexpr const char* DATA_FILES[] = {"save", "save.sum", "StoreData.dat", "StoreData.dat.sum"};
+constexpr const char* DATA_FILES[] = {"save", "save.sum", "save.bak", "StoreData.dat", "StoreData.dat.sum", "StoreData.dat.bak"};
 
 class Fnv {
 public:
