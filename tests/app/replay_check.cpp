@@ -62,6 +62,7 @@ nlohmann::json Report(const fs::path& p) {
         return {};
     }
     j.erase("memory");
+    j.erase("botProfile");
     if (j.contains("store")) j["store"].erase("boughtByBot");
     return j;
 }
