@@ -14,6 +14,12 @@ if [ "${1:-}" = "--sheet" ]; then sheet=yes; shift; fi
 MODELS=$(cat <<'LIST'
 player character.py kind=player
 worker character.py kind=worker
+ship_1 ship.py level=1
+ship_2 ship.py level=2
+ship_3 ship.py level=3
+truck_1 truck.py level=1
+truck_2 truck.py level=2
+truck_3 truck.py level=3
 box cargo.py kind=box
 ice_cream cargo.py kind=ice_cream
 clock cargo.py kind=clock

@@ -15,7 +15,7 @@ if not hasattr(np, "bool"):
     np.bool = bool   # Blender 3.4's glTF importer still names the removed alias
 from mathutils import Vector
 
-CELL = 256
+CELL = int(os.environ.get("PORTIVO_SHEET_CELL", "256"))
 COLS = 8
 
 
@@ -49,6 +49,7 @@ def render_one(path, tmp):
     scn.display.shading.light = "STUDIO"
     scn.display.shading.color_type = "VERTEX"
     scn.display.shading.show_cavity = False
+    scn.display.shading.show_backface_culling = True   # as the engine draws
     scn.view_settings.view_transform = "Standard"
     scn.view_settings.exposure = 0.6
     scn.world = bpy.data.worlds.new("w")

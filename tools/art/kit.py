@@ -115,9 +115,10 @@ class Node:
             verts = list({v for f in self.bm.faces if f not in before for v in f.verts})
         bmesh.ops.transform(self.bm, matrix=matrix, verts=list(verts))
         idx = self.model.color_index(color)
-        for f in self.bm.faces:
-            if f not in before:
-                f[self.col] = idx
+        new = [f for f in self.bm.faces if f not in before]
+        for f in new:
+            f[self.col] = idx
+        _outward(self.bm, new)
         return verts
 
     def box(self, size, center=(0, 0, 0), color="white", bevel=0.0, rot=None, mirror_x=False):
@@ -193,6 +194,7 @@ class Node:
         bmesh.ops.transform(bm, matrix=m, verts=list(verts))
         for f, k in new_faces:
             f[self.col] = self.model.color_index(colors[min(k, len(colors) - 1)] if colors else color)
+        _outward(bm, [f for f, _ in new_faces])
         return self
 
     def loft(self, sections, color="white", cap_start=True, cap_end=True, colors=None):
@@ -224,6 +226,7 @@ class Node:
             faces.append((bm.faces.new(rings[-1]), len(rings) - 2))
         for f, k in faces:
             f[self.col] = self.model.color_index(colors[min(k, len(colors) - 1)] if colors else color)
+        _outward(bm, [f for f, _ in faces])
         return self
 
     def extrude(self, outline, depth, center=(0, 0, 0), color="white", axis="z", rot=None, bevel=0.0,
@@ -264,8 +267,39 @@ class Node:
         bmesh.ops.mirror(self.bm, geom=geom, matrix=Matrix(), merge_dist=1e-4, axis="X")
         return self
 
+    def mark(self):
+        """The faces built so far, for `paint`."""
+        return set(self.bm.faces)
+
+    def paint(self, since, pick):
+        """Recolours the faces built after SINCE: PICK(centre, normal) names a colour or None to keep."""
+        self.bm.normal_update()
+        for f in self.bm.faces:
+            if f in since:
+                continue
+            key = pick(f.calc_center_median(), f.normal)
+            if key:
+                f[self.col] = self.model.color_index(key)
+        return self
+
+    def segment(self, a, b, height, thickness, y=0.0, color="white", extend=0.0):
+        """A wall of HEIGHT and THICKNESS standing on Y from point A to point B (x, z) on the ground."""
+        ax, az = a
+        bx, bz = b
+        length = math.hypot(bx - ax, bz - az) + extend
+        ang = math.degrees(math.atan2(bz - az, bx - ax))
+        # Turning +X onto the segment: about +Y by -ang (the engine's Y turn takes +X toward -Z).
+        return self.box((length, height, thickness), center=((ax + bx) / 2, y + height / 2, (az + bz) / 2),
+                        color=color, rot=(0, -ang, 0))
+
     def triangles(self):
         return sum(len(f.verts) - 2 for f in self.bm.faces) + sum(c.triangles() for c in self.children)
+
+
+def _outward(bm, faces):
+    """Turns a part's faces to point out of it (the engine culls back faces)."""
+    if faces:
+        bmesh.ops.recalc_face_normals(bm, faces=faces)
 
 
 def _mirrored(center, mirror_x):
