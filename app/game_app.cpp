@@ -1,6 +1,7 @@
 #include "app/game_app.h"
 
 #include "app/batch_step.h"
+#include "app/build_info.h"
 #include "app/desktop_window.h"
 #include "app/registration.h"
 #include "app/replay_session.h"
@@ -35,6 +36,7 @@
 #include "game/ui/ui_pause.h"
 
 #include <SDL2/SDL.h>
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <atomic>
@@ -103,6 +105,35 @@ int ReportReplay(const ReplayPlayer& player, bool verify) {
     return 0;
 }
 
+// This run's log file: the three runs before it are kept beside it; the first line says which
+// build wrote it.
+void OpenRunLog(const AppOptions& o) {
+    const std::string folder = engine::Application::logPath();
+    if (!engine::Application::EnsureDirectory(folder)) return;
+    std::string error;
+    const std::string header = fmt::format("[Application]: Portivo {} (revision {}), log level {}", BuildVersion(), BuildRevision(),
+                                           engine::LogLevelName(o.logLevel));
+    if (!engine::Log::OpenRotated(folder, 3, header, error)) engine::Log::WarningF("[Application]: log file: {}", error);
+}
+
+// A start that fails tells it on stderr, in the log and, for a player who started the game from
+// a desktop menu and sees no terminal, in a dialog (only for a window, when a display may be
+// there; if SDL cannot show it, stderr and the log still say it). Returns the exit code, 1.
+int FailToStart(const AppOptions& o, SDL_Window* parent, const std::string& message) {
+    std::fprintf(stderr, "portivo: %s\n", message.c_str());
+    engine::Log::WriteToFile(engine::LogLevel::Error, message);
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && v[0];
+    };
+    if (o.window.mode == engine::WindowMode::Windowed && (set("DISPLAY") || set("WAYLAND_DISPLAY"))) {
+        const std::string text = "Portivo cannot start: " + message + "\n\nThe log: " + engine::Application::logPath() + "portivo.log";
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Portivo", text.c_str(), parent) != 0)
+            engine::Log::WriteToFile(engine::LogLevel::Warning, fmt::format("[Application]: no dialog: {}", SDL_GetError()));
+    }
+    return 1;
+}
+
 }  // namespace
 
 void RequestQuitFromSignal() { signalQuit.store(true); }
@@ -110,11 +141,10 @@ void RequestQuitFromSignal() { signalQuit.store(true); }
 int RunGame(const AppOptions& given) {
     using engine::Log;
     AppOptions o = given;
+    Log::SetMinimumLevel(o.logLevel);
+    OpenRunLog(o);
     std::string assetsError;
-    if (!engine::Application::LocateAssets(o.assetsDir, assetsError)) {
-        std::fprintf(stderr, "portivo: %s\n", assetsError.c_str());
-        return 1;
-    }
+    if (!engine::Application::LocateAssets(o.assetsDir, assetsError)) return FailToStart(o, nullptr, assetsError);
     // A replay brings its own seed, settings and save, and plays in a folder of its own.
     ReplayPlayer player;
     const bool replaying = !o.replay.empty();
@@ -133,8 +163,6 @@ int RunGame(const AppOptions& given) {
         }
     } scratch{player.scratchFolder()};
     if (!o.dataDir.empty()) engine::Application::SetPersistentDataPathOverride(o.dataDir);
-    if (engine::Application::EnsureDirectory(engine::Application::logPath()))
-        Log::OpenFile(engine::Application::logPath() + "portivo.log");
 
     uint32_t seed = o.seed ? *o.seed
                            : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -156,14 +184,12 @@ int RunGame(const AppOptions& given) {
     MergeSettings(o, windowOptions);
 
     engine::Window window;
-    if (!window.Create(windowOptions)) {
-        std::fprintf(stderr, "portivo: cannot open the window (try --offscreen or --headless)\n");
-        return 1;
-    }
+    if (!window.Create(windowOptions)) return FailToStart(o, nullptr, "cannot open the window (try --offscreen or --headless)");
     engine::Renderer renderer;
     bool rendering = window.hasGL() && renderer.Init();
     if (window.hasGL() && !rendering) {
-        std::fprintf(stderr, "portivo: the renderer could not start\n");
+        FailToStart(o, window.sdlWindow(), "the renderer could not start");
+        window.Destroy();
         return 1;
     }
     if (rendering) engine::InstallCanvasDrawing();
@@ -228,15 +254,14 @@ int RunGame(const AppOptions& given) {
             Orvanta::AdsManager::SetVideoLength(0.0f);
         Orvanta::Localization::SetCommandLineLanguage(o.language);
         if (!engine::SceneLoader::Load(o.bootScene)) {
-            std::fprintf(stderr, "portivo: cannot read the scene file %s%s\n", engine::Application::assetsPath().c_str(),
-                         o.bootScene.c_str());
+            FailToStart(o, window.sdlWindow(), "cannot read the scene file " + engine::Application::assetsPath() + o.bootScene);
             engine::World::SetCurrent(nullptr);
             return 1;
         }
         StartupCheck startup;
         std::string startupError;
         if (!startup.AfterBoot(world, o.bootScene, startupError)) {
-            std::fprintf(stderr, "portivo: %s\n", startupError.c_str());
+            FailToStart(o, window.sdlWindow(), startupError);
             world.Clear();
             engine::World::SetCurrent(nullptr);
             return 1;
@@ -306,7 +331,7 @@ int RunGame(const AppOptions& given) {
             if (drawing) window.Swap();
             settings.AfterFrame(frames);
             if (!startup.AfterFrame(frames, last, startupError)) {
-                std::fprintf(stderr, "portivo: %s\n", startupError.c_str());
+                FailToStart(o, window.sdlWindow(), startupError);
                 exitCode = 1;
                 break;
             }

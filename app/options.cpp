@@ -143,6 +143,14 @@ bool ParseOptions(const std::vector<std::string>& given, AppOptions& o, std::str
                 error = "--assets-dir: the folder name is empty";
                 return false;
             }
+        } else if (a == "--log-level") {
+            if (!value(v)) return false;
+            const auto level = engine::ParseLogLevel(v);
+            if (!level) {
+                error = fmt::format("--log-level: \"{}\" is not one of error, warn, info, debug", v);
+                return false;
+            }
+            o.logLevel = *level;
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return false;
         } else if (a == "--report") {
@@ -254,6 +262,7 @@ std::string UsageText() {
            "  --show-page NAME      open a page at start: menu, complete, gameover, store, settings, pause\n"
            "                        or game (in play, Ctrl+F9 to Ctrl+F12 open game, complete, gameover, menu)\n"
            "  --screenshot FILE     write the last frame as a PNG\n"
+           "  --log-level LEVEL     error, warn, info (default) or debug: the least severe lines logged\n"
            "  --print-paths         show where saves, settings and logs live\n"
            "  --version             show the version\n"
            "  --help                show this text\n"

@@ -1,6 +1,7 @@
 #pragma once
 // The portivo command line.
 
+#include "engine/core/log.h"
 #include "engine/platform/window.h"
 
 #include <cstdint>
@@ -30,6 +31,7 @@ struct AppOptions {
     bool cleanStart = false;      // --clean-start: ignore the save file
     std::string language;         // --language CODE: the interface language for this run (en, de, ru ...)
     bool mute = false;            // --mute: no sound this run (the setting is left as it is)
+    engine::LogLevel logLevel = engine::LogLevel::Info;  // --log-level: the least severe lines kept
     std::set<std::string> flagsGiven;  // the options named on the command line (settings they override)
     int showPage = 0;             // --show-page NAME: a page opened at start (UIController's debug entry)
     std::string bootScene = "scenes/boot.json";

@@ -109,7 +109,7 @@ bool ParseWindowFlag(const std::vector<std::string>& args, size_t& i, WindowOpti
 std::string DescribePaths() {
     return "saves:    " + Application::persistentDataPath() + "\n" +
            "settings: " + Application::configPath() + "\n" +
-           "logs:     " + Application::logPath() + "\n" +
+           "log:      " + Application::logPath() + "portivo.log (the runs before: portivo.1.log to portivo.3.log)\n" +
            "cache:    " + Application::cachePath() + "\n" +
            "data:     " + Application::assetsPath() + "\n";
 }

@@ -32,6 +32,17 @@ TEST(Options, ReadsEveryFlagOfABatchRun) {
     EXPECT_EQ(defaults.botProfile, "casual");
 
     const struct {
+        const char* word;
+        engine::LogLevel level;
+    } levels[] = {{"error", engine::LogLevel::Error}, {"warn", engine::LogLevel::Warning},
+                  {"info", engine::LogLevel::Info}, {"debug", engine::LogLevel::Debug}};
+    for (const auto& l : levels) {
+        AppOptions logged;
+        ASSERT_TRUE(ParseOptions({"--log-level", l.word}, logged, error)) << error;
+        EXPECT_EQ(logged.logLevel, l.level) << l.word;
+    }
+
+    const struct {
         const char* name;
         int page;
     } pages[] = {{"game", 1}, {"complete", 2}, {"gameover", 3}, {"menu", 4}, {"store", 5}};
@@ -61,6 +72,8 @@ TEST(Options, WrongFlagsGiveAOneLineMessageNamingThem) {
         {{"--show-page"}, "--show-page"},
         {{"--bot-profile", "expert"}, "expert"},
         {{"--bot-profile"}, "--bot-profile"},
+        {{"--log-level", "verbose"}, "verbose"},
+        {{"--log-level"}, "--log-level"},
         // Seconds are plain decimals: no infinite, undefined or hexadecimal run length.
         {{"--sim-seconds", "inf"}, "inf"},
         {{"--sim-seconds", "nan"}, "nan"},
