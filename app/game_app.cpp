@@ -39,11 +39,14 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <exception>
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
@@ -82,6 +85,59 @@ bool ReportFailedSaves() {
         std::fprintf(stderr, "portivo: the game could not be saved to %s; the progress since the last save is lost (the log says why)\n",
                      path.c_str());
     return failed.empty();
+}
+
+// The window's ring of its last minutes.
+constexpr float RING_SECONDS = 10 * 60.0f;
+constexpr float RING_ERROR_SPACING = 60.0f;   // seconds between the ring files errors write
+constexpr size_t RING_FILES_KEPT = 5;
+
+// Writes the ring into the data folder as replay-<UTC time>.ptvr, keeping the newest few, and
+// says where.
+void WriteRingReplay(const ReplayRecorder& recorder, const engine::World& world, const char* why) {
+    const Replay replay = recorder.Current(world);
+    const std::string dir = engine::Application::persistentDataPath();
+    std::error_code ec;
+    std::vector<std::filesystem::path> old;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("replay-") && name.ends_with(".ptvr")) old.push_back(entry.path());
+    }
+    std::sort(old.begin(), old.end());
+    while (old.size() >= RING_FILES_KEPT) {
+        std::filesystem::remove(old.front(), ec);
+        old.erase(old.begin());
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    const std::string path = dir + "replay-" + stamp + ".ptvr";
+    std::string error;
+    if (!WriteReplayFile(path, replay, error)) {
+        std::fprintf(stderr, "portivo: %s\n", error.c_str());
+        return;
+    }
+    const std::string line = fmt::format("the last {:.0f} s of play are in the replay {} ({}); play it with --replay", recorder.heldSeconds(),
+                                         path, why);
+    std::fprintf(stderr, "portivo: %s\n", line.c_str());
+    engine::Log::Info("[Replay]: " + line);
+}
+
+// A crash writes the window's ring before the program ends.
+struct RingForCrash {
+    const ReplayRecorder* recorder = nullptr;
+    const engine::World* world = nullptr;
+} ringForCrash;
+
+[[noreturn]] void OnTerminate() {
+    if (ringForCrash.recorder && ringForCrash.world) {
+        const RingForCrash ring = ringForCrash;
+        ringForCrash = {};   // a second failure while writing does not loop
+        WriteRingReplay(*ring.recorder, *ring.world, "a crash");
+    }
+    std::abort();
 }
 
 // How the replay went: the first checkpoint the game missed, or that all matched. With
@@ -167,8 +223,12 @@ int RunGame(const AppOptions& given) {
     uint32_t seed = o.seed ? *o.seed
                            : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     engine::Random::InitState(seed);
+    if (replaying) engine::Random::SetState(player.data().randomState);
+    // A window always keeps its last minutes as a replay, for F8, an error or a crash to write.
     ReplayRecorder replayRecorder;
-    if (!o.record.empty()) replayRecorder.Begin(o, seed, engine::Application::persistentDataPath());
+    const bool ringInWindow = o.record.empty() && !replaying && o.window.mode == engine::WindowMode::Windowed;
+    if (!o.record.empty() || ringInWindow) replayRecorder.Begin(o, seed, engine::Application::persistentDataPath());
+    if (ringInWindow) replayRecorder.KeepLast(RING_SECONDS);
     engine::Time::Reset();
     engine::Application::isHeadless = o.window.mode == engine::WindowMode::Headless;
     engine::Application::isQuitting = false;
@@ -203,8 +263,10 @@ int RunGame(const AppOptions& given) {
     // (Space pauses, 1, 2 and 4 set the speed).
     bool replayPaused = false;
     int replaySpeed = 1;
-    window.onEvent = [&window, &desktop, windowed, replaying, &replayPaused, &replaySpeed](const SDL_Event& e) {
+    bool ringWanted = false;
+    window.onEvent = [&window, &desktop, windowed, replaying, &replayPaused, &replaySpeed, &ringWanted](const SDL_Event& e) {
         if (windowed && desktop.OnEvent(e, window)) return;
+        if (!replaying && e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F8) ringWanted = true;
         if (replaying) {
             if (e.type == SDL_KEYDOWN && !e.key.repeat) {
                 switch (e.key.keysym.sym) {
@@ -281,7 +343,16 @@ int RunGame(const AppOptions& given) {
         NavigationBuildWait navigationWait;
         // A recorded or replayed run lands each navigation rebuild on the next frame, as batch
         // runs do, so the replay meets it on the same frame.
-        const bool waitForNavigation = fixedStep || replaying || replayRecorder.active();
+        const bool waitForNavigation = fixedStep || replaying || !o.record.empty();
+        // An error in the log writes the window's last minutes once a minute at most.
+        std::atomic<bool> errorLogged{false};
+        const int errorSink = ringInWindow ? Log::AddSink([&errorLogged](engine::LogLevel level, std::string_view) {
+            if (level == engine::LogLevel::Error) errorLogged.store(true);
+        })
+                                           : -1;
+        float lastRingWrite = -RING_ERROR_SPACING;
+        ringForCrash = {ringInWindow ? &replayRecorder : nullptr, &world};
+        const auto previousTerminate = std::set_terminate(OnTerminate);
         engine::Vector2 lastScreen(float(engine::Screen::width), float(engine::Screen::height));
         for (;;) {
             window.PollEvents();
@@ -335,11 +406,25 @@ int RunGame(const AppOptions& given) {
                 exitCode = 1;
                 break;
             }
+            if (ringInWindow) {
+                const bool onError = errorLogged.exchange(false) &&
+                                     engine::Time::realtimeSinceStartup - lastRingWrite >= RING_ERROR_SPACING;
+                if (ringWanted || onError) {
+                    WriteRingReplay(replayRecorder, world, ringWanted ? "F8" : "an error in the log");
+                    lastRingWrite = engine::Time::realtimeSinceStartup;
+                    ringWanted = false;
+                }
+            }
             if (last) break;
         }
+        std::set_terminate(previousTerminate);
+        ringForCrash = {};
+        if (errorSink >= 0) Log::RemoveSink(errorSink);
 
         // The replay ends on the state after the last frame, before quitting saves anything.
-        if (replayRecorder.active()) {
+        if (ringInWindow) {
+            replayRecorder.Finish(world);
+        } else if (replayRecorder.active()) {
             const Replay replay = replayRecorder.Finish(world);
             std::string error;
             if (!WriteReplayFile(o.record, replay, error)) {

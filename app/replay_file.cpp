@@ -159,6 +159,7 @@ std::vector<uint8_t> EncodeReplay(const Replay& r) {
     w.Str(r.language);
     w.F32(r.adSeconds);
     w.U8(r.cleanStart ? 1 : 0);
+    for (uint32_t v : r.randomState) w.U32(v);
     w.Var(r.files.size());
     for (const auto& f : r.files) {
         w.Str(f.name);
@@ -232,6 +233,7 @@ bool DecodeReplay(std::span<const uint8_t> bytes, Replay& out, std::string& erro
     const uint8_t flags = r.U8("flags");
     if (flags > 1) r.Fail("unknown flags");
     out.cleanStart = flags & 1;
+    for (auto& v : out.randomState) v = r.U32("random state");
     if (r.ok() && (out.screenWidth <= 0 || out.screenHeight <= 0 || out.screenWidth > 16384 || out.screenHeight > 16384 ||
                    !std::isfinite(out.uiScale) || out.uiScale <= 0.0f || !std::isfinite(out.dpi) || !std::isfinite(out.adSeconds)))
         r.Fail("header values out of range");

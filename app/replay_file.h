@@ -56,6 +56,9 @@ struct Replay {
     std::string language;
     float adSeconds = -1.0f;
     bool cleanStart = false;
+    // A replay that starts mid-run (the window's last minutes) carries on the generator's draws
+    // from here instead of the seed's first; all zero: from the seed.
+    std::array<uint32_t, 4> randomState{};
     std::vector<ReplayDataFile> files;
     std::vector<float> frameDeltas;   // what each frame advanced the clock by
     std::vector<ReplayEvent> events;  // in feeding order

@@ -15,6 +15,7 @@
 #include "framework/localization/localization.h"
 #include "framework/save/save_codec.h"
 #include "framework/save/save_controller.h"
+#include "framework/save/save_writer.h"
 #include "framework/save/sha256.h"
 #include "framework/store/store_controller.h"
 
@@ -107,6 +108,16 @@ std::string ReplayGameVersion() { return std::string("portivo ") + BuildVersion(
 
 // ---- recording ----
 
+namespace {
+
+std::string SumText(std::span<const uint8_t> bytes, const char* name) {
+    return Orvanta::Sha256::ToHex(Orvanta::Sha256::Hash(bytes)) + "  " + name + "\n";
+}
+
+ReplayDataFile TextFile(const char* name, const std::string& text) { return {name, std::vector<uint8_t>(text.begin(), text.end())}; }
+
+}  // namespace
+
 void ReplayRecorder::Begin(const AppOptions& o, uint32_t seed, const std::string& dataDir) {
     replay = Replay{};
     replay.gameVersion = ReplayGameVersion();
@@ -115,19 +126,35 @@ void ReplayRecorder::Begin(const AppOptions& o, uint32_t seed, const std::string
     replay.bootScene = o.bootScene;
     replay.adSeconds = o.adSeconds >= 0 ? static_cast<float>(o.adSeconds) : (o.autoplay ? 0.0f : -1.0f);
     replay.cleanStart = o.cleanStart;
+    Start first;
     for (const char* name : DATA_FILES) {
         bool ok = false;
         std::vector<uint8_t> bytes = ReadAll(fs::path(dataDir) / name, ok);
-        if (ok && bytes.size() <= Replay::MAX_FILE_BYTES) replay.files.push_back({name, std::move(bytes)});
+        if (ok && bytes.size() <= Replay::MAX_FILE_BYTES) first.files.push_back({name, std::move(bytes)});
     }
+    starts = {std::move(first)};
+    frames = 0;
+    seconds = 0.0;
     // Events fed before a frame belong to it: during frame k's last phase (the bot) or while
     // the window's events are polled, that is the next frame, whose number is the count so far.
-    engine::Input::SetObserver([this](const engine::InputEvent& e) {
-        replay.events.push_back({static_cast<uint32_t>(replay.frameDeltas.size()), e});
-    });
+    engine::Input::SetObserver([this](const engine::InputEvent& e) { replay.events.push_back({frames, e}); });
     recording = true;
     headerDone = false;
     nextCheckpoint = CHECKPOINT_SECONDS;
+}
+
+void ReplayRecorder::KeepLast(float keep) {
+    keepSeconds = std::max(0.0f, keep);
+    auto& writer = Orvanta::SaveWriter::Instance();
+    if (keepSeconds <= 0.0f) {
+        writer.SetSubmitObserver({});
+        return;
+    }
+    writer.SetSubmitObserver([this](const std::string& path, std::span<const uint8_t> bytes) {
+        if (fs::path(path).filename() != Orvanta::SaveController::SAVE_FILE_NAME) return;
+        submittedSave.assign(bytes.begin(), bytes.end());
+        saveSubmitted = true;
+    });
 }
 
 void ReplayRecorder::BeforeFrame(float dt) {
@@ -142,22 +169,77 @@ void ReplayRecorder::BeforeFrame(float dt) {
         headerDone = true;
     }
     replay.frameDeltas.push_back(dt);
+    ++frames;
+    seconds += dt;
 }
 
 void ReplayRecorder::AfterFrame(const engine::World& world) {
-    if (!recording || engine::Time::time < nextCheckpoint) return;
-    replay.checkpoints.push_back({static_cast<uint32_t>(replay.frameDeltas.size()), GameStateHash(world)});
+    if (!recording) return;
+    if (saveSubmitted) TakeStart();
+    if (engine::Time::time < nextCheckpoint) return;
+    replay.checkpoints.push_back({frames, GameStateHash(world)});
     while (nextCheckpoint <= engine::Time::time) nextCheckpoint += CHECKPOINT_SECONDS;
+}
+
+void ReplayRecorder::TakeStart() {
+    saveSubmitted = false;
+    Start s;
+    s.frame = frames;
+    s.seconds = seconds;
+    s.random = engine::Random::GetState();
+    s.files.push_back({Orvanta::SaveController::SAVE_FILE_NAME, submittedSave});
+    s.files.push_back(TextFile("save.sum", SumText(submittedSave, Orvanta::SaveController::SAVE_FILE_NAME)));
+    const std::vector<uint8_t> store = Orvanta::EncodeStoreSaveData(Orvanta::StoreController::SavedData());
+    s.files.push_back({Orvanta::StoreController::SAVE_FILE_NAME, store});
+    s.files.push_back(TextFile("StoreData.dat.sum", SumText(store, Orvanta::StoreController::SAVE_FILE_NAME)));
+    starts.push_back(std::move(s));
+    Trim();
+}
+
+// Drops the oldest start while the next one is old enough to hold the kept minutes.
+void ReplayRecorder::Trim() {
+    if (keepSeconds <= 0.0f) return;
+    size_t drop = 0;
+    while (drop + 1 < starts.size() && seconds - starts[drop + 1].seconds >= keepSeconds) ++drop;
+    if (drop == 0) return;
+    starts.erase(starts.begin(), starts.begin() + static_cast<std::ptrdiff_t>(drop));
+    const uint32_t from = starts.front().frame;
+    const uint32_t kept = static_cast<uint32_t>(replay.frameDeltas.size()) - (frames - from);
+    replay.frameDeltas.erase(replay.frameDeltas.begin(), replay.frameDeltas.begin() + kept);
+    std::erase_if(replay.events, [from](const ReplayEvent& e) { return e.frame < from; });
+    std::erase_if(replay.checkpoints, [from](const ReplayCheckpoint& c) { return c.frame < from; });
+}
+
+double ReplayRecorder::heldSeconds() const { return seconds - (starts.empty() ? 0.0 : starts.front().seconds); }
+
+Replay ReplayRecorder::Current(const engine::World& world) const {
+    if (!recording || starts.empty()) return {};
+    Replay r = replay;
+    const Start& start = starts.front();
+    const bool fromTheStart = start.frame == 0 && start.random == std::array<uint32_t, 4>{};
+    r.files = start.files;
+    if (!fromTheStart) {
+        r.randomState = start.random;
+        r.cleanStart = false;   // the save is where it starts
+        r.checkpoints.clear();
+    }
+    for (auto& e : r.events) e.frame -= start.frame;
+    for (auto& c : r.checkpoints) c.frame -= start.frame;
+    const auto held = static_cast<uint32_t>(r.frameDeltas.size());
+    if (fromTheStart && (r.checkpoints.empty() || r.checkpoints.back().frame != held))
+        r.checkpoints.push_back({held, GameStateHash(world)});
+    return r;
 }
 
 Replay ReplayRecorder::Finish(const engine::World& world) {
     if (!recording) return {};
+    Replay r = Current(world);
     engine::Input::SetObserver({});
+    if (keepSeconds > 0.0f) Orvanta::SaveWriter::Instance().SetSubmitObserver({});
     recording = false;
-    const auto frames = static_cast<uint32_t>(replay.frameDeltas.size());
-    if (replay.checkpoints.empty() || replay.checkpoints.back().frame != frames)
-        replay.checkpoints.push_back({frames, GameStateHash(world)});
-    return std::move(replay);
+    replay = Replay{};
+    starts.clear();
+    return r;
 }
 
 // ---- playing ----

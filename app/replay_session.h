@@ -41,14 +41,39 @@ public:
     // Takes the run's settings and the data folder's files as the game is about to read them,
     // and starts listening to the input.
     void Begin(const AppOptions& options, uint32_t seed, const std::string& dataDir);
+    // A window's ring: keeps at least the last `seconds` of play (a little more), from the
+    // newest save the game wrote that long ago, or from the start while the run is younger.
+    void KeepLast(float seconds);
     bool active() const { return recording; }
     void BeforeFrame(float dt);
     void AfterFrame(const engine::World& world);
+    // The replay so far, ending on the state now; recording goes on. A replay that starts from
+    // a save written mid-run has no checkpoints: the objects a save does not hold (where each
+    // worker stands) start afresh, so it plays a game of its own from there.
+    Replay Current(const engine::World& world) const;
     // Stops listening; the replay ends with the state after the last frame.
     Replay Finish(const engine::World& world);
+    // Seconds of play the replay would hold now.
+    double heldSeconds() const;
 
 private:
-    Replay replay;
+    // A place a replay can start from: the files a game would load, and the draws to come.
+    struct Start {
+        uint32_t frame = 0;   // frames run before it
+        double seconds = 0.0;
+        std::vector<ReplayDataFile> files;
+        std::array<uint32_t, 4> random{};   // zero at the very start: the seed's
+    };
+    void TakeStart();
+    void Trim();
+
+    Replay replay;            // header; frames from starts.front(); events and checkpoints by absolute frame
+    std::vector<Start> starts;
+    uint32_t frames = 0;
+    double seconds = 0.0;
+    float keepSeconds = 0.0f;   // 0: everything
+    std::vector<uint8_t> submittedSave;
+    bool saveSubmitted = false;
     bool recording = false;
     bool headerDone = false;
     float nextCheckpoint = CHECKPOINT_SECONDS;

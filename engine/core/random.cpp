@@ -50,6 +50,16 @@ void Random::InitState(uint32_t seed) { Gen().Seed(seed); }
 uint32_t Random::seed() { return Gen().seed; }
 uint32_t Random::NextUInt() { return Gen().Next(); }
 
+std::array<uint32_t, 4> Random::GetState() {
+    const auto& s = Gen().s;
+    return {s[0], s[1], s[2], s[3]};
+}
+
+void Random::SetState(const std::array<uint32_t, 4>& state) {
+    if (state == std::array<uint32_t, 4>{}) return;
+    for (size_t i = 0; i < 4; ++i) Gen().s[i] = state[i];
+}
+
 uint64_t Random::StateFingerprint() {
     const auto& s = Gen().s;
     return (uint64_t(s[0]) << 32 | s[1]) ^ ((uint64_t(s[2]) << 32 | s[3]) * 0x9e3779b97f4a7c15ull);

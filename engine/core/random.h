@@ -3,6 +3,7 @@
 
 #include "engine/core/math.h"
 
+#include <array>
 #include <cstdint>
 
 namespace engine {
@@ -23,6 +24,10 @@ public:
     static uint32_t NextUInt();
     // The generator's whole state folded into one number, for replay checkpoints; draws nothing.
     static uint64_t StateFingerprint();
+    // The generator's whole state, to carry on a run's draws elsewhere (a replay that starts
+    // mid-run). An all-zero state is no state and is ignored.
+    static std::array<uint32_t, 4> GetState();
+    static void SetState(const std::array<uint32_t, 4>& state);
 };
 
 }  // namespace engine

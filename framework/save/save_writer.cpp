@@ -80,6 +80,7 @@ void SaveWriter::Ended(const std::string& path, bool ok) {
 }
 
 void SaveWriter::Submit(const std::string& path, std::vector<uint8_t> bytes) {
+    if (submitObserver) submitObserver(path, bytes);
     std::unique_lock lock(mutex);
     ++status[path].submitted;
     if (stopping) {

@@ -52,6 +52,10 @@ public:
     // Queues the bytes for `path` and returns at once. Once Shutdown has begun the write is
     // done on the calling thread instead, so nothing handed over is ever dropped.
     void Submit(const std::string& path, std::vector<uint8_t> bytes);
+    // Sees the bytes of every Submit on the submitting thread, before they are queued (the
+    // replay ring keeps the newest save as a place a replay can start from). Empty: nobody.
+    using SubmitObserver = std::function<void(const std::string& path, std::span<const uint8_t> bytes)>;
+    void SetSubmitObserver(SubmitObserver observer) { submitObserver = std::move(observer); }
     // Blocks until every job submitted so far has been written (or has failed).
     void Drain();
     // Drains and joins the thread.
@@ -75,6 +79,7 @@ public:
     static std::string DigestText(std::span<const uint8_t> bytes);
 
 private:
+    SubmitObserver submitObserver;
     void Run();
     // One file write with its journal lines; called without the lock held.
     bool WriteOne(const std::string& path, std::span<const uint8_t> bytes);

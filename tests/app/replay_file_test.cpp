@@ -30,6 +30,7 @@ Replay Sample() {
     r.language = "de";
     r.adSeconds = 0.0f;
     r.cleanStart = true;
+    r.randomState = {1, 0xffffffffu, 3, 4};
     r.files = {{"save", {1, 2, 3}}, {"StoreData.dat", {}}};
     r.frameDeltas = {1.0f / 60, 1.0f / 60, 1.0f / 60, 0.031f, 1.0f / 60};
     r.events = {
@@ -55,8 +56,9 @@ TEST(ReplayFile, WhatIsEncodedDecodesTheSame) {
 
 TEST(ReplayFile, AnHourOfSteadyFramesTakesAFewBytes) {
     Replay r;
+    const size_t empty = portivo::EncodeReplay(r).size();
     r.frameDeltas.assign(60 * 3600, 1.0f / 60);
-    EXPECT_LT(portivo::EncodeReplay(r).size(), 100u);
+    EXPECT_LT(portivo::EncodeReplay(r).size(), empty + 16);
 }
 
 TEST(ReplayFile, DamagedFilesAreRefusedWithAReason) {
