@@ -8,7 +8,8 @@ set(PORTIVO_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/portivo)
 
 install(TARGETS portivo portivo-save RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/portivo)
-install(FILES ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/assets/fonts/LICENSE-DejaVu.txt DESTINATION ${PORTIVO_DOC_DIR})
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/dist/THIRD-PARTY.txt ${CMAKE_SOURCE_DIR}/assets/fonts/LICENSE-DejaVu.txt
+  DESTINATION ${PORTIVO_DOC_DIR})
 install(FILES ${CMAKE_SOURCE_DIR}/dist/linux/portivo.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
 # The desktop's menu entry, its icons and the software centres' description.

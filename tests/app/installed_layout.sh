@@ -19,6 +19,11 @@ unset PORTIVO_ASSETS
 
 [ -x "$root/bin/portivo" ] || fail "no $root/bin/portivo"
 [ -d "$root/share/portivo/scenes" ] || fail "no $root/share/portivo/scenes"
+for f in doc/portivo/LICENSE doc/portivo/LICENSE-DejaVu.txt doc/portivo/THIRD-PARTY.txt man/man6/portivo.6 \
+         applications/io.github.portivo.Portivo.desktop metainfo/io.github.portivo.Portivo.metainfo.xml \
+         icons/hicolor/512x512/apps/io.github.portivo.Portivo.png; do
+    [ -f "$root/share/$f" ] || fail "no $root/share/$f"
+done
 
 out=$(cd / && "$root/bin/portivo" --headless --frames 60 --clean-start --data-dir "$work/data" 2>&1)
 rc=$?
