@@ -239,6 +239,7 @@ struct Converter {
         struct Group {
             std::shared_ptr<Texture> texture;
             bool transparent;
+            ShadingMode shading;
             MeshData data;
         };
         std::vector<Group> groups;
@@ -291,12 +292,18 @@ struct Converter {
             glm::dvec4 factor(1.0);
             std::shared_ptr<Texture> tex;
             bool transparent = false;
+            ShadingMode shading = ShadingMode::Lit;
+            glm::vec3 glow(0.0f);
             if (p.material >= 0) {
                 if (size_t(p.material) >= gm.materials.size()) return r.Fail("a primitive", "names a material that does not exist");
                 const tinygltf::Material& mat = gm.materials[size_t(p.material)];
                 const auto& f = mat.pbrMetallicRoughness.baseColorFactor;
                 if (f.size() == 4) factor = {f[0], f[1], f[2], f[3]};
                 transparent = mat.alphaMode == "BLEND";
+                // Lamps and lit windows: drawn unlit, at least as bright as their emissive colour.
+                const auto& e = mat.emissiveFactor;
+                if (e.size() == 3) glow = {ToSrgb(e[0]), ToSrgb(e[1]), ToSrgb(e[2])};
+                if (glow != glm::vec3(0.0f) || mat.extensions.count("KHR_materials_unlit")) shading = ShadingMode::Unlit;
                 if (mat.pbrMetallicRoughness.baseColorTexture.index >= 0 && !uv.empty())
                     tex = ImageTexture(mat.pbrMetallicRoughness.baseColorTexture.index);
             }
@@ -304,8 +311,9 @@ struct Converter {
 
             Group* g = nullptr;
             for (Group& candidate : groups)
-                if (candidate.texture == tex && candidate.transparent == transparent) g = &candidate;
-            if (!g) g = &groups.emplace_back(Group{tex, transparent, {}});
+                if (candidate.texture == tex && candidate.transparent == transparent && candidate.shading == shading)
+                    g = &candidate;
+            if (!g) g = &groups.emplace_back(Group{tex, transparent, shading, {}});
             MeshData& d = g->data;
             const uint32_t base = uint32_t(d.vertices.size());
             auto vertex = [&](uint32_t i, const Vector3& flatNormal) {
@@ -319,7 +327,8 @@ struct Converter {
                 if (!col.empty())
                     c = glm::vec4(ToSrgb(col[i * size_t(cw)]), ToSrgb(col[i * size_t(cw) + 1]), ToSrgb(col[i * size_t(cw) + 2]),
                                   cw == 4 ? col[i * 4 + 3] : 1.0f);
-                v.color = PackColor(c * tint);
+                c *= tint;
+                v.color = PackColor(glm::vec4(glm::max(glm::vec3(c), glow), c.a));
                 return v;
             };
             if (nrm.empty()) {
@@ -344,7 +353,7 @@ struct Converter {
         std::vector<ModelPart> parts;
         for (Group& g : groups)
             if (!g.data.indices.empty())
-                parts.push_back({std::make_shared<engine::Mesh>(std::move(g.data)), g.texture, g.transparent});
+                parts.push_back({std::make_shared<engine::Mesh>(std::move(g.data)), g.texture, g.transparent, g.shading});
         out = &(meshes[index] = std::move(parts));
         triangles = meshTriangles[index] = tris;
         return true;

@@ -4,6 +4,7 @@
 // Axes: glTF is right-handed; the engine reads it with Z negated (see docs/models.md).
 
 #include "engine/core/math.h"
+#include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/texture.h"
 
@@ -15,12 +16,13 @@
 
 namespace engine {
 
-// One draw of a node: the node's triangles that share a texture and a blend mode. Material colours
-// are already multiplied into the vertex colours.
+// One draw of a node: the node's triangles that share a texture, a blend mode and a shading.
+// Material colours are already multiplied into the vertex colours.
 struct ModelPart {
     std::shared_ptr<Mesh> mesh;
     std::shared_ptr<Texture> texture;   // null: untextured
     bool transparent = false;
+    ShadingMode shading = ShadingMode::Lit;   // Unlit for emissive (glowing) or unlit materials
 };
 
 struct ModelNode {

@@ -19,6 +19,7 @@ BuiltModel BuildModel(GameObject& root, const Model& model, const Color& tint, b
         r->SetColor(tint);
         if (part.texture) r->SetTexture(part.texture);
         r->transparent = part.transparent;
+        r->shading = part.shading;
         r->castShadows = castShadows;
         added.push_back(r);
     };

@@ -153,6 +153,36 @@ TEST(Model, VertexColourEncodings) {
     }
 }
 
+// A glowing material (a lamp) is its own unlit draw, at least as bright as its glow.
+TEST(Model, EmissiveMaterialsAreUnlit) {
+    const struct {
+        const char* name;
+        nlohmann::json extra;
+        ShadingMode shading;
+        uint32_t color;
+    } cases[] = {
+        {"plain", nlohmann::json::object(), ShadingMode::Lit, PackColor({0.5f, 0.5f, 0.5f, 1})},
+        {"emissive", {{"emissiveFactor", {1.0, 0.2141, 0.0}}}, ShadingMode::Unlit, PackColor({1, 0.5f, 0.5f, 1})},
+        {"unlit extension", {{"extensions", {{"KHR_materials_unlit", nlohmann::json::object()}}}}, ShadingMode::Unlit,
+         PackColor({0.5f, 0.5f, 0.5f, 1})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GlbBuilder b = Truck();
+        const int lamp = b.Material(0.2141f, 0.2141f, 0.2141f);
+        b.json["materials"][lamp].update(c.extra);
+        b.json["meshes"][0]["primitives"][1]["material"] = lamp;
+        Model m;
+        std::string error;
+        ASSERT_TRUE(Parse(b.Bytes(), m, error)) << error;
+        const auto& parts = m.nodes[1].parts;
+        const ModelPart& lampPart = parts.back();
+        EXPECT_EQ(parts.size(), c.shading == ShadingMode::Lit ? 1u : 2u);
+        EXPECT_EQ(lampPart.shading, c.shading);
+        EXPECT_EQ(lampPart.mesh->data().vertices.back().color, c.color);
+    }
+}
+
 // A palette texture embedded in the file makes its own draw beside the plain material; an image
 // that cannot be decoded leaves that draw untextured but the model usable.
 TEST(Model, EmbeddedTextureIsItsOwnPart) {
