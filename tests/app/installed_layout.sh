@@ -14,7 +14,7 @@ if [ "$1" = "--install" ]; then
 else
     root=$1
 fi
-export XDG_STATE_HOME=$work/state XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/home-data SDL_AUDIODRIVER=dummy
+export XDG_STATE_HOME=$work/state XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/home-data XDG_CACHE_HOME=$work/cache SDL_AUDIODRIVER=dummy
 unset PORTIVO_ASSETS
 
 [ -x "$root/bin/portivo" ] || fail "no $root/bin/portivo"

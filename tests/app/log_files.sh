@@ -7,7 +7,7 @@ set -u
 game=$1
 work=$2
 rm -rf "$work" && mkdir -p "$work"
-export XDG_STATE_HOME=$work/state XDG_CONFIG_HOME=$work/config
+export XDG_STATE_HOME=$work/state XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
 logs=$work/state/portivo
 fail() { echo "FAIL: $*"; exit 1; }
 
