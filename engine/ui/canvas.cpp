@@ -112,15 +112,27 @@ void CanvasScaler::Reflect(TypeBuilder<CanvasScaler>& t) {
     t.Field("uiScaleMode", &CanvasScaler::uiScaleMode)
         .Field("scaleFactor", &CanvasScaler::scaleFactor)
         .Field("referenceResolution", &CanvasScaler::referenceResolution)
-        .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
+        .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight)
+        .Field("followOrientation", &CanvasScaler::followOrientation);
 }
 
 float CanvasScaler::ComputeScaleFactor(int width, int height) const {
     if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor * Screen::uiScale;
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || width <= 0 || height <= 0) return 1.0f;
     // Blend in log space so that halving one side and doubling the other cancel out.
-    float logW = std::log2(float(width) / referenceResolution.x);
-    float logH = std::log2(float(height) / referenceResolution.y);
+    float refX = referenceResolution.x, refY = referenceResolution.y;
+    if (followOrientation && refX != refY) {
+        // How far the screen is turned from the reference's shape: 0 at square, 1 at the
+        // reference's own shape turned (and beyond), in log space.
+        const float shape = std::log2(refX / refY);
+        const float turned = std::clamp(-std::log2(float(width) / float(height)) / shape, 0.0f, 1.0f);
+        if (turned > 0.0f) {
+            refX = referenceResolution.x * std::exp2(-shape * turned);
+            refY = referenceResolution.y * std::exp2(shape * turned);
+        }
+    }
+    float logW = std::log2(float(width) / refX);
+    float logH = std::log2(float(height) / refY);
     float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
     // The screen's size already gives the pixel density; the player's --ui-scale comes on top.
     const float user = Screen::userUIScale > 0.0f ? Screen::userUIScale : 1.0f;

@@ -70,6 +70,11 @@ public:
     float scaleFactor = 1.0f;                     // ConstantPixelSize
     Vector2 referenceResolution{800.0f, 600.0f};  // ScaleWithScreenSize
     float matchWidthOrHeight = 0.0f;              // 0 = scale by width, 1 = by height, between: log blend
+    // A screen held the other way from the reference (an upright phone for a landscape
+    // reference) is measured against the reference turned with it, so a width match scales by
+    // the screen's shorter side there; shapes between square and the turned reference blend in
+    // log space, so a window dragged through square does not jump.
+    bool followOrientation = false;
 
     // The canvas scale for a screen of W × H pixels, times the player's UI scale
     // (Screen::uiScale for a constant pixel size, which includes HiDPI; Screen::userUIScale for a

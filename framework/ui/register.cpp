@@ -4,6 +4,7 @@
 #include "framework/ui/ui_controller.h"
 #include "framework/ui/ui_fit_inside.h"
 #include "framework/ui/ui_level_number_text.h"
+#include "framework/ui/ui_narrow_placement.h"
 #include "framework/ui/ui_notice.h"
 
 namespace Orvanta {
@@ -12,6 +13,7 @@ void RegisterUITypes() {
     engine::ComponentRegistry::Register<UIController>("UIController");
     engine::ComponentRegistry::Register<UILevelNumberText>("UILevelNumberText");
     engine::ComponentRegistry::Register<UIFitInside>("UIFitInside");
+    engine::ComponentRegistry::Register<UINarrowPlacement>("UINarrowPlacement");
     engine::ComponentRegistry::Register<UINotice>("UINotice");
 }
 

@@ -527,7 +527,14 @@ bool AutoplayBot::WantsAHat() const {
 }
 
 void AutoplayBot::TapAt(const engine::Transform& element) {
-    const Vector2 at = engine::RectTransformUtility::WorldToScreenPoint(nullptr, element.position());
+    // The rectangle's centre, not its pivot: a corner pivot would tap the very edge.
+    engine::Vector3 point = element.position();
+    if (const auto* rect = element.gameObject().GetComponent<engine::RectTransform>()) {
+        engine::Vector3 corners[4];
+        rect->GetWorldCorners(corners);
+        point = (corners[0] + corners[2]) * 0.5f;
+    }
+    const Vector2 at = engine::RectTransformUtility::WorldToScreenPoint(nullptr, point);
     engine::Input::PointerDown(UI_POINTER_ID, at);
     engine::Input::PointerUp(UI_POINTER_ID, at);
     nextTapTime = engine::Time::time + PAGE_TAP_INTERVAL;

@@ -46,7 +46,8 @@ void CameraBehavior::Reflect(engine::TypeBuilder<CameraBehavior>& t) {
         .Field("cameraPresets", &CameraBehavior::cameraPresets)
         .Field("focusCameraPosition", &CameraBehavior::focusCameraPosition)
         .Field("focusMultiplier", &CameraBehavior::focusMultiplier)
-        .Field("visibleWidth", &CameraBehavior::visibleWidth);
+        .Field("visibleWidth", &CameraBehavior::visibleWidth)
+        .Field("narrowWidthShare", &CameraBehavior::narrowWidthShare);
 }
 
 // ---- static ----
@@ -112,6 +113,13 @@ void CameraBehavior::LateUpdate() {
     transform().SetPosition(p + (focusCameraPosition - p) * focusMultiplier);
 }
 
+float CameraBehavior::WidthFor(float aspect) const {
+    constexpr float WIDE = 16.0f / 9.0f;
+    const float least = std::clamp(narrowWidthShare, 0.05f, 1.0f);
+    if (!(aspect > 0.0f)) return visibleWidth * least;
+    return visibleWidth * std::clamp(aspect / WIDE, least, 1.0f);
+}
+
 void CameraBehavior::Fit() {
     engine::Camera* cam = cameraComponent.Get();
     float scale = 1.0f, depth = 0.0f;
@@ -121,7 +129,7 @@ void CameraBehavior::Fit() {
         // How deep in the view the target lies, and how wide the screen is there.
         depth = -glm::dot(toCamera, transform().forward());
         const float halfWidth = depth * std::tan(glm::radians(cam->fieldOfView) * 0.5f) * cam->aspect();
-        if (halfWidth > 0.01f) scale = std::max(1.0f, visibleWidth * 0.5f / halfWidth);
+        if (halfWidth > 0.01f) scale = std::max(1.0f, WidthFor(cam->aspect()) * 0.5f / halfWidth);
     }
     // Fog and shadows reach as far past the target as on a wide screen: they move back with the
     // camera. A value someone else set since the last fit is taken as the new base.

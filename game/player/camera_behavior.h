@@ -49,6 +49,10 @@ public:
     // shows: a screen too narrow for it at the offset's length sees it from farther back, along
     // the same line of sight. 0: the offset as it stands on every screen.
     float visibleWidth = 0.0f;
+    // On a screen narrower than 16:9 the width shown shrinks with the screen's shape, down to this
+    // share of visibleWidth, so an upright phone frames the character larger instead of showing
+    // the whole harbour's width at a tiny size. 1: every shape sees visibleWidth.
+    float narrowWidthShare = 1.0f;
 
     // ---- static (the live camera) ----
     static CameraBehavior* Instance() { return instance.Get(); }
@@ -71,6 +75,8 @@ public:
     int PresetId() const { return presetId; }
     // How far the offset is stretched for the current screen (1 on a screen wide enough).
     float FitScale() const { return fitScale; }
+    // The width of harbour (metres at the target) a screen of this shape is given.
+    float WidthFor(float aspect) const;
 
     void Awake() override;
     void Start() override;

@@ -11,6 +11,7 @@
 #include "framework/save/string_hash.h"
 #include "framework/tween/tween.h"
 #include "framework/tween/tween_extensions.h"
+#include "framework/ui/ui_controller.h"
 #include "game/cargo/player_storage_behavior.h"
 #include "game/cargo/resource_extractor_behavior.h"
 #include "game/economy/money_stack_behaviour.h"
@@ -104,7 +105,10 @@ void FirstLevelTutorial::UpdateHint() {
     std::string wanted;
     PurchaseZoneBehavior* zone = pointedZone.Get();
     TutorialArrowBehavior* pointer = arrow ? arrow->gameObject().GetComponent<TutorialArrowBehavior>() : nullptr;
-    const bool steering = CameraBehavior::Target() && CameraBehavior::Target() == PlayerBehavior::PlayerTransform();
+    // A page over the game (the menu, the store, settings) has the player's eye, and the menu's
+    // title stands where the hint does.
+    const bool steering = CameraBehavior::Target() && CameraBehavior::Target() == PlayerBehavior::PlayerTransform() &&
+                          !UIController::DisplayedPageOtherThan(PageType{});
     if (zone && zone->gameObject().activeInHierarchy() && !Finished() && steering && (!pointer || pointer->IsShown())) {
         const int missing = zone->AmountLeft() - CurrenciesController::Get(Currency::Type::Money);
         if (missing > 0) {

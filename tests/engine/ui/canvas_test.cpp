@@ -35,6 +35,40 @@ TEST(CanvasScalerRule, MatchWidthOrHeightBlendsInLogSpace) {
     EXPECT_EQ(s.ComputeScaleFactor(100, 100), 1.0f);
 }
 
+TEST(CanvasScalerRule, FollowingTheOrientationScalesAnUprightScreenByItsShorterSide) {
+    CanvasScaler s;
+    s.uiScaleMode = ScaleMode::ScaleWithScreenSize;
+    s.referenceResolution = {1920, 1080};
+    s.followOrientation = true;
+    struct Case {
+        int w, h;
+        float match, expected;
+    } cases[] = {
+        {1280, 720, 0, 1280.0f / 1920.0f},    // the reference's own orientation: as without
+        {2560, 1080, 0, 2560.0f / 1920.0f},   // wider still: unchanged
+        {720, 1560, 0, 720.0f / 1080.0f},     // upright phone: width against the turned 1080
+        {1080, 1920, 0, 1.0f},                // exactly the turned reference
+        {1080, 2400, 1, 2400.0f / 1920.0f},   // upright, by height: against the turned 1920
+        {1536, 2048, 0, 1536.0f / 1440.0f},   // 3:4 is half way (in log) to 9:16: half turned
+        {1000, 1000, 0, 1000.0f / 1920.0f},   // square: not turned at all
+    };
+    for (const Case& c : cases) {
+        s.matchWidthOrHeight = c.match;
+        EXPECT_NEAR(s.ComputeScaleFactor(c.w, c.h), c.expected, 1e-4f) << c.w << "x" << c.h << " match " << c.match;
+    }
+    // Dragging a window from square to upright changes the scale step by step, never by a jump.
+    s.matchWidthOrHeight = 0;
+    float last = s.ComputeScaleFactor(1000, 1000);
+    for (int h = 1010; h <= 2000; h += 10) {
+        const float now = s.ComputeScaleFactor(1000, h);
+        EXPECT_LT(std::fabs(now - last), 0.02f) << "1000x" << h;
+        last = now;
+    }
+    // Off, an upright screen keeps matching its width against the landscape reference.
+    s.followOrientation = false;
+    EXPECT_NEAR(s.ComputeScaleFactor(720, 1560), 720.0f / 1920.0f, 1e-4f);
+}
+
 TEST(CanvasScalerRule, ThePlayersUIScaleMultipliesBothModes) {
     CanvasScaler byScreen;
     byScreen.uiScaleMode = ScaleMode::ScaleWithScreenSize;

@@ -4,6 +4,7 @@
 #include "engine/core/time.h"
 #include "engine/ui/text.h"
 #include "framework/ui/ui_level_number_text.h"
+#include "framework/ui/ui_narrow_placement.h"
 #include "framework/ui/ui_widgets.h"
 #include "tests/framework/ui/ui_fixture.h"
 
@@ -131,6 +132,23 @@ TEST_F(WidgetTest, LevelLabelShowsOnceAndComesBackAfterAHide) {
     UILevelNumberText::Hide(true);
     EXPECT_FALSE(UILevelNumberText::IsDisplayed);
     EXPECT_EQ(r->transform().localScale().x, 0.0f);
+}
+
+TEST_F(WidgetTest, ANarrowPlacementFollowsTheCanvasShapeBothWays) {
+    engine::RectTransform* line = Rect("hint", canvasObject);
+    line->SetAnchoredPosition({0, -200});
+    auto* place = line->gameObject().AddComponent<UINarrowPlacement>();
+    place->narrowPosition = {0, -410};
+    struct Case {
+        int w, h;
+        float y;
+    } cases[] = {{1280, 720, -200}, {720, 1560, -410}, {1000, 1000, -200}, {990, 1000, -410}, {1920, 1080, -200}};
+    for (const Case& c : cases) {
+        SetScreen(c.w, c.h, 400);
+        canvasObject->GetComponent<engine::Canvas>()->UpdateLayout();
+        Step();
+        EXPECT_EQ(line->anchoredPosition().y, c.y) << c.w << "x" << c.h;
+    }
 }
 
 }  // namespace

@@ -226,6 +226,37 @@ TEST_F(CameraTest, ANarrowScreenSeesTheSameWidthFromFartherBackWithFogAndShadows
     engine::Screen::height = savedH;
 }
 
+TEST_F(CameraTest, ANarrowerScreenSeesANarrowerHarbourDownToItsShare) {
+    auto* camera = cameraObject->GetComponent<engine::Camera>();
+    cam->visibleWidth = 40.0f;
+    cam->narrowWidthShare = 0.6f;
+    const int savedW = engine::Screen::width, savedH = engine::Screen::height;
+    struct Case {
+        int width, height;
+        float halfWidth;   // metres seen either side of the character
+        bool stretched;
+    } cases[] = {
+        {2560, 1080, 0.0f, false},   // wider than 16:9: the offset as authored
+        {1280, 720, 0.0f, false},
+        {1024, 768, 0.0f, false},    // 4:3 sees 30 m: the offset already shows that
+        {720, 1560, 12.0f, true},    // upright: 60 % of 40 m, from farther back
+        {1080, 2400, 12.0f, true},
+    };
+    for (const Case& c : cases) {
+        engine::Screen::width = c.width;
+        engine::Screen::height = c.height;
+        Step();
+        const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height);
+        EXPECT_EQ(cam->FitScale() > 1.001f, c.stretched) << what << ": " << cam->FitScale();
+        if (c.halfWidth > 0.0f) {
+            EXPECT_NEAR(camera->WorldToViewportPoint(PlayerPos() + Vector3(-c.halfWidth, 0, 0)).x, 0.0f, 0.01f) << what;
+            EXPECT_NEAR(camera->WorldToViewportPoint(PlayerPos() + Vector3(c.halfWidth, 0, 0)).x, 1.0f, 0.01f) << what;
+        }
+    }
+    engine::Screen::width = savedW;
+    engine::Screen::height = savedH;
+}
+
 TEST(CameraWithoutInstance, AShowRunsItsStepsAtOnce) {
     engine::LogCapture capture;
     std::vector<std::string> seen;

@@ -55,54 +55,69 @@ TEST_F(HarbourLayoutTest, WalksAcrossTheJoinsOfTheWalkableAreaGetThroughWithoutC
     }
 }
 
-TEST_F(HarbourLayoutTest, OnAWideAndOnAnUprightScreenTheCameraFramesThePlayerWithTheShipAndTheTruck) {
+TEST_F(HarbourLayoutTest, OnAWideAndOnAnUprightScreenTheCameraFramesThePlayerLargeWithWhatHeWorksAt) {
     PierBehavior* pier = Pier(0);
     ASSERT_NE(pier->Car(), nullptr);
     ShipBehavior* ship = pier->Ship();
+    const Vector3 bow = ship->transform().position();
+    const Vector3 deck = ship->transform().TransformPoint({-6, 0, 4});
     const Vector3 truck = pier->Car()->transform().position();
-    const Vector3 truckAhead = pier->Car()->transform().TransformPoint({3, 0, 0});
-    const Vector3 truckBehind = pier->Car()->transform().TransformPoint({-3.5f, 0, 0});
+    const Vector3 cab = pier->Car()->transform().TransformPoint({3, 0, 0});
+    const Vector3 tail = pier->Car()->transform().TransformPoint({-3.5f, 0, 0});
     const Vector3 zone = pier->CarExtractor()->transform().position();
-    struct Screen {
-        int width, height;
-    } screens[] = {{1280, 720}, {720, 1560}};
-    struct Stand {
+    const Vector3 spawn = Seaport()->PlayerSpawnPosition();
+    const Vector3 byBow = bow + Vector3(0, 0, -8);   // on the walkway below the docked ship
+    struct Sight {
         const char* what;
         Vector3 at;
-    } stands[] = {
-        {"where the player starts", Seaport()->PlayerSpawnPosition()},
-        {"in the truck's loading zone", zone},
     };
-    for (const Screen& screen : screens) {
-        engine::Screen::width = screen.width;
-        engine::Screen::height = screen.height;
-        for (const Stand& stand : stands) {
-            PlayerBehavior::SetPosition(stand.at);
-            Step(2);
-            const engine::Camera* cam = CameraBehavior::MainCamera();
-            ASSERT_NE(cam, nullptr);
-            const std::string where = fmt::format("{}x{}, {}", screen.width, screen.height, stand.what);
-            auto onScreen = [&](Vector3 world, const char* what) {
-                const Vector3 v = cam->WorldToViewportPoint(world);
-                EXPECT_TRUE(v.z > 0.0f && v.x > 0.02f && v.x < 0.98f && v.y > 0.02f && v.y < 0.98f)
-                    << where << ": " << what << " at " << v.x << ", " << v.y;
-            };
-            const Vector3 player = PlayerBehavior::Position();
-            const Vector3 centre = cam->WorldToViewportPoint(player + Vector3(0, 1, 0));
-            EXPECT_NEAR(centre.x, 0.5f, 0.05f) << where << ": the player is centred";
-            EXPECT_NEAR(centre.y, 0.5f, 0.1f) << where << ": the player is centred";
-            onScreen(ship->transform().position(), "the ship's bow");
-            onScreen(ship->transform().TransformPoint({-6, 0, 4}), "the ship's deck by the bow");
-            onScreen(truck, "the truck");
-            onScreen(truckAhead, "the truck's cab");
-            onScreen(truckBehind, "the truck's tail");
-            // The same width of harbour on either screen, and the player framed closer than the
-            // whole pier.
-            onScreen(player + Vector3(-18, 0, 0), "18 m left of the player");
-            onScreen(player + Vector3(18, 0, 0), "18 m right of the player");
-            const float far = cam->WorldToViewportPoint(player + Vector3(24, 0, 0)).x;
-            EXPECT_GT(far, 1.0f) << where << ": 24 m right of the player is off the screen";
-        }
+    // The wide screen shows the whole pier from anywhere on it; the upright one frames the
+    // character about as large, so it shows what lies around where he stands.
+    struct Case {
+        int width, height;
+        const char* stand;
+        Vector3 at;
+        std::vector<Sight> seen;
+        float widthSeen;   // metres either side of the character
+    } cases[] = {
+        {1280, 720, "where the player starts", spawn,
+         {{"the ship's bow", bow}, {"the deck", deck}, {"the truck", truck}, {"the cab", cab}, {"the tail", tail}}, 18},
+        {1280, 720, "in the truck's loading zone", zone,
+         {{"the ship's bow", bow}, {"the deck", deck}, {"the truck", truck}, {"the cab", cab}, {"the tail", tail}}, 18},
+        {720, 1560, "where the player starts", spawn, {{"the ship's bow", bow}, {"the truck", truck}}, 10},
+        {720, 1560, "in the truck's loading zone", zone, {{"the truck", truck}, {"the cab", cab}, {"the tail", tail}}, 10},
+        {720, 1560, "on the walkway by the ship", byBow, {{"the ship's bow", bow}, {"the deck", deck}}, 10},
+    };
+    float wideHeight = 0.0f;   // the character's height in pixels on the wide screen
+    for (const Case& c : cases) {
+        engine::Screen::width = c.width;
+        engine::Screen::height = c.height;
+        PlayerBehavior::SetPosition(c.at);
+        Step(2);
+        const engine::Camera* cam = CameraBehavior::MainCamera();
+        ASSERT_NE(cam, nullptr);
+        const std::string where = fmt::format("{}x{}, {}", c.width, c.height, c.stand);
+        auto onScreen = [&](Vector3 world, const std::string& what) {
+            const Vector3 v = cam->WorldToViewportPoint(world);
+            EXPECT_TRUE(v.z > 0.0f && v.x > 0.02f && v.x < 0.98f && v.y > 0.02f && v.y < 0.98f)
+                << where << ": " << what << " at " << v.x << ", " << v.y;
+        };
+        const Vector3 player = PlayerBehavior::Position();
+        const Vector3 centre = cam->WorldToViewportPoint(player + Vector3(0, 1, 0));
+        EXPECT_NEAR(centre.x, 0.5f, 0.05f) << where << ": the player is centred";
+        EXPECT_NEAR(centre.y, 0.5f, 0.1f) << where << ": the player is centred";
+        for (const Sight& s : c.seen) onScreen(s.at, s.what);
+        onScreen(player + Vector3(-c.widthSeen, 0, 0), fmt::format("{} m left of the player", c.widthSeen));
+        onScreen(player + Vector3(c.widthSeen, 0, 0), fmt::format("{} m right of the player", c.widthSeen));
+        const float far = cam->WorldToViewportPoint(player + Vector3(24, 0, 0)).x;
+        EXPECT_GT(far, 1.0f) << where << ": 24 m right of the player is off the screen";
+        const float tall = (cam->WorldToViewportPoint(player + Vector3(0, 1.8f, 0)).y -
+                            cam->WorldToViewportPoint(player).y) * static_cast<float>(c.height);
+        if (c.width > c.height)
+            wideHeight = tall;
+        else
+            EXPECT_GT(tall, 0.9f * wideHeight) << where << ": the character is " << tall << " px tall, "
+                                               << wideHeight << " px on the wide screen";
     }
 }
 

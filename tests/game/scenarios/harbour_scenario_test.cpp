@@ -34,6 +34,8 @@
 #include "game/flow/publisher_sdk.h"
 #include "game/coffee/coffee_point_behavior.h"
 #include "game/ui/ui_game.h"
+#include "game/ui/ui_main_menu.h"
+#include "framework/ui/ui_controller.h"
 #include "game/ui/world_follow_button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
@@ -809,6 +811,14 @@ TEST_F(TutorialHarbourTest, AQuitAtEveryStepResumesThereWithThePierBuiltToMatch)
                 ASSERT_NE(tutorial->tutorialText, nullptr) << "the scene has a hint line";
                 EXPECT_TRUE(tutorial->tutorialText->enabled());
                 EXPECT_EQ(tutorial->tutorialText->text(), wanted);
+                // A page over the game takes the hint away (the menu's title stands where it
+                // does) and gives it back when it closes.
+                Orvanta::UIController::ShowPage<UIMainMenu>(true);
+                Step(2);
+                EXPECT_EQ(tutorial->Hint(), "") << "under the menu";
+                Orvanta::UIController::HidePage<UIMainMenu>(true);
+                Step(2);
+                EXPECT_EQ(tutorial->Hint(), wanted) << "after the menu";
             }
         } else {
             EXPECT_EQ(tutorial->Hint(), "") << "hints are for zones";

@@ -112,8 +112,10 @@ protected:
         }
     }
     static engine::Vector2 ScreenPoint(engine::Component& c) {
-        auto* rect = c.gameObject().GetComponent<engine::RectTransform>();
-        return engine::RectTransformUtility::WorldToScreenPoint(nullptr, rect->transform().position());
+        // The rectangle's centre, not its pivot: a corner pivot would tap the very edge.
+        engine::Vector3 corners[4];
+        c.gameObject().GetComponent<engine::RectTransform>()->GetWorldCorners(corners);
+        return engine::RectTransformUtility::WorldToScreenPoint(nullptr, (corners[0] + corners[2]) * 0.5f);
     }
     // A tap where a player sees the element: down and up on the centre of its rectangle.
     void Tap(engine::Component& c) {
