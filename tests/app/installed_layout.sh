@@ -19,7 +19,7 @@ unset PORTIVO_ASSETS
 
 [ -x "$root/bin/portivo" ] || fail "no $root/bin/portivo"
 [ -d "$root/share/portivo/scenes" ] || fail "no $root/share/portivo/scenes"
-for f in doc/portivo/LICENSE doc/portivo/LICENSE-DejaVu.txt doc/portivo/THIRD-PARTY.txt man/man6/portivo.6 \
+for f in doc/portivo/LICENSE doc/portivo/LICENSE-DejaVu.txt doc/portivo/THIRD-PARTY.txt man/man6/portivo.6 man/man1/portivo-save.1 \
          applications/io.github.portivo.Portivo.desktop metainfo/io.github.portivo.Portivo.metainfo.xml \
          icons/hicolor/512x512/apps/io.github.portivo.Portivo.png; do
     [ -f "$root/share/$f" ] || fail "no $root/share/$f"
@@ -38,7 +38,11 @@ grep -q '"levelId"' <<<"$dump" || fail "portivo-save printed no save: $dump"
 mv "$root/share/portivo" "$root/share/portivo.away"
 out=$(cd / && "$root/bin/portivo" --headless --frames 5 --data-dir "$work/data" 2>&1)
 rc=$?
+paths=$(cd / && "$root/bin/portivo" --print-paths 2>&1)
+prc=$?
 mv "$root/share/portivo.away" "$root/share/portivo"
+[ $prc -eq 1 ] || fail "--print-paths without the data exited $prc: $paths"
+grep -qF "$root/share/portivo" <<<"$paths" || fail "--print-paths without the data does not say where it looked: $paths"
 [ $rc -eq 1 ] || fail "without its data the game exited $rc: $out"
 grep -q "cannot find the game's data folder" <<<"$out" || fail "no message about the data folder: $out"
 grep -qF "$root/share/portivo" <<<"$out" || fail "the message does not name $root/share/portivo: $out"
