@@ -7,12 +7,14 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <map>
 
 namespace portivo {
 namespace {
 
 constexpr char MAGIC[4] = {'P', 'T', 'V', 'R'};
 constexpr size_t MAX_STRING = 4096;
+static_assert(static_cast<int>(engine::InputEventType::Count) <= 16, "an event's kind shares its byte with the frame gap");
 
 uint64_t Fnv1a(std::span<const uint8_t> bytes) {
     uint64_t h = 1469598103934665603ull;
@@ -135,6 +137,14 @@ private:
     size_t pos = 0;
 };
 
+// Whose last value an event's value is told against: each pointer its own, the stick and the
+// screen their own.
+int64_t ValueKey(const engine::InputEvent& e) {
+    if (e.type == engine::InputEventType::GamepadStick) return int64_t(1) << 40;
+    if (e.type == engine::InputEventType::ScreenSize) return int64_t(2) << 40;
+    return e.code;
+}
+
 bool FiniteDelta(float dt) { return std::isfinite(dt) && dt >= 0.0f && dt <= 3600.0f; }
 
 }  // namespace
@@ -180,14 +190,20 @@ std::vector<uint8_t> EncodeReplay(const Replay& r) {
     }
     w.Var(r.events.size());
     uint32_t frame = 0;
+    std::map<int64_t, std::array<uint32_t, 2>> lastValues;
     for (const auto& e : r.events) {
-        w.Var(e.frame - frame);
+        // The frame gap and the kind share a byte; a value is the change of its bits from the
+        // last value of its pointer (or stick), so a held drag costs a byte a component.
+        w.Var((uint64_t(e.frame - frame) << 4) | static_cast<uint8_t>(e.event.type));
         frame = e.frame;
-        w.U8(static_cast<uint8_t>(e.event.type));
         w.ZigZag(e.event.code);
         if (engine::HasValue(e.event.type)) {
-            w.F32(e.event.value.x);
-            w.F32(e.event.value.y);
+            auto& last = lastValues[ValueKey(e.event)];
+            const uint32_t bits[2] = {std::bit_cast<uint32_t>(e.event.value.x), std::bit_cast<uint32_t>(e.event.value.y)};
+            for (int i = 0; i < 2; ++i) {
+                w.ZigZag(static_cast<int32_t>(bits[i] - last[size_t(i)]));
+                last[size_t(i)] = bits[i];
+            }
         }
     }
     w.Var(r.checkpoints.size());
@@ -258,19 +274,22 @@ bool DecodeReplay(std::span<const uint8_t> bytes, Replay& out, std::string& erro
         }
         out.frameDeltas.insert(out.frameDeltas.end(), static_cast<size_t>(n), dt);
     }
-    const size_t events = r.Count(3, "events");
+    const size_t events = r.Count(2, "events");
     out.events.reserve(events);
     uint64_t frame = 0;
+    std::map<int64_t, std::array<uint32_t, 2>> lastValues;
     for (size_t i = 0; r.ok() && i < events; ++i) {
         ReplayEvent e;
-        frame += r.Var("events");
-        const uint8_t type = r.U8("events");
+        const uint64_t head = r.Var("events");
+        frame += head >> 4;
+        const auto type = static_cast<uint8_t>(head & 15);
         e.event.code = r.ZigZag("events");
         if (type >= static_cast<uint8_t>(engine::InputEventType::Count)) r.Fail("an event of an unknown kind");
         e.event.type = static_cast<engine::InputEventType>(type);
         if (r.ok() && engine::HasValue(e.event.type)) {
-            e.event.value.x = r.F32("events");
-            e.event.value.y = r.F32("events");
+            auto& last = lastValues[ValueKey(e.event)];
+            for (size_t k = 0; k < 2; ++k) last[k] += static_cast<uint32_t>(r.ZigZag("events"));
+            e.event.value = engine::Vector2(std::bit_cast<float>(last[0]), std::bit_cast<float>(last[1]));
             if (!std::isfinite(e.event.value.x) || !std::isfinite(e.event.value.y)) r.Fail("an event off the screen");
         }
         if (r.ok() && frame > out.frameDeltas.size()) r.Fail("an event after the last frame");

@@ -8,7 +8,9 @@
 //   "PTVR" u16 format version
 //   header   strings (u16 length + bytes), content hash (32 bytes), seed, screen, options, files
 //   frames   runs of equal deltas: varint count + f32 delta
-//   events   varint count; each: varint frame gap, u8 type, zigzag varint code, [f32 x, f32 y]
+//   events   varint count; each: varint (frame gap << 4 | type), zigzag varint code, and for
+//            a position or a stick the change of each component's bits from the last one of
+//            its pointer (zigzag varints)
 //   checks   varint count; each: varint frame gap, u64 state hash
 //   u64      FNV-1a of every byte before it (a truncated or damaged file is refused)
 
