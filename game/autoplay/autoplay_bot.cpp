@@ -27,6 +27,9 @@
 #include "framework/ads/ads_manager.h"
 #include "framework/ads/rewarded_video_overlay.h"
 #include "game/bonus/treasure_chest_behaviour.h"
+#include "game/coffee/coffee_point_behavior.h"
+#include "game/ui/world_follow_button.h"
+#include "game/upgrades/upgrade_type.h"
 #include "game/ui/ui_game.h"
 #include "game/upgrades/base_upgrade.h"
 #include "engine/ui/canvas.h"
@@ -145,7 +148,7 @@ PierBehavior* AutoplayBot::PierNear(const Vector3& p) const {
 }
 
 bool AutoplayBot::ChooseZone(int money) {
-    PurchaseZoneBehavior* best = FindZone(money);
+    PurchaseZoneBehavior* best = profile == Profile::Strong ? FindZoneByValue(money, PlayerBehavior::Position()) : FindZone(money);
     if (!best) return false;
     // A hat is due: the money waits for it, but for the next pier (which opens the most).
     if (SavingForAHat() && (!seaport || best != seaport->PurchasePoint())) return false;
@@ -179,6 +182,119 @@ PurchaseZoneBehavior* AutoplayBot::FindZone(int money) const {
         if (!best || z->AmountLeft() < best->AmountLeft()) best = z;
     }
     return best;
+}
+
+float AutoplayBot::ZoneValue(PurchaseZoneBehavior& zone) const {
+    auto* u = dynamic_cast<UpgradePurchaseZoneBehavior*>(&zone);
+    if (!u || !u->Upgrade()) return std::numeric_limits<float>::max();   // the tutorial's practice zone
+    const std::string_view name = UpgradeTypeName(u->Upgrade()->GetUpgradeType());
+    // What a stage adds, in units of a pier's cargo trade: the next harbour ends the level, a
+    // new pier brings a ship and a truck of its own, a hand carries while the player does
+    // something else, a bigger truck or ship waits less.
+    float weight = 1.5f;
+    if (name == "GameProgress") weight = 1000.0f;
+    else if (name.starts_with("SeaportProgress")) weight = 4.0f;
+    else if (name.find("Workers") != std::string_view::npos) weight = 3.0f;
+    SeaportBehavior* s = seaport.Get();
+    float dearest = 1.0f;
+    auto cargoPrice = [s](const PierBehavior* pier) {
+        float sum = 0.0f;
+        for (const auto& [kind, cost] : pier->costs) sum += static_cast<float>(s->GetResourceCost(kind));
+        return pier->costs.empty() ? 0.0f : sum / static_cast<float>(pier->costs.size());
+    };
+    if (s)
+        for (int i = 0; i < s->PiersCount(); ++i)
+            if (PierBehavior* pier = s->GetPierBehavior(i); PierOpen(pier)) dearest = std::max(dearest, cargoPrice(pier));
+    const PierBehavior* pier = PierNear(zone.transform().position());
+    float price = pier && s && PierOpen(pier) ? cargoPrice(pier) : 0.0f;
+    if (price <= 0.0f) price = dearest;   // a pier not open yet trades dearer cargo
+    return weight * price / static_cast<float>(std::max(1, zone.AmountLeft()));
+}
+
+PurchaseZoneBehavior* AutoplayBot::FindZoneByValue(int money, const Vector3& at) const {
+    PurchaseZoneBehavior* best = nullptr;
+    float bestValue = 0.0f;
+    for (auto& ref : zones) {
+        PurchaseZoneBehavior* z = ref.Get();
+        if (!ZoneOnSale(z) || z->AmountLeft() > money) continue;
+        // The walk is time not spent carrying: a far zone is worth a little less.
+        const float value = ZoneValue(*z) / (1.0f + FlatDistance(at, z->transform().position()) / 60.0f);
+        if (!best || value > bestValue) {
+            best = z;
+            bestValue = value;
+        }
+    }
+    return best;
+}
+
+bool AutoplayBot::ChooseCoffee(const Vector3& at) {
+    SeaportBehavior* s = seaport.Get();
+    if (!s || engine::Time::time < coffeeBlockedUntil) return false;
+    float bestDistance = std::numeric_limits<float>::max();
+    CoffeePointBehavior* best = nullptr;
+    for (int i = 0; i < s->PiersCount(); ++i) {
+        PierBehavior* pier = s->GetPierBehavior(i);
+        if (!PierOpen(pier) || !pier->coffeePointBehavior || pier->WorkersAmount() <= 0 || pier->IsCoffeEffectActive()) continue;
+        auto* point = pier->coffeePointBehavior->GetComponent<CoffeePointBehavior>();
+        if (!point || !point->IsActive() || !point->gameObject().activeInHierarchy()) continue;
+        const float d = FlatDistance(at, point->transform().position());
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = point;
+            goalPier = pier;
+        }
+    }
+    if (!best) return false;
+    goal = Goal::Coffee;
+    goalCoffee = best;
+    coffeeSince = -1.0f;
+    goalPosition = best->transform().position();
+    return true;
+}
+
+bool AutoplayBot::TapSeagull() {
+    UIGame* page = UIGame::Instance();
+    engine::RectTransform* gull = page ? page->seagullButtonRectTrasnform : nullptr;
+    const float now = engine::Time::unscaledTime;
+    // Once it is well on screen, as a player's eye would catch it.
+    if (!gull || !gull->gameObject().activeInHierarchy() || gull->anchoredPosition().x <= -200.0f || now < nextTap) return false;
+    TapAt(ScreenCentre(&gull->gameObject()));
+    nextTap = now + TAP_INTERVAL;
+    return true;
+}
+
+bool AutoplayBot::MoneyOnTheWay(const Vector3& at) {
+    for (auto& ref : stacks) {
+        MoneyStackBehaviour* m = ref.Get();
+        if (!HasMoney(m) || FlatDistance(at, m->transform().position()) > ON_THE_WAY) continue;
+        goal = Goal::MoneyStack;
+        goalStack = m;
+        goalPier = PierNear(m->transform().position());
+        goalPosition = m->transform().position();
+        return true;
+    }
+    return false;
+}
+
+bool AutoplayBot::ZoneStalled(const Vector3& at) {
+    const float now = engine::Time::time;
+    if (now < stepOffUntil) return true;
+    const PurchaseZoneBehavior* z = goalZone.Get();
+    if (goal != Goal::Zone || !z || FlatDistance(at, goalPosition) >= ARRIVE_DISTANCE) {   // still walking there
+        zoneWatched = nullptr;
+        return false;
+    }
+    if (zoneWatched != z || zoneWatchLeft != z->AmountLeft()) {
+        zoneWatched = z;
+        zoneWatchLeft = z->AmountLeft();
+        zoneWatchSince = now;
+        return false;
+    }
+    if (now - zoneWatchSince < ZONE_STALL_SECONDS) return false;
+    stepOffUntil = now + STEP_OFF_SECONDS;
+    stepOffFrom = goalPosition;
+    zoneWatched = nullptr;
+    return true;
 }
 
 bool AutoplayBot::ChooseMoney(const Vector3& at) {
@@ -331,6 +447,11 @@ bool AutoplayBot::GoalStillValid() const {
             auto* chest = dynamic_cast<TreasureChestBehaviour*>(goalChest.Get());
             return chest && chest->IsReachable() && chest != lastChest.Get();
         }
+        case Goal::Coffee: {
+            auto* point = dynamic_cast<CoffeePointBehavior*>(goalCoffee.Get());
+            PierBehavior* pier = goalPier.Get();
+            return point && point->IsActive() && pier && !pier->IsCoffeEffectActive() && (!stack || stack->IsEmpty());
+        }
         case Goal::Truck: {
             PierBehavior* pier = goalPier.Get();
             // Waiting at the truck for it to come back is fine while it still exists.
@@ -361,6 +482,7 @@ void AutoplayBot::ChooseGoal(const Vector3& at) {
     if (!carrying) {
         if (ChooseChest(at)) return;
         if (ChooseZone(MoneyNow())) return;
+        if (profile == Profile::Strong && ChooseCoffee(at)) return;
         if (ChooseMoney(at)) return;
         if (ChooseShipPile(at)) return;
         return;
@@ -461,6 +583,7 @@ void AutoplayBot::Tick() {
         return;
     }
     if (ShopTick()) return;
+    if (profile == Profile::Strong && !walkTo && TapSeagull()) return;
     const Vector3 at = PlayerBehavior::Position();
     if (walkTo) {
         goal = Goal::None;
@@ -475,17 +598,55 @@ void AutoplayBot::Tick() {
     // A zone that became affordable wins over money and cargo trips begun empty-handed.
     else if (goal == Goal::MoneyStack || goal == Goal::ShipPile) {
         PlayerStorageBehavior* stack = PlayerBehavior::Storage();
-        if (!stack || stack->IsEmpty()) ChooseZone(MoneyNow());
+        if (!stack || stack->IsEmpty()) {
+            if (!ChooseZone(MoneyNow()) && profile == Profile::Strong && goal == Goal::ShipPile) MoneyOnTheWay(at);
+        }
+    }
+
+    if (!walkTo && ZoneStalled(at)) {
+        // Off the zone and back: walking in again is what makes it charge.
+        Vector3 away = at - stepOffFrom;
+        away.y = 0.0f;
+        if (glm::length(away) < 0.1f) away = Vector3(1.0f, 0.0f, 0.0f);
+        goalPosition = at + glm::normalize(away) * 3.0f;
+        const Vector2 d = glm::normalize(Vector2(away.x, away.z));
+        float yaw = 0.0f;
+        if (CameraBehavior* cam = CameraBehavior::Instance()) yaw = glm::radians(cam->transform().eulerAngles().y);
+        Steer(Vector2(glm::dot(d, Vector2(std::cos(yaw), -std::sin(yaw))), glm::dot(d, Vector2(std::sin(yaw), std::cos(yaw)))));
+        if (engine::Time::time + 1e-3f >= stepOffUntil) goalPosition = stepOffFrom;
+        return;
+    }
+    if (goal == Goal::Coffee && FlatDistance(at, goalPosition) < ARRIVE_DISTANCE) {
+        Steer(Vector2(0.0f));
+        if (coffeeSince < 0.0f) coffeeSince = now;
+        if (now - coffeeSince > COFFEE_WAIT) {
+            coffeeBlockedUntil = now + COFFEE_RETRY;
+            goal = Goal::None;
+            return;
+        }
+        UIGame* page = UIGame::Instance();
+        WorldFollowButtonBehaviour* button = page ? page->CoffeRVButton() : nullptr;
+        const float tapNow = engine::Time::unscaledTime;
+        // Pressed once the cup has popped in over the point.
+        if (button && button->IsActive() && button->CoffePoint() == dynamic_cast<IWorldButtonOwner*>(goalCoffee.Get()) &&
+            now - coffeeSince > 0.7f && tapNow >= nextTap) {
+            TapAt(ScreenCentre(&button->gameObject()));
+            nextTap = tapNow + TAP_INTERVAL;
+        }
+        return;
     }
 
     if (!walkTo && goal == Goal::None && !WaitForShip(at)) {
         Steer(Vector2(0.0f));
         return;
     }
-    if (FlatDistance(at, goalPosition) < ARRIVE_DISTANCE) {
+    // A zone is stood on near its middle: some triggers sit off the spot a tag is drawn at.
+    if (FlatDistance(at, goalPosition) < (goal == Goal::Zone && !walkTo ? ZONE_ARRIVE_DISTANCE : ARRIVE_DISTANCE)) {
         Steer(Vector2(0.0f));
         stuckSince = now;
         stuckCheckPosition = at;
+        heldSince = now;
+        heldAt = at;
         return;
     }
 
@@ -508,6 +669,16 @@ void AutoplayBot::Tick() {
         stuckSince = now;
     }
     if (now < dodgeUntil) d = glm::normalize(d * 0.3f + Vector2(-d.y, d.x) * dodgeSign);
+    if (now - lastWalkTime > 0.25f || FlatDistance(at, heldAt) > 2.0f) {   // walking again after a stand, or on the move
+        heldAt = at;
+        heldSince = now;
+    } else if (now - heldSince > HELD_SECONDS) {
+        escapeAngle += 2.4f;   // about the golden angle: no two escapes alike
+        escapeUntil = now + ESCAPE_SECONDS;
+        heldSince = now;
+    }
+    lastWalkTime = now;
+    if (now < escapeUntil) d = Vector2(std::cos(escapeAngle), std::sin(escapeAngle));
 
     // The stick steers relative to the camera's heading.
     float yaw = 0.0f;
@@ -518,7 +689,8 @@ void AutoplayBot::Tick() {
 }
 
 bool AutoplayBot::SavingForAHat() const {
-    return storePage && StoreController::Database() && engine::Time::time >= nextShopTime &&
+    // The strong player spends on the harbour only.
+    return profile == Profile::Casual && storePage && StoreController::Database() && engine::Time::time >= nextShopTime &&
            StoreController::GetAmountOfLockedProductsByType(StoreProductType::HatSkin) > 0;
 }
 

@@ -42,13 +42,23 @@ public:
     // The finger's pointer id: a touch slot no real finger of a desktop run uses.
     static constexpr int POINTER_ID = 9;
     static constexpr float ARRIVE_DISTANCE = 0.7f;   // [Units: m] close enough to a goal
+    static constexpr float ZONE_ARRIVE_DISTANCE = 0.25f;
     static constexpr float RESCAN_INTERVAL = 0.5f;   // [Units: s] between searches of the scene
     static constexpr int UI_POINTER_ID = 8;          // the finger that taps buttons
     static constexpr float FIRST_SHOP_TIME = 300.0f; // [Units: s] of play before the first hat
     static constexpr float SHOP_INTERVAL = 600.0f;   // [Units: s] of play before each further hat
     static constexpr float PAGE_TAP_INTERVAL = 0.6f; // [Units: s] between two taps on the store and menu
 
-    enum class Goal { None, ShipPile, Truck, MoneyStack, Zone, Chest };
+    enum class Goal { None, ShipPile, Truck, MoneyStack, Zone, Chest, Coffee };
+    // A zone stood on that takes nothing (its next stage came up under the feet, which only
+    // charges a player who walks in again): stepped off after this long, then back on.
+    static constexpr float ZONE_STALL_SECONDS = 1.0f;
+    static constexpr float STEP_OFF_SECONDS = 0.6f;
+    static constexpr float HELD_SECONDS = 10.0f;     // [Units: s] without getting 2 m on before an escape
+    static constexpr float ESCAPE_SECONDS = 1.5f;
+    static constexpr float COFFEE_WAIT = 4.0f;       // [Units: s] at the point before giving up on its button
+    static constexpr float COFFEE_RETRY = 60.0f;
+    static constexpr float ON_THE_WAY = 6.0f;        // [Units: m] the strong bot's detour for a money stack
     static constexpr float TAP_INTERVAL = 0.5f;      // [Units: s] between two taps on a panel
 
     // Casual: walks to the cheapest zone it can pay, saves for hats, leaves the coffee point and
@@ -89,6 +99,12 @@ private:
     void ChooseGoal(const engine::Vector3& at);
     bool ChooseZone(int money);
     PurchaseZoneBehavior* FindZone(int money) const;
+    PurchaseZoneBehavior* FindZoneByValue(int money, const engine::Vector3& at) const;
+    float ZoneValue(PurchaseZoneBehavior& zone) const;   // income it adds per money spent, roughly
+    bool ChooseCoffee(const engine::Vector3& at);
+    bool TapSeagull();
+    bool MoneyOnTheWay(const engine::Vector3& at);
+    bool ZoneStalled(const engine::Vector3& at);
     // The store and the pages around it; true while the bot is busy with them this frame.
     bool ShopTick();
     bool SavingForAHat() const;
@@ -124,6 +140,14 @@ private:
     engine::Ref<PurchaseZoneBehavior> goalZone;
     engine::Ref<MoneyStackBehaviour> goalStack;
     engine::Ref<engine::Component> goalChest;
+    engine::Ref<engine::Component> goalCoffee;
+    float coffeeSince = -1.0f;       // standing at the point since
+    float coffeeBlockedUntil = 0.0f;  // a point that gave no button is left alone till then
+    float zoneWatchSince = 0.0f;
+    int zoneWatchLeft = -1;
+    const void* zoneWatched = nullptr;
+    float stepOffUntil = 0.0f;
+    engine::Vector3 stepOffFrom{0.0f};
     engine::Ref<engine::Component> lastChest;   // walked into; not walked into again
     float nextTap = 0.0f;
     int chestsOpened = 0;
@@ -138,6 +162,12 @@ private:
     float stuckSince = 0.0f;
     engine::Vector3 stuckCheckPosition{0.0f};
     float dodgeUntil = 0.0f;
+    // Held up for long (a worker in a gangway, a ship's rail): a walk in a turning direction.
+    float heldSince = 0.0f;
+    engine::Vector3 heldAt{0.0f};
+    float escapeUntil = 0.0f;
+    float escapeAngle = 0.0f;
+    float lastWalkTime = -1.0f;   // the last frame the bot walked towards a goal
     float dodgeSign = 1.0f;
 
     engine::Ref<UIStore> storePage;
