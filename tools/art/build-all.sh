@@ -14,6 +14,15 @@ if [ "${1:-}" = "--sheet" ]; then sheet=yes; shift; fi
 MODELS=$(cat <<'LIST'
 player character.py kind=player
 worker character.py kind=worker
+driver_trolley character.py kind=driver_trolley
+driver_forklift character.py kind=driver_forklift
+trolley vehicles.py kind=trolley
+forklift vehicles.py kind=forklift
+drone vehicles.py kind=drone
+chest props.py kind=chest
+money_bill props.py kind=money_bill
+coffee_point props.py kind=coffee_point
+seagull props.py kind=seagull
 ship_1 ship.py level=1
 ship_2 ship.py level=2
 ship_3 ship.py level=3

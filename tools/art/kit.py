@@ -87,22 +87,26 @@ def _v(p):
 
 
 class Node:
-    """A named scene node: a translation (its pivot) and flat-shaded geometry in local axes."""
+    """A named scene node: its pivot, an optional rest turn (Euler degrees, the engine's order) and
+    flat-shaded geometry in local axes."""
 
-    def __init__(self, model, name, pos, parent):
+    def __init__(self, model, name, pos, parent, rot=None):
         self.model, self.name, self.pos, self.parent = model, name, _v(pos), parent
+        self.rot = _rot(rot).to_3x3()
         self.children = []
         self.bm = bmesh.new()
         self.col = self.bm.faces.layers.int.new("pal")
         self.occluder = True
 
-    def node(self, name, pos=(0, 0, 0)):
-        n = Node(self.model, name, pos, self)
+    def node(self, name, pos=(0, 0, 0), rot=None):
+        n = Node(self.model, name, pos, self, rot)
         self.children.append(n)
         return n
 
     def world(self):
-        return self.pos + (self.parent.world() if self.parent else Vector())
+        """The node's matrix in the model's frame."""
+        local = Matrix.Translation(self.pos) @ self.rot.to_4x4()
+        return (self.parent.world() @ local) if self.parent else local
 
     # Every primitive goes through _add: it paints the new faces and applies the transform.
     def _add(self, make, color, matrix, bevel=0.0, bevel_segments=1):
@@ -344,8 +348,8 @@ class Model:
             self.keys.append(key)
         return self.keys.index(key) + 1
 
-    def node(self, name, pos=(0, 0, 0)):
-        n = Node(self, name, pos, None)
+    def node(self, name, pos=(0, 0, 0), rot=None):
+        n = Node(self, name, pos, None, rot)
         self.roots.append(n)
         return n
 
@@ -372,7 +376,7 @@ class Model:
             w = n.world()
             base = len(verts)
             n.bm.verts.index_update()
-            verts.extend(v.co + w for v in n.bm.verts)
+            verts.extend(w @ v.co for v in n.bm.verts)
             for f in n.bm.faces:
                 ids = [base + v.index for v in f.verts]
                 for i in range(1, len(ids) - 1):
@@ -403,15 +407,16 @@ class Model:
         ao = {}
         for n in self.nodes():
             w = n.world()
+            w3 = w.to_3x3()
             layer = {}
             for f in n.bm.faces:
-                nrm = f.normal.normalized()
+                nrm = (w3 @ f.normal).normalized()
                 rot = np.array(Vector((0, 0, 1)).rotation_difference(nrm).to_matrix())
                 D = dirs @ rot.T                                        # (R, 3)
                 cen = f.calc_center_median()
                 for loop in f.loops:
                     # Sample a little inside the face so the corner does not see its own neighbours' edges.
-                    p = loop.vert.co.lerp(cen, 0.08) + w + nrm * (maxd * 0.004 + 1e-4)
+                    p = w @ loop.vert.co.lerp(cen, 0.08) + nrm * (maxd * 0.004 + 1e-4)
                     O = np.array(tuple(p))
                     P = np.cross(D[:, None, :], E2[None, :, :])          # (R, T, 3)
                     det = np.einsum("rtk,tk->rt", P, E1)
@@ -496,6 +501,9 @@ class Model:
             obj = bpy.data.objects.new(n.name, mesh if len(mesh.polygons) else None)
             bpy.context.scene.collection.objects.link(obj)
             obj.location = to_blender.to_3x3() @ n.pos
+            if n.rot != Matrix.Identity(3):
+                obj.rotation_mode = "QUATERNION"
+                obj.rotation_quaternion = (m3 @ n.rot @ m3).to_quaternion()
             if n.parent:
                 obj.parent = objects[n.parent]
             objects[n] = obj

@@ -3,7 +3,8 @@
 
 tools/art/wire.py TEMPLATE HOLDER MODEL SIZE_X SIZE_Y SIZE_Z [--keep PATH ...]
 
-HOLDER is the path of the object that gets the ModelRenderer ("." for the root). Below it every
+HOLDER is the path of the object that gets the ModelRenderer ("." for the root; in a scene file
+it starts with the scene object's name). Below it every
 MeshRenderer goes, and objects left with nothing in them (no components, no children) go too,
 except the paths given with --keep (relative to HOLDER) and whatever lies under them.
 """
@@ -15,7 +16,11 @@ import sys
 def find(node, path):
     if path in (".", ""):
         return node
-    for part in path.split("/"):
+    parts = path.split("/")
+    if "objects" in node:   # a scene: the first name is one of its objects
+        node = next(o for o in node["objects"] if o.get("name") == parts[0])
+        parts = parts[1:]
+    for part in parts:
         node = next(c for c in node.get("children", []) if c.get("name") == part)
     return node
 

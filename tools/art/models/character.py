@@ -6,6 +6,7 @@ Budget: 720 triangles (player, without a hat: hats are the store's models), 800 
 
   player: Body, Head (Hat Holder), LeftArm, RightArm, LeftLeg (LeftFoot), RightLeg (RightFoot)
   worker: the same under Rig, with its own hard hat on the head
+  driver_trolley, driver_forklift: the worker with the arms (and legs) posed as the templates pose them
 Pivots are the joints: shoulders (+-0.38, 1.36), hips (+-0.14, 0.72), neck (0, 1.66).
 """
 
@@ -18,19 +19,25 @@ import kit  # noqa: E402
 out, opts = kit.args()
 kind = opts.get("kind", "player")
 player = kind == "player"
+# The drivers are the hired worker posed at the trolley's handle or in the forklift's seat.
+POSE = {
+    "driver_trolley": {"LeftArm": (-71, 0, -4), "RightArm": (-71, 0, 4)},
+    "driver_forklift": {"LeftArm": (-58, 0, -6), "RightArm": (-58, 0, 6), "LeftLeg": (-80, 0, 0),
+                        "RightLeg": (-80, 0, 0)},
+}.get(kind, {})
 
 STYLE = {
     # overall, vest/bib, trousers, skin, hands, boots
     "player": dict(suit="orange", vest="yellow", legs="navy", skin="skin", hands="leather", boots="brown"),
     "worker": dict(suit="white", vest="denim", legs="denim", skin="skin", hands="gold", boots="brown"),
-}[kind]
+}["player" if player else "worker"]
 
 m = kit.Model(kind, ground=0.0, ao_distance=0.35)
 root = m.node("Rig") if not player else None
 
 
 def node(name, pos):
-    return root.node(name, pos) if root else m.node(name, pos)
+    return root.node(name, pos, POSE.get(name)) if root else m.node(name, pos)
 
 
 def ring(w, d, y, n=8):

@@ -131,16 +131,17 @@ hull.cylinder(0.1, 4.0, center=(-1.6, 2.0, 0), color="steel", segments=5)
 hull.sphere(0.16, center=(-1.6, 4.1, 0), color="lamp", segments=5, rings=3)
 
 if level >= 2:
-    stacks = [(-8.0, 2.45, 2, "box1", "box3"), (-8.0, -0.15, 1, "box2", None)]
+    # Toy-sized containers so they read as cargo beside the piles rather than as a building.
+    stacks = [(-7.5, 2.3, 2 if level == 3 else 1, "box1", "box3"), (-7.5, 0.0, 1, "box2", None)]
     if level == 3:
-        stacks = [(-8.0, 2.45, 2, "box1", "box3"), (-8.0, -0.15, 2, "box2", "box4")]
+        stacks.append((-7.5, -2.3, 1, "box4", None))
     for x, z, high, c0, c1 in stacks:
         for k in range(high):
             c = c0 if k == 0 else c1
-            y = 0.1 + k * 2.62 + 1.3
-            hull.box((6.06, 2.6, 2.44), center=(x, y, z), color=c)
-            hull.box((6.1, 0.16, 2.48), center=(x, y + 1.25, z), color="charcoal")
-            hull.box((0.05, 2.2, 1.9), center=(x + 3.04, y, z), color="darksteel")     # doors
+            y = 0.1 + k * 1.82 + 0.9
+            hull.box((4.2, 1.8, 2.1), center=(x, y, z), color=c)
+            hull.box((4.24, 0.08, 2.14), center=(x, y + 0.86, z), color="darksteel")
+            hull.box((0.05, 1.5, 1.7), center=(x + 2.11, y, z), color="darksteel")     # doors
     # The crane stands between the last bay and the bridge on the sea side.
     last = -L * PILES / (PILES + 1)
     cx = (last - 1.9 + bx0 + 6.0) / 2
