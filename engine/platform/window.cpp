@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -351,6 +352,7 @@ void FramePacer::SetTargetFrameRate(int f) {
 double FramePacer::EndFrame() {
     double now = clock();
     interval = last < 0 ? 0.0 : now - last;  // before any sleep: what the frame and its swap took
+    arrival = now;
     if (fps > 0) {
         double period = 1.0 / fps;
         if (nextDue < 0 || now - nextDue > period) nextDue = now + period;   // first frame, or fell behind
@@ -367,6 +369,19 @@ double FramePacer::EndFrame() {
     return std::clamp(dt, 0.0, 0.25);
 }
 
+double FramePacer::BeatAlignment(const double* times, int count, double period) {
+    if (count <= 0 || !(period > 0.0)) return 0.0;
+    constexpr double TURN = 6.283185307179586;
+    double c = 0.0, s = 0.0;
+    for (int i = 0; i < count; ++i) {
+        // Relative to the first: the absolute clock is large and the phase wants its fraction.
+        const double phase = std::fmod(times[i] - times[0], period) / period * TURN;
+        c += std::cos(phase);
+        s += std::sin(phase);
+    }
+    return std::sqrt(c * c + s * s) / count;
+}
+
 bool FramePacer::VSyncFailed(bool vsyncClaimed, int displayRate) {
     if (probeDone) return false;
     if (!vsyncClaimed) {
@@ -374,22 +389,30 @@ bool FramePacer::VSyncFailed(bool vsyncClaimed, int displayRate) {
         if (fps > 0) Log::InfoF("[Window]: frame pacing: vsync off, frames capped at {} per second by sleeping", fps);
         return false;
     }
-    if (++probed <= PROBE_WARMUP) return false;
-    samples[probed - PROBE_WARMUP - 1] = interval;
-    if (probed - PROBE_WARMUP < PROBE_FRAMES) return false;
-    probeDone = true;
-    std::sort(samples, samples + PROBE_FRAMES);
-    const double median = samples[PROBE_FRAMES / 2];
-    const double period = 1.0 / (displayRate > 0 ? displayRate : 60);
-    // A frame that takes longer than the period (a slow renderer) still shows the swap waits
-    // when vsync works; a swap that does not wait shows up as a median far under it.
-    if (median >= 0.6 * period) {
-        Log::InfoF("[Window]: frame pacing: vsync holds ({:.1f} ms a frame at {} Hz)", median * 1000.0, displayRate);
+    if (++probed <= PROBE_WARMUP) {
+        arrivals[0] = arrival;
         return false;
     }
-    Log::InfoF("[Window]: frame pacing: vsync does not hold ({:.1f} ms a frame at {} Hz); frames are capped by sleeping",
-               median * 1000.0, displayRate);
-    return true;
+    const int n = probed - PROBE_WARMUP;   // 1..PROBE_FRAMES
+    arrivals[n] = arrival;
+    samples[n - 1] = arrivals[n] - arrivals[n - 1];
+    costs[n - 1] = interval;
+    if (n < PROBE_FRAMES) return false;
+    probeDone = true;
+    const double alignment = BeatAlignment(arrivals, PROBE_FRAMES + 1, 1.0 / (displayRate > 0 ? displayRate : 60));
+    std::sort(samples, samples + PROBE_FRAMES);
+    std::sort(costs, costs + PROBE_FRAMES);
+    const double median = samples[PROBE_FRAMES / 2], cost = costs[PROBE_FRAMES / 2];
+    const double period = 1.0 / (displayRate > 0 ? displayRate : 60);
+    // Both: a swap that waits keeps the frames most of a period apart at least (a spinning one
+    // without a cap is far quicker), and its returns keep to the display's beat however long
+    // the frame took.
+    const bool holds = median >= 0.6 * period && alignment >= 0.7;
+    Log::InfoF("[Window]: frame pacing: vsync {} (frames {:.1f} ms apart, {:.1f} ms each before sleeping, {:.0f} % on the "
+               "beat of {} Hz){}",
+               holds ? "holds" : "does not hold", median * 1000.0, cost * 1000.0, alignment * 100.0, displayRate,
+               holds ? "" : "; frames are capped by sleeping");
+    return !holds;
 }
 
 int FramePacer::ChooseCap(const WindowOptions& o, VSyncMode actual, int displayRate) {

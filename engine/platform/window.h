@@ -147,10 +147,16 @@ public:
 
     // Vsync may be granted and still not hold (a plain X server, some drivers): the swap returns at
     // once and the loop would spin a core. Call once per frame after EndFrame with whether vsync
-    // is believed on and the display's rate. Over the first frames it measures the real frame
-    // interval; returns true once, when the median is well under the display's period, and the
+    // is believed on and the display's rate. Over the first frames it measures when each swap
+    // returned; returns true once, when the swaps did not keep to the display's beat, and the
     // caller then turns vsync off so the sleeping cap takes over. Logs the chosen pacing once.
+    // A swap that waits returns on the display's refresh: the gaps between returns are whole
+    // periods whatever the frame costs. A frame slower than the period without vsync has gaps of
+    // its own length, which fall anywhere between refreshes.
     bool VSyncFailed(bool vsyncClaimed, int displayRate);
+    // How closely TIMES (seconds) keep to a beat of PERIOD: 1 when all fall on it, near 0 when
+    // they are spread over it (the length of the mean of their phases as unit vectors).
+    static double BeatAlignment(const double* times, int count, double period);
     double lastInterval() const { return interval; }
 
     // Chooses the cap from the options and what vsync actually did: an explicit --fps-cap wins; a
@@ -165,12 +171,15 @@ private:
     double last = -1;
     double nextDue = -1;
     double interval = 0;  // seconds from the previous EndFrame to this one's start, before sleeping
+    double arrival = 0;   // clock at this EndFrame's start: just after the swap
     // The vsync probe: a few frames to settle, then PROBE_FRAMES intervals.
     static constexpr int PROBE_WARMUP = 10;
     static constexpr int PROBE_FRAMES = 30;
     int probed = 0;
     bool probeDone = false;
-    double samples[PROBE_FRAMES] = {};
+    double samples[PROBE_FRAMES] = {};     // gaps between swap returns
+    double arrivals[PROBE_FRAMES + 1] = {};  // the swap returns themselves
+    double costs[PROBE_FRAMES] = {};         // each frame's own time, swap included, before sleeping
 };
 
 }  // namespace engine

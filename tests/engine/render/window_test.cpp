@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+#include <string>
+
 namespace engine {
 namespace {
 
@@ -77,35 +81,60 @@ TEST(FramePacer, ChoosesACapThatNeverSpins) {
 }
 
 TEST(FramePacer, FallsBackToTheSleepingCapWhenVSyncDoesNotHold) {
+    // Synthetic frames at 60 Hz: the frame's own work, then a swap that waits for the next
+    // refresh (vsync holding) or returns at once; the loop's clock reads carry some jitter.
+    constexpr double P = 1.0 / 60.0;
     struct Case {
         const char* what;
-        bool claimed;
-        double frameSeconds;  // what each frame really takes, swap included
+        bool claimed, waits;
+        double workFrom, workTo;   // seconds of work per frame, drawn evenly between
+        double jitter;             // seconds either way on each clock reading
         bool fails;
         const char* logged;
     };
     const Case cases[] = {
-        {"a swap that returns at once", true, 0.0004, true, "vsync does not hold (0.4 ms a frame at 60 Hz)"},
-        {"a swap that waits for the display", true, 1.0 / 60.0, false, "vsync holds (16.7 ms a frame at 60 Hz)"},
-        {"a slow renderer behind a working vsync", true, 0.033, false, "vsync holds (33.0 ms"},
-        {"vsync off from the start", false, 0.0004, false, "vsync off, frames capped at 60 per second"},
+        {"a swap that returns at once", true, false, 0.0004, 0.0004, 0, true, "vsync does not hold (frames 15.2 ms apart, 0.4 ms each"},
+        {"a quick swap that returns at once, jittery", true, false, 0.0001, 0.0003, 0.00005, true, "vsync does not hold"},
+        {"a swap that waits for the display", true, true, 0.004, 0.004, 0, false, "vsync holds (frames 16.7 ms apart"},
+        {"a waiting swap, work and clock jittery", true, true, 0.002, 0.012, 0.0008, false, "vsync holds (frames 16."},
+        {"a slow renderer behind a working vsync", true, true, 0.025, 0.025, 0, false, "vsync holds (frames 33.3 ms apart, 33.3 ms each"},
+        {"a very slow renderer behind a working vsync", true, true, 0.070, 0.085, 0.0005, false, "vsync holds"},
+        {"a frame slower than the display, no wait", true, false, 0.0303, 0.0303, 0, true, "vsync does not hold (frames 30.3 ms apart"},
+        {"an 85 ms frame, no wait", true, false, 0.085, 0.085, 0, true, "vsync does not hold (frames 85.0 ms apart"},
+        {"a slow frame of varying cost, no wait", true, false, 0.028, 0.040, 0.0003, true, "vsync does not hold"},
+        {"vsync off from the start", false, false, 0.0004, 0.0004, 0, false, "vsync off, frames capped at 60 per second"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         engine::LogCapture log;
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> work(c.workFrom, c.workTo), noise(-c.jitter, c.jitter);
         double now = 1.0;
-        FramePacer p([&] { return now; }, [&](double s) { now += s; });
+        FramePacer p([&] { return now + noise(random); }, [&](double s) { now += s; });
         p.SetTargetFrameRate(c.claimed ? 66 : 60);  // the caps ChooseCap gives at 60 Hz
         int failures = 0;
         for (int frame = 0; frame < 100; ++frame) {
-            now += c.frameSeconds;
+            now += work(random);
+            if (c.waits) now = std::ceil(now / P - 1e-9) * P;   // returns on the next refresh
             p.EndFrame();
             if (p.VSyncFailed(c.claimed, 60)) ++failures;
         }
         EXPECT_EQ(failures, c.fails ? 1 : 0);
-        EXPECT_TRUE(log.Contains(engine::LogLevel::Info, c.logged)) << c.logged;
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Info, c.logged)) << c.logged << "; got " << (log.Lines().empty() ? std::string() : log.Lines()[0].text);
         EXPECT_EQ(log.Lines().size(), 1u);
     }
+}
+
+TEST(FramePacer, BeatAlignmentSeesWholePeriodsAndSpreadPhases) {
+    const double P = 0.01;
+    const double onBeat[] = {5.0, 5.01, 5.03, 5.04, 5.07};
+    const double spread[] = {5.0, 5.0025, 5.005, 5.0075};   // a quarter period apart: cancel out
+    const double half[] = {5.0, 5.005, 5.01, 5.015};
+    EXPECT_NEAR(FramePacer::BeatAlignment(onBeat, 5, P), 1.0, 1e-6);
+    EXPECT_NEAR(FramePacer::BeatAlignment(spread, 4, P), 0.0, 1e-6);
+    EXPECT_NEAR(FramePacer::BeatAlignment(half, 4, P), 0.0, 1e-6);
+    EXPECT_EQ(FramePacer::BeatAlignment(onBeat, 0, P), 0.0);
+    EXPECT_EQ(FramePacer::BeatAlignment(onBeat, 5, 0.0), 0.0);
 }
 
 TEST(FramePacer, SleepsOffTheRestOfTheFrame) {
