@@ -384,8 +384,13 @@ std::shared_ptr<Font> Font::Load(const std::string& path) {
         Log::ErrorF("[Renderer]: Cannot open font {}", path);
     } else {
         std::string error;
-        font = FromMemory(std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>()), error,
-                          CacheFolder());
+        // Read at its exact size: the face stays in memory for the letters baked later.
+        std::vector<uint8_t> bytes;
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(full, ec);
+        if (!ec) bytes.reserve(size_t(size));
+        bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        font = FromMemory(std::move(bytes), error, CacheFolder());
         if (!font) Log::ErrorF("[Renderer]: Cannot read font {}: {}", path, error);
     }
     sharedFonts[path] = font;

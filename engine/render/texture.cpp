@@ -57,6 +57,7 @@ unsigned Texture::Bind() {
     if (external) return id;
     if (id && !uploadPending) return id;
     if (w <= 0 || h <= 0) return 0;
+    if (cpu.empty() && !sourceFile.empty() && !ReadSourceFile()) return 0;
     uploadPending = false;
     if (!id) glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
@@ -83,7 +84,25 @@ unsigned Texture::Bind() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linearFilter ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (!sourceFile.empty()) cpu = {};   // the GL copy is the one in use
     return id;
+}
+
+bool Texture::ReadSourceFile() {
+    std::ifstream f(sourceFile, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    int fw = 0, fh = 0;
+    std::string error;
+    std::vector<uint8_t> rgba;
+    if (!f.is_open() || !DecodeImage(bytes, fw, fh, rgba, error) || fw != w || fh != h) {
+        // Changed or gone since it was first read: this texture draws nothing from now on.
+        Log::ErrorF("[Renderer]: Cannot read texture {} again{}{}", sourceFile, error.empty() ? "" : ": ", error);
+        sourceFile.clear();
+        w = h = 0;
+        return false;
+    }
+    cpu = std::move(rgba);
+    return true;
 }
 
 std::shared_ptr<Texture> Texture::White() {
@@ -153,8 +172,10 @@ std::shared_ptr<Texture> LoadTexture(const std::string& path) {
         int w = 0, h = 0;
         std::vector<uint8_t> rgba;
         std::string error;
-        if (DecodeImage(bytes, w, h, rgba, error))
+        if (DecodeImage(bytes, w, h, rgba, error)) {
             tex = std::make_shared<Texture>(w, h, Texture::Format::RGBA8, std::move(rgba));
+            tex->SetSourceFile(full);
+        }
         else
             Log::ErrorF("[Renderer]: Cannot read texture {}: {}", path, error);
     }

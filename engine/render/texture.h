@@ -21,7 +21,11 @@ public:
     int width() const { return w; }
     int height() const { return h; }
     Format format() const { return fmt; }
+    // Empty once uploaded when the texture was read from a file (see SetSourceFile).
     const std::vector<uint8_t>& pixels() const { return cpu; }
+    // The image file these pixels were decoded from: after an upload the CPU copy is dropped,
+    // and a later upload (a new GL context) decodes the file again.
+    void SetSourceFile(std::string path) { sourceFile = std::move(path); }
     // Replaces the pixels (a font atlas that grew or got new glyphs); the next Bind uploads them.
     void SetPixels(int width, int height, std::vector<uint8_t> pixels);
     // Edits in place; call PixelsChanged() afterwards so the next Bind uploads them.
@@ -41,6 +45,7 @@ public:
 
 protected:
     Texture() = default;
+    bool ReadSourceFile();
     friend class RenderTexture;
     int w = 0, h = 0;
     Format fmt = Format::RGBA8;
@@ -49,6 +54,7 @@ protected:
     unsigned id = 0;
     bool external = false;   // owned by a RenderTexture
     bool uploadPending = false;
+    std::string sourceFile;
 };
 
 // PNG/JPEG/TGA/BMP through stb_image, cached per path (relative to the assets folder unless

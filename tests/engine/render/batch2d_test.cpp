@@ -1,5 +1,6 @@
 // The 2D layer the UI canvas draws through: batching rules (headless) and what reaches the
 // screen (offscreen): colours, clipping, radial fill and text.
+#include "engine/core/log.h"
 #include "engine/platform/window.h"
 #include "engine/render/batch2d.h"
 #include "engine/render/renderer.h"
@@ -7,6 +8,8 @@
 #include "tests/engine/render/offscreen.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace engine {
 namespace {
@@ -153,6 +156,36 @@ TEST_F(Overlay, SmallDrawnPictureShowsItsMipLevels) {
     Draw();
     for (glm::ivec2 at : {glm::ivec2(22, 22), glm::ivec2(25, 24)})
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(At(at.x, at.y)[c], 128, 12) << at.x << "," << at.y;
+}
+
+// A picture read from a file keeps no CPU copy once uploaded; a new context reads the file
+// again, and a file gone by then is reported and draws nothing instead of crashing.
+TEST_F(Overlay, FilePictureIsReadAgainForANewUpload) {
+    const std::string path = (std::filesystem::temp_directory_path() / "portivo_reupload.png").string();
+    const std::vector<uint8_t> red(4 * 4 * 4, 0);
+    std::vector<uint8_t> px = red;
+    for (size_t i = 0; i < px.size(); i += 4) px[i] = px[i + 3] = 255;
+    ASSERT_TRUE(WritePng(path, 4, 4, px));
+    ReleaseSharedTextures();
+    auto texture = LoadTexture(path);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->pixels(), px);
+    renderer.AddOverlayDrawer(0, [&](Batch2D& b) { b.Rect({20, 20, 20, 20}, {1, 1, 1, 1}, texture.get()); });
+    Draw();
+    EXPECT_EQ(At(30, 30), glm::ivec3(255, 0, 0));
+    EXPECT_TRUE(texture->pixels().empty());
+
+    texture->ReleaseGL();   // as when the context goes
+    Draw();
+    EXPECT_EQ(At(30, 30), glm::ivec3(255, 0, 0));
+
+    texture->ReleaseGL();
+    std::filesystem::remove(path);
+    LogCapture log;
+    Draw();
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "portivo_reupload.png")) << "the missing file is named";
+    EXPECT_EQ(texture->glId(), 0u);
+    ReleaseSharedTextures();
 }
 
 }  // namespace
