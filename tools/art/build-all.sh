@@ -23,6 +23,19 @@ chest props.py kind=chest
 money_bill props.py kind=money_bill
 coffee_point props.py kind=coffee_point
 seagull props.py kind=seagull
+warehouse harbour.py kind=warehouse
+warehouse_dusk harbour.py kind=warehouse palette=dusk
+harbour_crane harbour.py kind=harbour_crane
+harbour_crane_dusk harbour.py kind=harbour_crane palette=dusk
+container_stack harbour.py kind=container_stack
+container_stack_dusk harbour.py kind=container_stack palette=dusk
+lighthouse harbour.py kind=lighthouse
+buoy_red harbour.py kind=buoy colour=red
+buoy_green harbour.py kind=buoy colour=green
+lamp_post harbour.py kind=lamp_post
+bollard harbour.py kind=bollard
+tyre harbour.py kind=tyre
+boat harbour.py kind=boat
 hat_beanie hats.py kind=beanie
 hat_captain_hat hats.py kind=captain_hat
 hat_chef_toque hats.py kind=chef_toque

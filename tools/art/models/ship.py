@@ -140,8 +140,8 @@ if level >= 2:
             c = c0 if k == 0 else c1
             y = 0.1 + k * 1.82 + 0.9
             hull.box((4.2, 1.8, 2.1), center=(x, y, z), color=c)
-            hull.box((4.24, 0.08, 2.14), center=(x, y + 0.86, z), color="darksteel")
-            hull.box((0.05, 1.5, 1.7), center=(x + 2.11, y, z), color="darksteel")     # doors
+            for end in (-2.04, 2.04):   # the steel end frames; roofs keep their paint
+                hull.box((0.12, 1.84, 2.14), center=(x + end, y, z), color="darksteel")
     # The crane stands between the last bay and the bridge on the sea side.
     last = -L * PILES / (PILES + 1)
     cx = (last - 1.9 + bx0 + 6.0) / 2

@@ -1,0 +1,162 @@
+"""The living harbour round the play area, and the quay's small props. palette=day (level 1) or
+dusk (level 2: weathered, warmer paint in the evening light).
+
+Sizes (standing on y = 0, centred on x and z unless said) and budgets:
+  warehouse        16 x 8.5 x 12 m gabled shed, doors toward -X (the quay)          500
+  harbour_crane    portal crane 8 m between legs, 16 m high, boom toward -X          600
+  container_stack  three rows of shipping containers, 13 x 5.4 x 7.6 m              600
+  lighthouse       5 m base, 13.2 m to the lantern's top (origin at the base's foot) 500
+  buoy             1.2 m float with a 2.2 m light mast, waterline at y = 0           160
+  lamp_post        4.6 m quay lamp, the lamp toward -X                               120
+  bollard          0.7 m mooring bollard                                             100
+  tyre             0.9 m fender tyre hanging flat against a wall facing -X            120
+  boat             6.5 m fishing boat, waterline at y = 0, bow toward +X              400
+"""
+
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import kit  # noqa: E402
+
+out, opts = kit.args()
+kind = opts["kind"]
+palette = opts.get("palette", "day")
+dusk = palette == "dusk"
+
+if kind == "warehouse":
+    m = kit.Model(kind, palette=palette, ground=0.0, ao_distance=3.0)
+    n = m.node("Shed")
+    n.box((16.0, 6.0, 12.0), center=(0, 3.0, 0), color="wall")
+    roof = [(-6.4, 5.9), (6.4, 5.9), (0.0, 8.5)]
+    n.extrude([(z, y) for z, y in roof], 16.6, center=(0, 0, 0), axis="x", color="roof")
+    n.box((16.7, 0.3, 12.2), center=(0, 0.15, 0), color="concrete")                          # plinth
+    for i in range(3):   # roller doors on the quay side, a sign band over them
+        z = -4.0 + i * 4.0
+        n.box((0.1, 4.2, 3.2), center=(-8.03, 2.1, z), color="darksteel")
+        for k in range(4):
+            n.box((0.12, 0.06, 3.2), center=(-8.05, 0.6 + k * 1.0, z), color="charcoal")
+    n.box((0.12, 0.9, 11.0), center=(-8.06, 5.0, 0), color="blue" if not dusk else "darkred")
+    for i in range(4):   # windows along the sides
+        x = -6.0 + i * 4.0
+        n.box((1.8, 1.0, 0.08), center=(x, 4.4, 6.02), color="glass" if not dusk else "lamp")
+        n.box((1.8, 1.0, 0.08), center=(x, 4.4, -6.02), color="glass" if not dusk else "lamp")
+    n.box((0.6, 1.2, 0.6), center=(5.0, 8.0, 2.0), color="darksteel")                       # roof vent
+    m.export(out, 500)
+
+elif kind == "harbour_crane":
+    m = kit.Model(kind, palette=palette, ground=0.0, ao_distance=3.0)
+    paint = "red" if not dusk else "yellow"
+    n = m.node("Portal")
+    for x in (4.0, -4.0):
+        for z in (3.0, -3.0):
+            n.box((0.6, 12.0, 0.6), center=(x, 6.0, z), color=paint)
+        n.box((0.8, 0.8, 7.0), center=(x, 0.4, 0), color="darksteel")                     # bogies on the rail
+        n.box((0.5, 0.5, 6.6), center=(x, 11.8, 0), color=paint)
+    for z in (3.0, -3.0):
+        n.box((8.6, 0.7, 0.6), center=(0, 12.2, z), color=paint)
+        n.segment((4.0, z), (-4.0, z), 0.25, 0.25, y=3.0, color=paint)
+        n.box((11.3, 0.25, 0.25), center=(0, 7.6, z), color=paint, rot=(0, 0, 45))          # braces
+    n.box((3.0, 2.6, 3.0), center=(2.0, 13.8, 0), color="white")                            # machinery house
+    n.box((0.08, 0.9, 2.4), center=(0.48, 13.9, 0), color="glass")
+    arm = n.node("Arm", (0.0, 13.0, 0))
+    arm.box((18.0, 0.8, 1.4), center=(-6.0, 0.0, 0), color=paint)                            # boom over the water
+    arm.box((0.3, 3.6, 0.3), center=(1.0, 1.8, 0), color=paint)
+    arm.segment((1.0, 0.0), (-12.0, 0.0), 0.15, 0.15, y=3.5, color="charcoal")
+    arm.box((1.4, 1.0, 1.6), center=(-9.0, -0.9, 0), color="darksteel")                     # trolley
+    arm.box((0.06, 6.0, 0.06), center=(-9.0, -4.4, 0), color="black")
+    arm.box((2.4, 0.3, 1.2), center=(-9.0, -7.5, 0), color="yellow")                        # spreader
+    m.export(out, 600)
+
+elif kind == "container_stack":
+    m = kit.Model(kind, palette=palette, ground=0.0, ao_distance=2.0)
+    n = m.node("Stack")
+    colours = ["box1", "box2", "box3", "box4", "box2", "box1", "box4", "box3"]
+    k = 0
+    for row, high in ((-2.6, 2), (0.0, 2), (2.6, 1)):
+        for col in (-3.2, 3.2):
+            for level in range(high if col < 0 else max(1, high - 1)):
+                c = colours[k % len(colours)]
+                k += 1
+                y = 1.3 + level * 2.62
+                n.box((6.06, 2.6, 2.44), center=(col, y, row), color=c)
+                for end in (-2.98, 2.98):   # the steel end frames; roofs keep their paint
+                    n.box((0.14, 2.64, 2.48), center=(col + end, y, row), color="darksteel")
+    m.export(out, 600)
+
+elif kind == "lighthouse":
+    m = kit.Model(kind, palette=palette, ground=0.0, ao_distance=2.0)
+    n = m.node("Tower")
+    n.lathe([(0.0, 0.0), (2.5, 0.0), (2.5, 1.0), (1.6, 1.0), (1.5, 3.5), (1.4, 6.0), (1.3, 8.5), (1.2, 11.0),
+             (0.0, 11.0)], segments=12,
+            colors=["stone", "stone", "stone", "white", "red", "white", "red", "white"])
+    n.lathe([(0.0, 11.0), (1.7, 11.0), (1.7, 11.25), (0.0, 11.25)], segments=12, color="charcoal")
+    n.lathe([(0.0, 11.25), (0.9, 11.25), (0.9, 12.6), (0.0, 12.6)], segments=8, color="lamp")
+    n.lathe([(0.0, 12.6), (1.05, 12.6), (0.0, 13.4)], segments=8, color="red")
+    for i in range(12):   # the gallery rail's posts
+        a = 2 * math.pi * i / 12
+        n.box((0.06, 0.6, 0.06), center=(1.62 * math.cos(a), 11.55, 1.62 * math.sin(a)), color="charcoal")
+    n.box((0.9, 1.4, 0.1), center=(0.0, 1.7, -1.55), color="darkwood", rot=(4, 0, 0))         # door
+    n.box((0.5, 0.7, 0.1), center=(0.0, 7.1, -1.33), color="navy", rot=(3, 0, 0))
+    m.export(out, 500)
+
+elif kind == "buoy":
+    m = kit.Model(kind, palette=palette, ground=None, ao_distance=0.5)
+    n = m.node("Buoy")
+    colour = opts.get("colour", "red")
+    n.lathe([(0.0, -0.5), (0.45, -0.45), (0.6, 0.0), (0.55, 0.35), (0.0, 0.4)], segments=8,
+            colors=["charcoal", colour, "white", colour])
+    n.box((0.08, 1.6, 0.08), center=(0.25, 1.1, 0), color="steel", mirror_x=True)
+    n.cylinder(0.35, 0.5, center=(0, 1.5, 0), radius_top=0.0, color=colour, segments=6)
+    n.sphere(0.14, center=(0, 2.05, 0), color="lamp", segments=5, rings=3)
+    m.export(out, 160)
+
+elif kind == "lamp_post":
+    m = kit.Model(kind, palette=palette, ground=0.0, ao_distance=0.5)
+    n = m.node("Lamp")
+    n.cylinder(0.25, 0.3, center=(0, 0.15, 0), color="charcoal", segments=6)
+    n.cylinder(0.08, 4.3, center=(0, 2.45, 0), radius_top=0.06, color="darksteel", segments=6)
+    n.box((0.9, 0.08, 0.08), center=(-0.42, 4.55, 0), color="darksteel")
+    n.box((0.5, 0.18, 0.35), center=(-0.8, 4.45, 0), color="charcoal")
+    n.box((0.42, 0.05, 0.28), center=(-0.8, 4.34, 0), color="lamp")
+    m.export(out, 120)
+
+elif kind == "bollard":
+    m = kit.Model(kind, palette=palette, ground=0.0, ao_distance=0.3)
+    n = m.node("Bollard")
+    n.lathe([(0.0, 0.0), (0.26, 0.0), (0.2, 0.1), (0.17, 0.45), (0.26, 0.62), (0.26, 0.7), (0.0, 0.72)],
+            segments=8, colors=["charcoal", "charcoal", "charcoal", "yellow", "yellow", "yellow"])
+    m.export(out, 100)
+
+elif kind == "tyre":
+    m = kit.Model(kind, palette=palette, ground=None, ao_distance=0.3)
+    n = m.node("Tyre")
+    # A torus section turned about the X axis (the wall's normal) so it hangs flat on the wall.
+    n.lathe([(0.45, -0.11), (0.46, 0.0), (0.45, 0.11), (0.25, 0.11), (0.25, -0.11), (0.45, -0.11)],
+            segments=8, axis="x", color="tyre")
+    n.box((0.04, 0.5, 0.04), center=(0.0, 0.65, 0.0), color="steel")                        # chain
+    m.export(out, 120)
+
+elif kind == "boat":
+    m = kit.Model(kind, palette=palette, ground=None, ao_distance=0.8)
+    n = m.node("Boat")
+    hull = [(-3.0, 0.85, 0.8), (-1.5, 1.0, 1.0), (1.5, 0.9, 1.0), (2.8, 0.45, 0.8), (3.4, 0.05, 0.6)]
+    secs = []
+    for x, w, d in hull:
+        secs.append([(x, 0.8, w), (x, 0.0, w * 0.96), (x, -0.5 * d, w * 0.6), (x, -0.6 * d, 0.0),
+                     (x, -0.5 * d, -w * 0.6), (x, 0.0, -w * 0.96), (x, 0.8, -w)])
+    mk = n.mark()
+    n.loft(secs, color="white" if not dusk else "cream")
+    n.paint(mk, lambda c, nr: "deck" if nr.y > 0.9 else ("blue" if c.y < 0.05 else None))
+    n.box((2.0, 1.6, 1.5), center=(-1.4, 1.6, 0), color="white" if not dusk else "cream", bevel=0.08)  # wheelhouse
+    n.box((0.06, 0.5, 1.2), center=(-0.38, 1.9, 0), color="glass")
+    n.box((2.3, 0.12, 1.7), center=(-1.4, 2.45, 0), color="red")
+    n.cylinder(0.06, 3.2, center=(0.8, 2.4, 0), color="steel", segments=5)                    # mast and boom
+    n.box((2.8, 0.08, 0.08), center=(-0.5, 2.2, 0), color="steel", rot=(0, 0, -12))
+    n.box((0.6, 0.5, 0.5), center=(1.6, 1.05, 0.3), color="orange")                          # fish boxes
+    n.box((0.6, 0.5, 0.5), center=(1.6, 1.05, -0.35), color="sky")
+    m.export(out, 400)
+
+else:
+    raise SystemExit(f"unknown harbour model {kind!r}")
