@@ -204,8 +204,9 @@ void PierBehavior::TutorialStart(const PierTutorialData& data) {
         CloseState(true);
         return;
     }
-    // A pooled pier keeps the zones' state of the last level: each is set either way.
-    for (auto [zone, shown] : {std::pair{carUpgradePoint, data.spawnCarUpgradePoint},
+    // A pooled pier keeps the zones' state of the last level (a crew bought out there left its
+    // zone hidden): each is set either way.
+    for (auto [zone, shown] : {std::pair{workersUpgradePoint, data.spawnWorkers}, std::pair{carUpgradePoint, data.spawnCarUpgradePoint},
                                std::pair{shipUpgradePoint, data.spawnShipUpgradePoint}}) {
         if (!zone) continue;
         if (shown && !zone->IsFinished()) zone->Show(true);

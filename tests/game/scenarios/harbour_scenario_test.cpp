@@ -922,6 +922,32 @@ TEST_F(HarbourTest, AtTheCoffeePointTheCupButtonGivesTheCrewABreak) {
     for (WorkerBehavior* w : manager->workers) EXPECT_FALSE(w->IsCoffeeEffectActive());
 }
 
+// A crew bought out on the first pier leaves that pier's crew zone hidden; the pier object,
+// pooled, becomes the next level's first pier, whose crew zone must come up all the same (else
+// the second harbour can never be bought).
+TEST_F(HarbourTest, TheNextLevelsCrewZoneComesUpAfterTheFirstPiersCrewWasBoughtOut) {
+    bot.Uninstall();
+    BaseUpgrade* crew = UpgradeNamed(Pier(0)->workersUpgradeType);
+    ASSERT_NE(crew, nullptr);
+    for (int stage = 0; stage < 10 && !crew->IsFinished(); ++stage) {
+        UpgradePurchaseZoneBehavior* bought = Pier(0)->WorkersupgradePoint();
+        ASSERT_TRUE(RunUntil([&] { return bought->gameObject().activeInHierarchy() && bought->AmountLeft() > 0; }, 10.0f));
+        bought->Spend(bought->AmountLeft());  // paid in full, as standing on it would
+        Step(120);
+    }
+    ASSERT_TRUE(crew->IsFinished());
+    ASSERT_FALSE(Pier(0)->WorkersupgradePoint()->gameObject().activeInHierarchy() &&
+                 Pier(0)->WorkersupgradePoint()->transform().localScale().x > 0.5f)
+        << "a bought-out crew's zone should be gone";
+    UpgradesController::GetUpgrade<SimpleUpgrade>(UpgradeType::GameProgress)->UpgradeStage();
+    ASSERT_TRUE(RunUntil([&] { return Pier(0) && Pier(0)->Ship() && Pier(0)->workersUpgradeType == UpgradeType::PierWorkers2_1; }, 10.0f))
+        << "level 2 was not built";
+    UpgradePurchaseZoneBehavior* zone = Pier(0)->WorkersupgradePoint();
+    ASSERT_NE(zone, nullptr);
+    EXPECT_TRUE(RunUntil([&] { return zone->gameObject().activeInHierarchy() && zone->transform().localScale().x > 0.5f; }, 10.0f))
+        << "the second harbour's crew zone never came up";
+}
+
 TEST_F(TutorialHarbourTest, EndingTheLevelMidTutorialFinishesItAndLaterPurchasesLeaveTheRecordAlone) {
     ASSERT_TRUE(RunUntil([&] { return Record()->progress >= 3; }, 300.0f)) << "stuck at step " << Record()->progress;
     bot.Uninstall();
