@@ -1,5 +1,6 @@
 #include "game/flow/harbour_look.h"
 
+#include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
@@ -18,7 +19,8 @@ void HarbourLookSettings::Reflect(engine::TypeBuilder<HarbourLookSettings>& t) {
         .Field("ambientGroundColor", &HarbourLookSettings::ambientGroundColor)
         .Field("shallowColor", &HarbourLookSettings::shallowColor)
         .Field("deepColor", &HarbourLookSettings::deepColor)
-        .Field("foamColor", &HarbourLookSettings::foamColor);
+        .Field("foamColor", &HarbourLookSettings::foamColor)
+        .Field("scenery", &HarbourLookSettings::scenery);
 }
 
 void HarbourLookBehavior::Reflect(engine::TypeBuilder<HarbourLookBehavior>& t) {
@@ -50,6 +52,12 @@ void HarbourLookBehavior::Apply(int levelId) {
         sea->shallowColor = look->shallowColor;
         sea->deepColor = look->deepColor;
         sea->foamColor = look->foamColor;
+    }
+    // Rebuilt only when the scenery changes: a level restarted in the same harbour keeps it.
+    if (look->scenery != sceneryShown) {
+        if (sceneryObject) engine::Destroy(sceneryObject);
+        sceneryObject = look->scenery ? engine::Instantiate(look->scenery, &transform()) : nullptr;
+        sceneryShown = look->scenery;
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Each harbour has its own time of day: sky, sun, ambient light and sea colours come from a
-// look asset per level (index = level index; levels past the list keep the last look). The
-// game controller applies the look of the level it is about to build, while the screen is
-// hidden for the level change.
+// look asset per level (index = level index; levels past the list keep the last look), and its
+// own scenery round the play area (warehouses, cranes, boats in that harbour's paint). The game
+// controller applies the look of the level it is about to build, while the screen is hidden for
+// the level change.
 
 #include "engine/assets/assets.h"
 #include "engine/assets/reflection.h"
@@ -30,6 +31,7 @@ public:
     engine::Color shallowColor{0.3f, 0.78f, 0.85f, 1.0f};
     engine::Color deepColor{0.1f, 0.45f, 0.7f, 1.0f};
     engine::Color foamColor{0.95f, 0.98f, 1.0f, 1.0f};
+    const engine::Template* scenery = nullptr;  // built under the look's object; none when unset
 
     static void Reflect(engine::TypeBuilder<HarbourLookSettings>& t);
 };
@@ -45,11 +47,15 @@ public:
     void Apply(int levelId);
     const HarbourLookSettings* LookOf(int levelId) const;
     int AppliedLevel() const { return applied; }
+    // The scenery of the applied look (null when it has none).
+    engine::GameObject* Scenery() const { return sceneryObject; }
 
     static void Reflect(engine::TypeBuilder<HarbourLookBehavior>& t);
 
 private:
     int applied = -1;
+    const engine::Template* sceneryShown = nullptr;
+    engine::GameObject* sceneryObject = nullptr;
 };
 
 }  // namespace Orvanta::Portivo
