@@ -7,6 +7,8 @@
 #if defined(__linux__)
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 namespace engine::nav {
@@ -15,7 +17,15 @@ namespace {
 
 std::atomic<bool> lowPriority{false};
 std::atomic<uint64_t> totalBuilds{0};
+std::atomic<uint64_t> totalTiles{0};
 std::atomic<uint64_t> totalCpuNanoseconds{0};
+std::atomic<uint64_t> longestStepNanoseconds{0};
+
+void NoteStep(uint64_t nanoseconds) {
+    uint64_t seen = longestStepNanoseconds.load();
+    while (nanoseconds > seen && !longestStepNanoseconds.compare_exchange_weak(seen, nanoseconds)) {
+    }
+}
 
 // The main thread's frame gate.
 std::atomic<bool> mainBusy{false};
@@ -29,11 +39,13 @@ uint64_t ThreadCpuNanoseconds() {
     return static_cast<uint64_t>(ts.tv_sec) * 1'000'000'000ull + static_cast<uint64_t>(ts.tv_nsec);
 }
 
-// True when the thread was lowered and may run on one CPU only.
+// True when the thread was lowered and may run on one CPU only. The lowest nice rather than
+// SCHED_IDLE: an idle-class thread gets almost nothing beside a busy program (a level start waits
+// for its build), and a CPU running one looks free to the scheduler, which then puts other work
+// beside the game.
 bool LowerThisThread() {
 #if defined(__linux__)
-    sched_param none{};
-    pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);   // refused only where it cannot be had
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);   // refused only where it cannot be had
     cpu_set_t cpus;
     return sched_getaffinity(0, sizeof(cpus), &cpus) == 0 && CPU_COUNT(&cpus) == 1;
 #else
@@ -55,16 +67,27 @@ void NavBuildWorker::SetMainThreadBusy(bool busy) {
 }
 
 void NavBuildWorker::PauseWhileMainThreadBusy() {
+    const uint64_t now = ThreadCpuNanoseconds();
+    NoteStep(now - stepStarted);
+    stepStarted = now;
     if (!sharesOneCpu || !mainBusy.load()) return;
     std::unique_lock<std::mutex> lock(gateMutex);
     ++pausedWorkers;
     gateOpened.wait_for(lock, std::chrono::milliseconds(MAX_PAUSE_MILLISECONDS), [] { return !mainBusy.load(); });
     --pausedWorkers;
+    stepStarted = ThreadCpuNanoseconds();
 }
 
 NavBuildWorker::Totals NavBuildWorker::BuildTotals() {
-    return {totalBuilds.load(), static_cast<double>(totalCpuNanoseconds.load()) * 1e-9};
+    Totals t;
+    t.builds = totalBuilds.load();
+    t.tiles = totalTiles.load();
+    t.cpuSeconds = static_cast<double>(totalCpuNanoseconds.load()) * 1e-9;
+    t.longestStepMilliseconds = static_cast<double>(longestStepNanoseconds.load()) * 1e-6;
+    return t;
 }
+
+void NavBuildWorker::ResetLongestStep() { longestStepNanoseconds.store(0); }
 
 NavBuildWorker::~NavBuildWorker() {
     {
@@ -120,10 +143,14 @@ void NavBuildWorker::Run() {
         Result result;
         result.ticket = ticket;
         const uint64_t cpuBefore = ThreadCpuNanoseconds();
-        result.data = BuildNavMeshData(*input, &result.error, [this] { PauseWhileMainThreadBusy(); });
+        stepStarted = cpuBefore;
+        result.tiles = BuildNavTiles(*input, &cache, &result.error, [this] { PauseWhileMainThreadBusy(); });
         input.reset();
-        totalCpuNanoseconds.fetch_add(ThreadCpuNanoseconds() - cpuBefore);
+        const uint64_t cpuAfter = ThreadCpuNanoseconds();
+        NoteStep(cpuAfter - stepStarted);
+        totalCpuNanoseconds.fetch_add(cpuAfter - cpuBefore);
         totalBuilds.fetch_add(1);
+        if (result.tiles) totalTiles.fetch_add(static_cast<uint64_t>(result.tiles->stats.tilesBuilt));
 
         lock.lock();
         building = false;

@@ -1,7 +1,8 @@
 #pragma once
-// Builds navigation meshes off the main thread. Requests are numbered by the caller; when several wait, only the
-// newest is built (it was taken from a later scene state, so it answers the older ones too).
-// Results come back in request order and are collected by the main thread, which swaps them in.
+// Builds navigation tiles off the main thread. Requests are numbered by the caller; when several wait, only the
+// newest is built (it was taken from a later scene state, so it answers the older ones too). The worker keeps
+// the tiles of its last build and remakes only those whose sources changed. Results come back in request order
+// and are collected by the main thread, which takes their tiles in.
 
 #include <condition_variable>
 #include <cstdint>
@@ -19,7 +20,7 @@ class NavBuildWorker {
 public:
     struct Result {
         uint64_t ticket = 0;                 // answers every request up to and including this one
-        std::unique_ptr<NavMeshData> data;   // null: nothing walkable, or the build failed
+        std::unique_ptr<NavTileSet> tiles;   // null: nothing walkable, or the build failed
         std::string error;
     };
 
@@ -37,10 +38,9 @@ public:
     // True when a result waits to be taken.
     bool HasFinished() const;
 
-    // Process-wide, read when a worker's thread starts: build at the lowest CPU priority (Linux
-    // SCHED_IDLE), so that on a single core a rebuild runs in the main thread's idle time instead
-    // of inside its frame. Off by default: batch runs wait for every build and want it at once, and
-    // an idle-priority thread can starve for seconds on a loaded machine.
+    // Process-wide, read when a worker's thread starts: build at the lowest CPU priority (nice 19),
+    // so that on a single core a rebuild runs in the main thread's idle time instead of inside its
+    // frame. Off by default: batch runs wait for every build and want it at once.
     static void SetLowPriority(bool low);
     static bool LowPriority();
 
@@ -53,9 +53,14 @@ public:
     // Work done by every worker of the process since it started.
     struct Totals {
         uint64_t builds = 0;
+        uint64_t tiles = 0;        // tiles made (the others were kept)
         double cpuSeconds = 0.0;   // CPU time of the building threads
+        // The longest CPU time between two points where a worker may pause: the most a worker
+        // that keeps out of frames can take from one.
+        double longestStepMilliseconds = 0.0;
     };
     static Totals BuildTotals();
+    static void ResetLongestStep();
 
 private:
     void Run();
@@ -66,10 +71,12 @@ private:
     std::thread thread;
     bool stopping = false;
     bool sharesOneCpu = false;           // set by the thread itself
+    uint64_t stepStarted = 0;            // the thread's CPU time at the end of the last pause
     uint64_t pendingTicket = 0;          // newest waiting request, 0 when none
     std::unique_ptr<NavBuildInput> pending;
     bool building = false;
     std::deque<Result> finished;
+    NavTileCache cache;                  // the worker thread's own
 };
 
 }  // namespace engine::nav

@@ -16,6 +16,8 @@ constexpr float ARRIVE_EPSILON = 0.05f;   // [Units: wu] closer than this to the
 constexpr float WARP_DISTANCE = 3.0f;     // [Units: wu] an outside move longer than this is a teleport
 constexpr int MAX_STRAIGHT = 32;
 constexpr float MAX_AGENT_RADIUS = 2.0f;
+constexpr int MAX_SLIDES = 4;
+constexpr float SLIDE_GAIN = 0.3f;        // [Units: wu] a slide must bring the agent at least this much nearer
 
 dtCrowdAgentParams ToDetour(const NavAgentParams& p, int filter, float speedLimit) {
     dtCrowdAgentParams d{};
@@ -81,6 +83,26 @@ void NavCrowd::SetMesh(std::shared_ptr<const NavMeshData> mesh) {
     crowd = nullptr;
     navMesh = std::move(mesh);
     Rebuild(capacity);
+}
+
+void NavCrowd::TilesChanged() {
+    if (!crowd || !navMesh) return;
+    const dtNavMesh* m = navMesh->mesh();
+    for (auto& r : records) {
+        if (!r.alive || r.index < 0) continue;
+        const dtCrowdAgent* ag = crowd->getAgent(r.index);
+        const dtPathCorridor& c = ag->corridor;
+        if (ag->state == DT_CROWDAGENT_STATE_INVALID || !m->isValidPolyRef(c.getFirstPoly())) {
+            Unplace(r);
+            if (Place(r) && WantsPath(r)) RequestTarget(r);
+            continue;
+        }
+        if (!WantsPath(r)) continue;
+        bool again = ag->partial || r.partialArrival || ag->targetState != DT_CROWDAGENT_TARGET_VALID ||
+                     !m->isValidPolyRef(ag->targetRef);
+        for (int i = 0; !again && i < c.getPathCount(); ++i) again = !m->isValidPolyRef(c.getPath()[i]);
+        if (again) RequestTarget(r);
+    }
 }
 
 void NavCrowd::Rebuild(int newCapacity) {
@@ -217,10 +239,31 @@ bool NavCrowd::RequestTarget(Record& r) {
     float nearest[3];
     if (dtStatusFailed(navMesh->query()->findNearestPoly(pos, ext, &filter, &ref, nearest)) || !ref) return false;
     r.target = V(nearest);
+    r.slides = 0;
     if (!crowd->requestMoveTarget(r.index, ref, nearest)) return false;
     r.arrived = false;
     r.partialArrival = false;
     r.remaining = StraightRemaining(r);
+    return true;
+}
+
+bool NavCrowd::SlideOn(Record& r) {
+    const dtCrowdAgent* ag = crowd->getAgent(r.index);
+    const dtQueryFilter* filter = crowd->getFilter(ag->params.queryFilterType);
+    const float to[3] = {r.target.x, r.target.y, r.target.z};
+    constexpr int MAX_VISITED = 32;
+    dtPolyRef visited[MAX_VISITED];
+    int count = 0;
+    float reached[3];
+    if (dtStatusFailed(navMesh->query()->moveAlongSurface(ag->corridor.getFirstPoly(), ag->npos, to, filter, reached, visited,
+                                                          &count, MAX_VISITED)) ||
+        count == 0)
+        return false;
+    const glm::vec2 here(ag->npos[0] - r.target.x, ag->npos[2] - r.target.z), there(reached[0] - r.target.x, reached[2] - r.target.z);
+    if (glm::length(there) + SLIDE_GAIN > glm::length(here)) return false;
+    if (!crowd->requestMoveTarget(r.index, visited[count - 1], reached)) return false;
+    ++r.slides;
+    r.remaining = glm::length(V(reached) - r.position);
     return true;
 }
 
@@ -369,8 +412,9 @@ void NavCrowd::Update(float dt) {
         if (ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
             r.remaining = PathRemaining(r);
             if (r.remaining <= std::max(r.params.stoppingDistance, ARRIVE_EPSILON)) {
+                if ((ag->partial || r.slides > 0) && r.slides < MAX_SLIDES && SlideOn(r)) continue;
                 r.arrived = true;
-                r.partialArrival = ag->partial;
+                r.partialArrival = ag->partial || r.slides > 0;
                 crowd->resetMoveTarget(r.index);
                 dtVset(ag->vel, 0.0f, 0.0f, 0.0f);
                 dtVset(ag->nvel, 0.0f, 0.0f, 0.0f);

@@ -47,6 +47,9 @@ public:
     // Puts every agent onto MESH at its present position (null: no mesh; agents wait where they are).
     void SetMesh(std::shared_ptr<const NavMeshData> mesh);
     const NavMeshData* mesh() const { return navMesh.get(); }
+    // The mesh's tiles were changed in place: agents on a changed tile are put back onto the mesh;
+    // those whose path crosses one, or fell short, or is still being found, ask for it again.
+    void TilesChanged();
 
     NavAgentId AddAgent(const glm::vec3& position, const NavAgentParams& params);
     void RemoveAgent(NavAgentId id);
@@ -98,6 +101,7 @@ private:
         bool partialArrival = false;   // stopped at the end of a path that fell short
         float remaining = 0.0f;
         float speedLimit = -1.0f;      // braking cap last given to Detour
+        int slides = 0;                // of a path that fell short, straight on toward the goal
     };
 
     Record* Get(NavAgentId id);
@@ -106,6 +110,10 @@ private:
     bool Place(Record& r);
     void Unplace(Record& r);
     bool RequestTarget(Record& r);
+    // Detour ends a path that cannot reach its goal at the polygon whose entry came nearest; on a
+    // tiled mesh that can be the agent's own, with the goal just across a tile border. Sliding
+    // straight toward the goal along the mesh then gets nearer: true when the agent walks on.
+    bool SlideOn(Record& r);
     static bool WantsPath(const Record& r) { return r.hasDestination && !r.stopped && (!r.arrived || r.partialArrival); }
     void PushParams(Record& r, float speedLimit);
     int FilterFor(int areaMask);

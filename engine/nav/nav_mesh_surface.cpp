@@ -1,5 +1,7 @@
 #include "engine/nav/nav_mesh_surface.h"
 
+#include <optional>
+
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -32,7 +34,7 @@ void NavMeshSurface::OnDisable() {
 
 bool NavMeshSurface::isBuilding() const { return !pending.empty(); }
 
-bool NavMeshSurface::buildReadyToSwap() const { return worker->HasFinished(); }
+bool NavMeshSurface::buildReadyToSwap() const { return !worker->Busy() && (worker->HasFinished() || held); }
 
 std::vector<NavMeshSurface*> NavMeshSurface::activeSurfaces() {
     nav::NavWorld* w = nav::NavWorld::Find(World::CurrentOrNull());
@@ -107,9 +109,9 @@ nav::NavBuildInput NavMeshSurface::CollectSources() const {
 
 void NavMeshSurface::BuildNavMesh() {
     std::string error;
-    auto mesh = nav::BuildNavMeshData(CollectSources(), &error);
+    auto tiles = nav::BuildNavTiles(CollectSources(), nullptr, &error);
     const uint64_t ticket = ++lastTicket;
-    Apply(ticket, std::move(mesh), error);
+    Apply(ticket, tiles.get(), error);
     CompleteUpTo(ticket);
 }
 
@@ -132,34 +134,54 @@ void NavMeshSurface::RemoveData() {
     crowd.SetMesh(nullptr);
 }
 
-void NavMeshSurface::Apply(uint64_t ticket, std::unique_ptr<nav::NavMeshData> mesh, const std::string& error) {
+void NavMeshSurface::Apply(uint64_t ticket, const nav::NavTileSet* tiles, const std::string& error) {
     appliedTicket = ticket;
-    if (mesh) {
-        data = std::move(mesh);
-    } else if (error == nav::NOTHING_WALKABLE) {
+    if (!tiles) {
+        if (error != nav::NOTHING_WALKABLE) {
+            Log::ErrorF("[Navigation]: '{}': the navigation mesh could not be built: {}", gameObject().name, error);
+            return;   // the old mesh stays
+        }
         data.reset();
-    } else {
-        Log::ErrorF("[Navigation]: '{}': the navigation mesh could not be built: {}", gameObject().name, error);
-        return;   // the old mesh stays
+        crowd.SetMesh(nullptr);
+        return;
     }
+    // Same layout: the changed tiles are swapped in place and the crowd stays.
+    if (data && data->layout() == tiles->layout) {
+        if (data->TakeTiles(*tiles) > 0) crowd.TilesChanged();
+        return;
+    }
+    std::string createError;
+    std::shared_ptr<nav::NavMeshData> fresh = nav::NavMeshData::Create(tiles->layout, &createError);
+    if (!fresh) {
+        Log::ErrorF("[Navigation]: '{}': the navigation mesh could not be built: {}", gameObject().name, createError);
+        return;
+    }
+    fresh->TakeTiles(*tiles);
+    data = std::move(fresh);
     crowd.SetMesh(data);
 }
 
 void NavMeshSurface::PollBuild() {
-    uint64_t newest = 0;
-    nav::NavBuildWorker::Result r;
-    while (worker->TakeFinished(r)) {
-        // A result older than the mesh in place (a synchronous build came between) only answers
-        // its callers.
-        if (r.ticket > appliedTicket) Apply(r.ticket, std::move(r.data), r.error);
-        newest = std::max(newest, r.ticket);
+    // Only the newest finished build is taken in: it answers the older ones, and what a frame
+    // takes in does not hang on how the worker happened to merge requests. A build asked for
+    // during this frame waits for the next, however fast it was: on every machine a rebuild lands
+    // in a later frame than its call.
+    std::optional<nav::NavBuildWorker::Result> newest;
+    if (held && held->ticket <= ticketAtFrameStart) {
+        newest = std::move(held);
+        held.reset();
     }
-    if (newest == 0) {
-        if (worker->Busy())
+    nav::NavBuildWorker::Result r;
+    while (worker->TakeFinished(r)) (r.ticket > ticketAtFrameStart ? held : newest) = std::move(r);
+    if (!newest) {
+        if (worker->Busy() || held)
             for (auto& p : pending) p.op->SetProgress(0.5f);
         return;
     }
-    CompleteUpTo(newest);   // last: handlers may destroy this surface
+    // A result older than the mesh in place (a synchronous build came between) only answers its
+    // callers.
+    if (newest->ticket > appliedTicket) Apply(newest->ticket, newest->tiles.get(), newest->error);
+    CompleteUpTo(newest->ticket);   // last: handlers may destroy this surface
 }
 
 void NavMeshSurface::CompleteUpTo(uint64_t ticket) {

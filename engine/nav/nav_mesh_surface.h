@@ -4,17 +4,20 @@
 // the crowd of agents that walk on it.
 //
 // BuildNavMesh() builds at once. UpdateNavMesh() takes the scene's state now, builds it on a worker
-// thread, and swaps the new mesh in on the main thread during a later frame (after Update); the
+// thread, and swaps the new tiles in on the main thread during a later frame (after Update); the
 // operation it returns is completed right after the swap. Calls may overlap: each is completed
-// once, by the first mesh built from a state taken at or after its call. Agents keep walking
-// across a swap.
+// once, by the first mesh built from a state taken at or after its call. Only the tiles whose
+// sources changed are rebuilt and swapped; agents keep walking across a swap, and those whose way
+// crossed a changed tile find it again.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/nav/async_operation.h"
 #include "engine/nav/nav_build.h"
+#include "engine/nav/nav_build_worker.h"
 #include "engine/nav/nav_crowd.h"
 
 namespace engine {
@@ -23,7 +26,6 @@ template <typename Owner>
 class TypeBuilder;
 
 namespace nav {
-class NavBuildWorker;
 class NavWorld;
 }  // namespace nav
 
@@ -54,7 +56,8 @@ public:
     const nav::NavMeshData* navMeshData() const { return data.get(); }
     // Builds finished by the worker and not yet swapped in, or still running.
     bool isBuilding() const;
-    // A build has finished on the worker and waits for the next frame to be swapped in.
+    // Every build asked for has finished on the worker; the newest waits for the next frame to be
+    // swapped in.
     bool buildReadyToSwap() const;
 
     // The surfaces of the current world that are active and enabled.
@@ -74,10 +77,10 @@ private:
     friend class NavMeshAgent;
 
     void PollBuild();
-    void Apply(uint64_t ticket, std::unique_ptr<nav::NavMeshData> mesh, const std::string& error);
+    void Apply(uint64_t ticket, const nav::NavTileSet* tiles, const std::string& error);
     void CompleteUpTo(uint64_t ticket);
 
-    std::shared_ptr<const nav::NavMeshData> data;
+    std::shared_ptr<nav::NavMeshData> data;
     nav::NavCrowd crowd;
     std::unique_ptr<nav::NavBuildWorker> worker;
     struct Pending {
@@ -87,6 +90,8 @@ private:
     std::vector<Pending> pending;
     uint64_t lastTicket = 0;
     uint64_t appliedTicket = 0;
+    uint64_t ticketAtFrameStart = 0;   // builds asked for after it are taken in next frame at the earliest
+    std::optional<nav::NavBuildWorker::Result> held;   // finished, asked for this frame
     nav::NavWorld* registeredIn = nullptr;
 };
 

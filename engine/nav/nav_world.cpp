@@ -39,7 +39,10 @@ NavWorld::NavWorld(World& w) : world(&w) {
     // routines and LateUpdate, which then see the new positions.
     hookId = w.AddPhaseHook(Phase::PostUpdate, [this] { Step(); });
     // A low-priority build worker keeps out of the main thread's frames.
-    frameStartHook = w.AddPhaseHook(Phase::Input, [] { NavBuildWorker::SetMainThreadBusy(true); });
+    frameStartHook = w.AddPhaseHook(Phase::Input, [this] {
+        NavBuildWorker::SetMainThreadBusy(true);
+        for (NavMeshSurface* s : surfaces) s->ticketAtFrameStart = s->lastTicket;
+    });
     frameEndHook = w.AddPhaseHook(Phase::EndOfFrame, [] { NavBuildWorker::SetMainThreadBusy(false); });
 }
 

@@ -149,8 +149,8 @@ struct Crowd50 {
                 50.0f * p + std::uniform_real_distribution<float>(-7, 7)(rng)};
     }
 
-    Crowd50() {
-        crowd.SetMesh(HarbourMesh());
+    explicit Crowd50(std::shared_ptr<NavMeshData> mesh = HarbourMesh()) {
+        crowd.SetMesh(std::move(mesh));
         for (int i = 0; i < 50; ++i) {
             ids.push_back(crowd.AddAgent(RandomDeckPoint(), {}));
             crowd.SetDestination(ids.back(), RandomDeckPoint());
@@ -189,6 +189,54 @@ void BM_MeshSwap50(benchmark::State& state) {
 }
 BENCHMARK(BM_MeshSwap50)->Unit(benchmark::kMicrosecond);
 
+// What taking in a rebuild costs the main thread now: a pile goes or comes back, the tiles under it
+// are swapped in place, and the agents whose way crossed them look for it again.
+void BM_TileSwap50(benchmark::State& state) {
+    NavAreas::ResetToBuiltIn();
+    NavTileCache cache;
+    const NavBuildInput with = HarbourInput();
+    NavBuildInput without = with;
+    without.obstacles.erase(without.obstacles.begin() + 9);   // a pile on the middle pier's ship
+    const auto a = BuildNavTiles(with, &cache);
+    const auto b = BuildNavTiles(without, &cache);
+    std::shared_ptr<NavMeshData> mesh = NavMeshData::Create(a->layout);
+    mesh->TakeTiles(*a);
+    Crowd50 c(mesh);
+    bool flip = false;
+    int changed = 0;
+    for (auto _ : state) {
+        changed = mesh->TakeTiles(flip ? *a : *b);
+        c.crowd.TilesChanged();
+        flip = !flip;
+    }
+    state.counters["tiles_changed"] = changed;
+    state.counters["tiles"] = a->stats.tileCount;
+    state.counters["tiles_rebuilt"] = b->stats.tilesBuilt;
+    size_t bytes = 0;
+    for (const auto& t : a->tiles) bytes += t->data.size();
+    state.counters["tile_kb"] = static_cast<double>(bytes) / 1024.0;
+}
+BENCHMARK(BM_TileSwap50)->Unit(benchmark::kMicrosecond);
+
+// A rebuild after a pile goes, as the worker runs it: only the tiles under the pile are made again.
+void BM_HarbourRebuildOnePileGone(benchmark::State& state) {
+    NavAreas::ResetToBuiltIn();
+    const NavBuildInput with = HarbourInput();
+    NavBuildInput without = with;
+    without.obstacles.erase(without.obstacles.begin() + 9);
+    NavTileCache cache;
+    BuildNavTiles(with, &cache);
+    bool flip = false;
+    int built = 0;
+    for (auto _ : state) {
+        auto set = BuildNavTiles(flip ? with : without, &cache);
+        built = set ? set->stats.tilesBuilt : -1;
+        flip = !flip;
+    }
+    state.counters["tiles_rebuilt"] = built;
+}
+BENCHMARK(BM_HarbourRebuildOnePileGone)->Unit(benchmark::kMillisecond);
+
 void BM_SampleJetpackArea(benchmark::State& state) {
     NavAreas::ResetToBuiltIn();
     auto mesh = HarbourMesh();
@@ -201,7 +249,8 @@ BENCHMARK(BM_SampleJetpackArea)->Unit(benchmark::kMicrosecond);
 bool PinToOneCpu() {
     cpu_set_t allowed;
     if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return false;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    // The last allowed CPU: the first tends to take more of the system's own work.
+    for (int cpu = CPU_SETSIZE - 1; cpu >= 0; --cpu) {
         if (!CPU_ISSET(cpu, &allowed)) continue;
         cpu_set_t one;
         CPU_ZERO(&one);
@@ -231,10 +280,15 @@ void BusyFor(double cpuMilliseconds) {
 // it to the worker, and whatever the worker takes from the frame); "plain_ms" is a plain frame,
 // "worst_extra_ms" the most any frame takes beyond it while the worker builds, "adopt_ms" what
 // the frame that swaps the new mesh in costs beyond a plain one.
-// Argument: 0 the worker at normal priority, 1 at low priority.
+// "start_median_ms" is the median of the first figure, which shrugs off other programs on the CPU;
+// "longest_step_ms" the worker's longest stretch of CPU time between two points where it pauses
+// for a frame (at low priority, the most it can take from one).
+// Argument: 0 the worker at normal priority, 1 at low priority, 2 no rebuild at all (the pile
+// still comes or goes): what the machine's own noise adds.
 void BM_OneCoreFramesAroundARebuild(benchmark::State& state) {
     const bool pinned = PinToOneCpu();
-    NavBuildWorker::SetLowPriority(state.range(0) != 0);
+    NavBuildWorker::SetLowPriority(state.range(0) == 1);
+    const bool rebuild = state.range(0) != 2;
     NavAreas::ResetToBuiltIn();
     Time::Reset();
     {
@@ -275,7 +329,9 @@ void BM_OneCoreFramesAroundARebuild(benchmark::State& state) {
         auto warm = scene.surface->UpdateNavMesh();
         while (!warm->isDone()) frame();
 
+        NavBuildWorker::ResetLongestStep();
         double plainSum = 0, worstSum = 0, adoptSum = 0, framesSum = 0;
+        std::vector<double> starts;
         int pile = 0;
         for (auto _ : state) {
             std::vector<double> plain;
@@ -286,7 +342,7 @@ void BM_OneCoreFramesAroundARebuild(benchmark::State& state) {
             NavMeshObstacle* o = scene.piles[static_cast<size_t>(pile++) % scene.piles.size()];
             o->carving = !o->carving;
             const auto t0 = Clock::now();
-            auto op = scene.surface->UpdateNavMesh();
+            auto op = rebuild ? scene.surface->UpdateNavMesh() : warm;
             scene.world.Tick(1.0f / 60.0f);
             const double start = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
             deadline += FRAME;
@@ -301,20 +357,24 @@ void BM_OneCoreFramesAroundARebuild(benchmark::State& state) {
                 else worst = std::max(worst, ms - base);
             }
             state.SetIterationTime(std::max(1e-9, (start - base) / 1000.0));
+            starts.push_back(start - base);
             plainSum += base;
             worstSum += worst;
             adoptSum += adopt;
             framesSum += frames;
         }
         const double n = static_cast<double>(state.iterations());
+        std::sort(starts.begin(), starts.end());
+        state.counters["start_median_ms"] = starts.empty() ? 0.0 : starts[starts.size() / 2];
         state.counters["plain_ms"] = plainSum / n;
         state.counters["worst_extra_ms"] = worstSum / n;
         state.counters["adopt_ms"] = adoptSum / n;
         state.counters["frames_to_adopt"] = framesSum / n;
         state.counters["one_cpu"] = pinned ? 1 : 0;
+        state.counters["longest_step_ms"] = NavBuildWorker::BuildTotals().longestStepMilliseconds;
     }
     NavBuildWorker::SetLowPriority(false);
 }
-BENCHMARK(BM_OneCoreFramesAroundARebuild)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_OneCoreFramesAroundARebuild)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace

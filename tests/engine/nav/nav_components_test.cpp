@@ -185,6 +185,28 @@ TEST_F(NavScene, AnObstacleEnabledOnThePathIsWalkedAroundAfterTheRebuild) {
     EXPECT_NEAR(agent->transform().position().z, 9.0f, 0.2f);
 }
 
+TEST_F(NavScene, ARebuildSwapsOnlyTheChangedTilesIntoTheMeshInPlace) {
+    Deck("Quay", -40, 40, -3, 3);
+    Deck("Pier", -40, 40, 40, 46);
+    GameObject* pile = GameObject::Create("Pile");
+    pile->transform().SetPosition({20, 1, 43});
+    auto* obstacle = pile->AddComponent<NavMeshObstacle>();
+    obstacle->size = {2, 2, 2};
+    ASSERT_TRUE(StepUntilDone(*surface->UpdateNavMesh()));
+    const nav::NavMeshData* mesh = surface->navMeshData();
+    ASSERT_TRUE(mesh);
+    const int tiles = mesh->stats().tileCount;
+    EXPECT_EQ(mesh->stats().tilesBuilt, tiles);
+
+    obstacle->SetEnabled(false);
+    ASSERT_TRUE(StepUntilDone(*surface->UpdateNavMesh()));
+    EXPECT_EQ(surface->navMeshData(), mesh);
+    EXPECT_EQ(mesh->stats().tileCount, tiles);
+    EXPECT_GE(mesh->stats().tilesBuilt, 1);
+    EXPECT_LE(mesh->stats().tilesBuilt, 4);
+    EXPECT_TRUE(NavMesh::SamplePosition({20, 0, 43}, 0.2f, NavMesh::AllAreas));
+}
+
 TEST_F(NavScene, RebuildsCompleteOnTheMainThreadInsideAFrame) {
     Deck("Pier", -5, 5, -10, 10);
     const std::thread::id mainThread = std::this_thread::get_id();
@@ -214,6 +236,36 @@ TEST_F(NavScene, RebuildsCompleteOnTheMainThreadInsideAFrame) {
     EXPECT_EQ(frames[0], before + 1);
     Step(5);
     EXPECT_EQ(threads.size(), 1u);   // raised once
+}
+
+// Asks for a rebuild in its Update and waits there until the worker has it done.
+class RebuildInUpdate : public Component {
+public:
+    NavMeshSurface* surface = nullptr;
+    std::shared_ptr<AsyncOperation> op;
+    int frame = -1;
+    void Update() override {
+        if (op) return;
+        op = surface->UpdateNavMesh();
+        frame = Time::frameCount;
+        for (int i = 0; i < 10000 && !surface->buildReadyToSwap(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+};
+
+// However fast the worker, a rebuild asked for during a frame lands in the next one, so that runs
+// with the same seed play the same game on any machine.
+TEST_F(NavScene, ARebuildAskedForInAFrameLandsInTheNextEvenIfDoneAtOnce) {
+    Deck("Pier", -5, 5, -10, 10);
+    auto* asker = GameObject::Create("Asker")->AddComponent<RebuildInUpdate>();
+    asker->surface = surface;
+    Step();
+    ASSERT_TRUE(asker->op);
+    ASSERT_TRUE(surface->buildReadyToSwap());
+    EXPECT_FALSE(asker->op->isDone());
+    EXPECT_FALSE(surface->hasData());
+    Step();
+    EXPECT_TRUE(asker->op->isDone());
+    EXPECT_TRUE(surface->hasData());
 }
 
 TEST_F(NavScene, OverlappingRebuildsEachCompleteOnce) {

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -352,7 +353,7 @@ TEST_F(NavLowLevel, WorkerAnswersWithTheNewestRequest) {
     while (std::chrono::steady_clock::now() < deadline) {
         NavBuildWorker::Result r;
         while (worker.TakeFinished(r)) {
-            EXPECT_TRUE(r.data) << r.error;
+            EXPECT_TRUE(r.tiles) << r.error;
             tickets.push_back(r.ticket);
         }
         if (!tickets.empty() && tickets.back() == 5 && !worker.Busy()) break;
@@ -362,6 +363,124 @@ TEST_F(NavLowLevel, WorkerAnswersWithTheNewestRequest) {
     EXPECT_EQ(tickets.back(), 5u);
     EXPECT_LE(tickets.size(), 2u);   // the first may have started before the rest came in
     EXPECT_TRUE(std::is_sorted(tickets.begin(), tickets.end()));
+}
+
+// A walkway four tiles long beside a pier further out, with two piles on the walkway.
+NavBuildInput Harbourside() {
+    NavBuildInput in;
+    in.boxes.push_back(Deck(-40, 40, -3, 3));
+    in.boxes.push_back(Deck(-40, 40, 40, 46));
+    for (float x : {-20.0f, 20.0f}) {
+        NavObstacleVolume pile;
+        pile.center = {x, 1, 0};
+        pile.size = {2, 2, 2};
+        in.obstacles.push_back(pile);
+    }
+    return in;
+}
+
+TEST_F(NavLowLevel, ARebuildRemakesOnlyTheTilesItsChangeReachesAndMatchesAFullBuild) {
+    struct Case {
+        const char* change;
+        std::function<void(NavBuildInput&)> apply;
+        int minBuilt, maxBuilt;   // -1: every tile
+    } cases[] = {
+        {"nothing", [](NavBuildInput&) {}, 0, 0},
+        {"a pile taken away", [](NavBuildInput& in) { in.obstacles.pop_back(); }, 1, 4},
+        {"a pile moved", [](NavBuildInput& in) { in.obstacles[0].center.x += 3.0f; }, 1, 4},
+        {"a deck built far off", [](NavBuildInput& in) { in.boxes.push_back(Deck(100, 104, 100, 104)); }, 1, 4},
+        {"a strip given the jetpack area", [](NavBuildInput& in) { in.boxes.push_back(Deck(-2, 2, 40, 46, 4, 0.05f)); }, 1, 4},
+        {"wider agents", [](NavBuildInput& in) { in.settings.agentRadius = 0.8f; }, -1, -1},
+    };
+    for (const Case& c : cases) {
+        NavTileCache cache;
+        std::string error;
+        auto before = BuildNavTiles(Harbourside(), &cache, &error);
+        ASSERT_TRUE(before) << error;
+        NavBuildInput changed = Harbourside();
+        c.apply(changed);
+        auto after = BuildNavTiles(changed, &cache, &error);
+        auto full = BuildNavTiles(changed, nullptr, &error);
+        ASSERT_TRUE(after && full) << c.change << ": " << error;
+        if (c.minBuilt < 0) {
+            EXPECT_EQ(after->stats.tilesBuilt, full->stats.tilesBuilt) << c.change;
+        } else {
+            EXPECT_GE(after->stats.tilesBuilt, c.minBuilt) << c.change;
+            EXPECT_LE(after->stats.tilesBuilt, c.maxBuilt) << c.change;
+        }
+        // Kept or remade, every tile is what a build from scratch makes.
+        ASSERT_EQ(after->tiles.size(), full->tiles.size()) << c.change;
+        for (size_t i = 0; i < full->tiles.size(); ++i) {
+            EXPECT_EQ(after->tiles[i]->hash, full->tiles[i]->hash) << c.change << " tile " << i;
+            EXPECT_TRUE(after->tiles[i]->data == full->tiles[i]->data) << c.change << " tile " << i;
+        }
+    }
+}
+
+TEST_F(NavLowLevel, ABrokenBuildLeavesTheCacheForTheNext) {
+    NavTileCache cache;
+    ASSERT_TRUE(BuildNavTiles(Harbourside(), &cache));
+    NavBuildInput bad = Harbourside();
+    bad.settings.cellSize = -1.0f;
+    std::string error;
+    EXPECT_FALSE(BuildNavTiles(bad, &cache, &error));
+    EXPECT_EQ(error, "bad build settings");
+    auto again = BuildNavTiles(Harbourside(), &cache);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->stats.tilesBuilt, 0);
+}
+
+// Tiles taken into a mesh in place, under a crowd: an agent far from the change walks on
+// undisturbed, one whose way crosses a changed tile finds a new one, one standing on a changed tile
+// is put back on it, and one that stopped short of an unreachable goal sets off once a deck joins.
+TEST_F(NavLowLevel, AgentsWalkOnWhenTilesChangeUnderThem) {
+    NavTileCache cache;
+    NavBuildInput open = Harbourside();
+    open.obstacles.clear();
+    auto before = BuildNavTiles(open, &cache);
+    ASSERT_TRUE(before);
+    std::shared_ptr<NavMeshData> mesh = NavMeshData::Create(before->layout);
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(mesh->TakeTiles(*before), before->stats.tileCount);
+    NavCrowd crowd;
+    crowd.SetMesh(mesh);
+    const NavAgentId far = crowd.AddAgent({-35, 0, 43}, {});
+    const NavAgentId crossing = crowd.AddAgent({-35, 0, 0}, {});
+    const NavAgentId standing = crowd.AddAgent({13, 0, 0}, {});
+    const NavAgentId stranded = crowd.AddAgent({-10, 0, 44}, {});
+    crowd.SetDestination(stranded, {-30, 0, 0});
+    Advance(crowd, 15.0f);
+    EXPECT_GT(crowd.Position(stranded).z, 39.0f);
+    EXPECT_FALSE(crowd.HasPath(stranded));
+    crowd.SetDestination(far, {35, 0, 43});
+    crowd.SetDestination(crossing, {35, 0, 0});
+    crowd.SetDestination(standing, {25, 0, 0});
+    Advance(crowd, 1.0f);
+
+    // A pile across the walkway's middle, leaving a narrow way round.
+    NavBuildInput blocked = open;
+    NavObstacleVolume pile;
+    pile.center = {14, 1, 0};
+    pile.size = {2, 2, 3};
+    blocked.obstacles.push_back(pile);
+    blocked.boxes.push_back(Deck(-32, -28, 2, 41));
+    auto after = BuildNavTiles(blocked, &cache);
+    ASSERT_TRUE(after);
+    const glm::vec3 farAt = crowd.Position(far), farGoing = crowd.Velocity(far);
+    const int changed = mesh->TakeTiles(*after);
+    EXPECT_GE(changed, 1);
+    EXPECT_LE(changed, 10);
+    EXPECT_LT(changed, after->stats.tileCount);
+    crowd.TilesChanged();
+    EXPECT_EQ(crowd.Position(far), farAt);
+    EXPECT_EQ(crowd.Velocity(far), farGoing);
+    EXPECT_TRUE(crowd.IsOnNavMesh(standing));
+    Advance(crowd, 0.2f);
+    EXPECT_GT(crowd.RemainingDistance(crossing), glm::length(glm::vec3(35, 0, 0) - crowd.Position(crossing)) + 0.1f);
+    Advance(crowd, 30.0f);
+    for (const auto& [id, goal] : {std::pair{far, glm::vec3(35, 0, 43)}, std::pair{crossing, glm::vec3(35, 0, 0)},
+                                   std::pair{standing, glm::vec3(25, 0, 0)}, std::pair{stranded, glm::vec3(-30, 0, 0)}})
+        EXPECT_NEAR(glm::length(crowd.Position(id) - goal), 0.0f, 0.3f) << id.slot;
 }
 
 // A worker at low priority that shares its only CPU with the main thread builds between the main
