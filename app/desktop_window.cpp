@@ -19,6 +19,8 @@
 #include <vector>
 #include <system_error>
 
+#include <time.h>
+
 namespace portivo {
 namespace {
 
@@ -38,7 +40,7 @@ DesktopWindow::DesktopWindow() {
     if (const char* v = std::getenv("PORTIVO_FRAME_STATS")) statsPeriod = std::max(0.0, std::atof(v));
 }
 
-void DesktopWindow::CountFrame(int frameCap) {
+void DesktopWindow::CountFrame(int frameCap, bool drawn) {
     if (statsPeriod <= 0) return;
     using namespace std::chrono;
     const double now = duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -47,11 +49,55 @@ void DesktopWindow::CountFrame(int frameCap) {
         return;
     }
     ++statsFrames;
+    statsDrawn += drawn ? 1 : 0;
     if (now - statsStart < statsPeriod) return;
-    engine::Log::InfoF("[Window]: frame stats: {} frames in {:.2f} s, {:.1f} ms a frame (cap {})", statsFrames,
-                       now - statsStart, 1000.0 * (now - statsStart) / statsFrames, frameCap);
+    engine::Log::InfoF("[Window]: frame stats: {} frames in {:.2f} s, {:.1f} ms a frame (cap {}), {} drawn", statsFrames,
+                       now - statsStart, 1000.0 * (now - statsStart) / statsFrames, frameCap, statsDrawn);
     statsStart = now;
     statsFrames = 0;
+    statsDrawn = 0;
+}
+
+double DesktopWindow::Now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+double DesktopWindow::ProcessCpuSeconds() {
+    timespec t{};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0) return -1.0;
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+bool DesktopWindow::ShouldDraw(bool still, bool animating, double now) {
+    if (!still) {
+        stillSince = -1;
+        lastDraw = now;
+        return true;
+    }
+    if (stillSince < 0) stillSince = now;
+    const bool draw = animating || now - stillSince < STILL_SETTLE_SECONDS || now - lastEvent < STILL_SETTLE_SECONDS ||
+                      now - lastDraw >= STILL_REDRAW_SECONDS;
+    if (draw) lastDraw = now;
+    return draw;
+}
+
+void DesktopWindow::AddFrameCost(double cpuSeconds) {
+    if (!(cpuSeconds >= 0.0)) return;
+    costs[costNext] = cpuSeconds;
+    costNext = (costNext + 1) % COST_FRAMES;
+    costCount = std::min(costCount + 1, COST_FRAMES);
+}
+
+int DesktopWindow::RestCap(int cap, double now) const {
+    if (now - lastEvent < REST_SECONDS || costCount < COST_FRAMES) return cap;
+    double sorted[COST_FRAMES];
+    std::copy(costs, costs + COST_FRAMES, sorted);
+    std::nth_element(sorted, sorted + COST_FRAMES / 2, sorted + COST_FRAMES);
+    const double cost = sorted[COST_FRAMES / 2];
+    if (!(cost > 0.0)) return cap;
+    const int affordable = std::max(REST_MIN_FPS, static_cast<int>(REST_CPU / cost));
+    return cap > 0 ? std::min(cap, affordable) : affordable;
 }
 
 bool DesktopWindow::OnEvent(const SDL_Event& e, engine::Window& window) {

@@ -53,9 +53,41 @@ public:
     // For measurements (bench/app/window_cpu.sh): with PORTIVO_FRAME_STATS=S in the
     // environment, every S seconds the log gets the frames drawn and their mean interval.
     DesktopWindow();
-    void CountFrame(int frameCap);
+    void CountFrame(int frameCap, bool drawn = true);
+
+    // Whether to draw this frame. A window whose game stands still (paused, or the player away)
+    // shows the same picture frame after frame: it is drawn for a short while after it stopped
+    // and after each event (a key, the pointer, the window shown again), while an interface
+    // animation runs, and otherwise once every STILL_REDRAW_SECONDS, so a notice still fades.
+    static constexpr double STILL_SETTLE_SECONDS = 0.75;
+    static constexpr double STILL_REDRAW_SECONDS = 2.0;
+    bool ShouldDraw(bool still, bool animating, double now);
+    // Seconds on a steady clock, and the processor seconds the whole process has used.
+    static double Now();
+    static double ProcessCpuSeconds();
+    // Any event the window gets: input, focus, exposure.
+    void NoteEvent(double now) { lastEvent = now; }
+
+    // At rest in play (no event for REST_SECONDS), frames whose processor time would take more
+    // than REST_CPU of a core at the chosen rate lower the rate, down to REST_MIN_FPS: a slow
+    // (software) renderer does not keep whole cores busy while nobody plays. A renderer with
+    // cheap frames is never slowed.
+    static constexpr double REST_SECONDS = 3.0;
+    static constexpr double REST_CPU = 0.5;
+    static constexpr int REST_MIN_FPS = 10;
+    // The processor seconds (every thread) the last drawn frame took.
+    void AddFrameCost(double cpuSeconds);
+    // The cap to use now instead of CAP (frames per second, 0 = none).
+    int RestCap(int cap, double now) const;
 
 private:
+    static constexpr int COST_FRAMES = 31;
+    double costs[COST_FRAMES] = {};
+    int costCount = 0, costNext = 0;
+    double lastEvent = -1e9;
+    double lastDraw = -1e9;
+    double stillSince = -1;   // when the game last came to stand still; -1 while it plays
+    int statsDrawn = 0;
     bool screenshotRequested = false;
     double statsPeriod = 0;
     double statsStart = -1;

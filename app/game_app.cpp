@@ -33,6 +33,7 @@
 #include "game/bonus/treasure_chest_behaviour.h"
 #include "framework/ui/ui_controller.h"
 #include "game/flow/game_controller.h"
+#include "framework/tween/tween.h"
 #include "game/ui/ui_pause.h"
 
 #include <SDL2/SDL.h>
@@ -265,6 +266,7 @@ int RunGame(const AppOptions& given) {
     int replaySpeed = 1;
     bool ringWanted = false;
     window.onEvent = [&window, &desktop, windowed, replaying, &replayPaused, &replaySpeed, &ringWanted](const SDL_Event& e) {
+        if (windowed) desktop.NoteEvent(DesktopWindow::Now());
         if (windowed && desktop.OnEvent(e, window)) return;
         if (!replaying && e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F8) ringWanted = true;
         if (replaying) {
@@ -339,6 +341,9 @@ int RunGame(const AppOptions& given) {
         engine::FramePacer pacer;
         // Batch runs (headless, offscreen) step exact frames; a window follows the clock.
         const bool fixedStep = o.window.mode != engine::WindowMode::Windowed || o.frames >= 0;
+        // A player's window (not a counted run taking a picture) may skip frames nobody needs.
+        const bool playerWindow = windowed && !fixedStep && !replaying;
+        double lastCpu = -1.0;
         int frames = 0;
         NavigationBuildWait navigationWait;
         // A recorded or replayed run lands each navigation rebuild on the next frame, as batch
@@ -366,11 +371,24 @@ int RunGame(const AppOptions& given) {
             const int awayCap =
                 windowed ? DesktopWindow::AwayFrameCap(window.focused(), window.minimized(), Orvanta::Portivo::UIPause::IsPaused())
                          : 0;
-            drawing = !(windowed && window.minimized());
             const int playCap = engine::FramePacer::ChooseCap(windowOptions, window.vsync(), window.displayRefreshRate());
-            pacer.SetTargetFrameRate(awayCap > 0 && (playCap == 0 || awayCap < playCap) ? awayCap : playCap);
+            int cap = awayCap > 0 && (playCap == 0 || awayCap < playCap) ? awayCap : playCap;
+            const double now = DesktopWindow::Now();
+            if (playerWindow && awayCap == 0) cap = desktop.RestCap(cap, now);
+            pacer.SetTargetFrameRate(cap);
             double dt = pacer.EndFrame();
-            desktop.CountFrame(pacer.targetFrameRate());
+            if (playerWindow) {
+                const double cpu = DesktopWindow::ProcessCpuSeconds();
+                if (drawing && lastCpu >= 0.0 && cpu >= 0.0) desktop.AddFrameCost(cpu - lastCpu);
+                lastCpu = cpu;
+            }
+            // A paused or left game shows the same picture: drawn again only when something
+            // on it can have changed.
+            const bool still = playerWindow && (Orvanta::Portivo::UIPause::IsPaused() || !window.focused());
+            drawing = !(windowed && window.minimized()) &&
+                      (!playerWindow || desktop.screenshotPending() ||
+                       desktop.ShouldDraw(still, Orvanta::Tween::ActiveUnscaledCount() > 0, now));
+            desktop.CountFrame(pacer.targetFrameRate(), drawing);
             const bool vsyncClaimed = windowed && window.vsync() != engine::VSyncMode::Off;
             // Throttled frames say nothing about the swap; the probe waits for the player to return.
             if (awayCap == 0 && pacer.VSyncFailed(vsyncClaimed, window.displayRefreshRate())) window.SetVSync(engine::VSyncMode::Off);

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The game's CPU use in a real X window (Xvfb), default settings: at rest in play, with the pause
 # overlay up, with the focus elsewhere and hidden (unmapped, as minimised), each over SECONDS
-# seconds, with the frame interval the game measured meanwhile. Needs xvfb-run, a C compiler and
+# seconds, with the frame interval the game measured meanwhile and how many of those frames it drew. Needs xvfb-run, a C compiler and
 # the X11 headers (for bench/app/xwin.c, built into a temporary folder).
 # Usage: bench/app/window_cpu.sh [build folder] [seconds]   (default: build/release, 20)
 set -e
@@ -25,7 +25,8 @@ measure() {
     after=$(ticks)
     kill "$tailer"
     cpu=$(awk -v a="$before" -v b="$after" -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.1f", 100 * (b - a) / hz / s }')
-    frame=$(grep "frame stats" "$work/stats" | tail -n 1 | sed 's/.*frames in [0-9.]* s, \([0-9.]*\) ms a frame (cap \([0-9]*\)).*/\1 ms a frame, cap \2/')
+    frame=$(grep "frame stats" "$work/stats" | tail -n 1 |
+        sed 's/.*frames in \([0-9.]*\) s, \([0-9.]*\) ms a frame (cap \([0-9]*\)), \([0-9]*\) drawn.*/\2 ms a frame, cap \3, \4 drawn in \1 s/')
     echo "$1: ${cpu}% of a core; ${frame:-no frames drawn}"
 }
 PORTIVO_FRAME_STATS=5 XDG_CONFIG_HOME="$work/config" "$portivo" --data-dir "$work/data" >"$work/log" 2>&1 &

@@ -413,6 +413,15 @@ int Tween::ActiveCount(TweenType channel) {
     return (instance && i >= 0) ? instance->channels[i].count : 0;
 }
 
+int Tween::ActiveUnscaledCount() {
+    if (!instance) return 0;
+    int n = 0;
+    for (const Channel& ch : instance->channels)
+        for (int i = 0; i <= ch.maxActiveLastIndex && i < static_cast<int>(ch.tweens.size()); ++i)
+            if (const TweenCase* t = ch.tweens[static_cast<size_t>(i)]; t && t->isActive && !t->isPaused && t->isUnscaled) ++n;
+    return n;
+}
+
 int Tween::Capacity(TweenType channel) {
     int i = ChannelIndex(channel);
     return (instance && i >= 0) ? static_cast<int>(instance->channels[i].tweens.size()) : 0;

@@ -54,6 +54,9 @@ public:
 
     // Inspection (tests, debug overlay).
     static int ActiveCount(TweenType channel);
+    // Running tweens on unscaled time in every channel: what still moves while the game's
+    // time stands (an interface animating over a paused game).
+    static int ActiveUnscaledCount();
     static int Capacity(TweenType channel);
     // Passes the channel has run.
     static int FramesCount(TweenType channel);

@@ -138,5 +138,58 @@ TEST_F(DesktopWindowTest, AWindowThePlayerLeftRunsSlowly) {
     EXPECT_LE(DesktopWindow::UNFOCUSED_FPS, 10);
 }
 
+TEST_F(DesktopWindowTest, AStillGameIsDrawnOnlyWhenSomethingOnItCanHaveChanged) {
+    DesktopWindow w;
+    constexpr double SETTLE = DesktopWindow::STILL_SETTLE_SECONDS, REDRAW = DesktopWindow::STILL_REDRAW_SECONDS;
+    // A timeline: (seconds, still, animating, an event just before, drawn?).
+    struct Step {
+        double at;
+        bool still, animating, event, drawn;
+        const char* what;
+    } steps[] = {
+        {0.0, false, false, false, true, "in play every frame is drawn"},
+        {1.0, true, false, false, true, "the game stops: the overlay comes up"},
+        {1.0 + SETTLE * 0.9, true, false, false, true, "still settling"},
+        {1.0 + SETTLE * 1.1, true, false, false, false, "settled: the same picture"},
+        {1.5 + SETTLE, true, true, false, true, "an interface animation runs"},
+        {1.6 + SETTLE, true, false, false, false, "it ended"},
+        {2.0 + SETTLE, true, false, true, true, "a key or the pointer"},
+        {2.0 + SETTLE * 1.9, true, false, false, true, "settling after it"},
+        {2.0 + SETTLE * 2.1, true, false, false, false, "settled again"},
+        {2.0 + SETTLE * 1.9 + REDRAW * 1.01, true, false, false, true, "a slow redraw so a notice still fades"},
+        {2.0 + SETTLE * 1.9 + REDRAW * 1.02, true, false, false, false, "and not again at once"},
+        {10.0, false, false, false, true, "back in play"},
+        {10.1, true, false, false, true, "stopping again settles anew"},
+    };
+    for (const Step& s : steps) {
+        if (s.event) w.NoteEvent(s.at - 0.01);
+        EXPECT_EQ(w.ShouldDraw(s.still, s.animating, s.at), s.drawn) << s.what << " at " << s.at;
+    }
+}
+
+TEST_F(DesktopWindowTest, AtRestASlowRendererIsHeldToAShareOfACore) {
+    struct Case {
+        const char* what;
+        double cpuPerFrame;   // processor seconds a drawn frame takes
+        int cap;
+        double sinceEvent;    // seconds since the last event
+        int expect;
+    } cases[] = {
+        {"cheap frames are never slowed", 0.003, 60, 10, 60},
+        {"a software renderer at rest", 0.025, 60, 10, 20},   // 0.5 core / 25 ms
+        {"a very slow one stops at the floor", 0.2, 60, 10, DesktopWindow::REST_MIN_FPS},
+        {"while the player plays: the chosen cap", 0.025, 60, 1, 60},
+        {"an explicit lower cap stays", 0.025, 15, 10, 15},
+        {"uncapped gets a cap at rest", 0.025, 0, 10, 20},
+    };
+    for (const Case& c : cases) {
+        DesktopWindow w;
+        w.NoteEvent(100.0 - c.sinceEvent);
+        EXPECT_EQ(w.RestCap(c.cap, 100.0), c.cap) << c.what << ": too few frames measured yet";
+        for (int i = 0; i < 40; ++i) w.AddFrameCost(c.cpuPerFrame * (i % 3 == 0 ? 1.3 : 1.0));   // a few slower ones
+        EXPECT_EQ(w.RestCap(c.cap, 100.0), c.expect) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace portivo

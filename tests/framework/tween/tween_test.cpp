@@ -81,6 +81,20 @@ TEST_F(TweenTest, DelayedCallFiresWhenItsTimeIsUpInItsChannel) {
     }
 }
 
+TEST_F(TweenTest, OnlyRunningUnscaledTweensCountAsMovingWhileGameTimeStands) {
+    MakeRunner();
+    EXPECT_EQ(Tween::ActiveUnscaledCount(), 0);
+    Tween::DelayedCall(5.0f, [] {}, false, TweenType::Frame);   // game time: frozen by a pause
+    TweenHandle late = Tween::DelayedCall(0.1f, [] {}, true, TweenType::LateFrame);
+    TweenHandle held = Tween::DelayedCall(5.0f, [] {}, true, TweenType::Frame);
+    EXPECT_EQ(Tween::ActiveUnscaledCount(), 2) << "unscaled ones in any channel";
+    held.Pause();
+    EXPECT_EQ(Tween::ActiveUnscaledCount(), 1) << "a paused tween moves nothing";
+    Frames(10);
+    EXPECT_FALSE(late.isActive());
+    EXPECT_EQ(Tween::ActiveUnscaledCount(), 0) << "a finished one neither";
+}
+
 TEST_F(TweenTest, ZeroDurationCompletesInItsFirstPass) {
     MakeRunner();
     std::vector<float> values;
