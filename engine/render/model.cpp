@@ -454,6 +454,12 @@ bool ParseGlb(const uint8_t* data, size_t size, Model& out, std::string& error) 
         ModelNode node;
         node.name = NodeName(gn.name, gi);
         node.parent = parent;
+        // Small or hidden parts can opt out of the shadow pass (a custom property in Blender).
+        if (gn.extras.IsObject() && gn.extras.Has("castShadows")) {
+            const tinygltf::Value& v = gn.extras.Get("castShadows");
+            if (v.IsBool()) node.castShadows = v.Get<bool>();
+            else if (v.IsNumber()) node.castShadows = v.GetNumberAsDouble() != 0.0;
+        }
         if (!NodeTransform(gn, node)) {
             error = fmt::format("node \"{}\" has a transform that is not finite", node.name);
             return false;

@@ -31,6 +31,7 @@ struct ModelNode {
     Vector3 position{0.0f};
     Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};
     Vector3 scale{1.0f};
+    bool castShadows = true;   // false when the node's extras say "castShadows": false (or 0)
     std::vector<ModelPart> parts;
 };
 

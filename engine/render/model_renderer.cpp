@@ -13,14 +13,14 @@ BuiltModel BuildModel(GameObject& root, const Model& model, const Color& tint, b
     std::vector<GameObject*> objects(model.nodes.size(), nullptr);
     std::vector<bool> made(model.nodes.size(), false);
     std::vector<const GameObject*> claimed;   // template objects already taken by a node
-    auto addRenderer = [&](GameObject& o, const ModelPart& part) {
+    auto addRenderer = [&](GameObject& o, const ModelPart& part, bool casts) {
         MeshRenderer* r = o.AddComponent<MeshRenderer>();
         r->SetMesh(part.mesh);
         r->SetColor(tint);
         if (part.texture) r->SetTexture(part.texture);
         r->transparent = part.transparent;
         r->shading = part.shading;
-        r->castShadows = castShadows;
+        r->castShadows = castShadows && casts;
         added.push_back(r);
     };
     for (size_t i = 0; i < model.nodes.size(); ++i) {
@@ -49,14 +49,14 @@ BuiltModel BuildModel(GameObject& root, const Model& model, const Color& tint, b
         o->transform().SetLocalScale(n.scale);
         objects[i] = o;
         if (made[i] && n.parts.size() == 1 && !o->GetComponent<MeshRenderer>()) {
-            addRenderer(*o, n.parts[0]);
+            addRenderer(*o, n.parts[0], n.castShadows);
         } else {
             for (const ModelPart& part : n.parts) {
                 GameObject* holder = GameObject::Create(root.world(), "Mesh", &o->transform());
                 holder->layer = root.layer;
                 claimed.push_back(holder);
                 if (!made[i]) built.made.push_back(holder);
-                addRenderer(*holder, part);
+                addRenderer(*holder, part, n.castShadows);
             }
         }
     }

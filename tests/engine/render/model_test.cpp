@@ -29,7 +29,8 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 uint8_t Channel(uint32_t packed, int c) { return uint8_t(packed >> (8 * c)); }
 
 // A truck: a body of two materials (red, blue), two wheels sharing one mesh without normals but
-// with vertex colours, and an empty "Pile" node where cargo goes. One name has Blender's suffix.
+// with vertex colours, and an empty "Pile" node where cargo goes. One name has Blender's suffix;
+// that wheel casts no shadow.
 GlbBuilder Truck() {
     GlbBuilder b;
     const int red = b.Material(0.2141f, 0.0f, 0.0f);   // linear for sRGB 0.5
@@ -47,7 +48,8 @@ GlbBuilder Truck() {
     const int bodyNode = b.Node({{"name", "Body"}, {"mesh", body}, {"children", {pile}}});
     const int fl = b.Node({{"name", "Wheel FL"}, {"mesh", wheel}, {"translation", {1, 0, 1}},
                            {"rotation", {0, 0.7071068, 0, 0.7071068}}});
-    const int fr = b.Node({{"name", "Wheel FR.001"}, {"mesh", wheel}, {"translation", {1, 0, -1}}});
+    const int fr = b.Node({{"name", "Wheel FR.001"}, {"mesh", wheel}, {"translation", {1, 0, -1}},
+                           {"extras", {{"castShadows", 0}}}});
     const int wheels = b.Node({{"name", "Wheels"}, {"children", {fl, fr}}});
     b.Scene({b.Node({{"name", "Truck"}, {"translation", {1, 2, 3}}, {"children", {bodyNode, wheels}}})});
     return b;
@@ -319,6 +321,8 @@ TEST_F(ModelRendererTest, NodesMapOntoTheTemplate) {
     EXPECT_FALSE(ra->IsPlaceholder());
     EXPECT_EQ(ra->LoadedModel(), rb->LoadedModel());
     EXPECT_EQ(flMesh->ResolvedMesh(), b->transform().Find("Truck/Wheels/Wheel FL")->gameObject().GetComponent<MeshRenderer>()->ResolvedMesh());
+    EXPECT_TRUE(flMesh->castShadows);
+    EXPECT_FALSE(a->transform().Find("Truck/Wheels/Wheel FR")->gameObject().GetComponent<MeshRenderer>()->castShadows);
 }
 
 TEST_F(ModelRendererTest, MissingOrBrokenFileShowsAPlaceholderAndLogsOnce) {
