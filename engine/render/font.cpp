@@ -2,19 +2,14 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/application.h"
+#include "engine/render/cache_file.h"
 
 #include <stb/stb_rect_pack.h>
 #include <stb/stb_truetype.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 namespace engine {
@@ -90,31 +85,12 @@ struct CacheRecord {
     int32_t xo, yo, w, h;
 };
 
-// FNV-1a over 8-byte words: quick enough for a megabyte at start, and only guards against damage.
-uint64_t Hash(const uint8_t* p, size_t n, uint64_t h = 0xcbf29ce484222325ull) {
-    constexpr uint64_t prime = 0x100000001b3ull;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        h = (h ^ w) * prime;
-    }
-    for (; i < n; ++i) h = (h ^ p[i]) * prime;
-    return h;
-}
-
 uint64_t CacheKey(const std::vector<uint8_t>& ttf) {
-    uint64_t h = Hash(ttf.data(), ttf.size());
+    uint64_t h = cache::Hash(ttf.data(), ttf.size());
     const float params[] = {Font::BAKE_SIZE, float(Font::SPREAD), float(CACHE_VERSION)};
-    h = Hash(reinterpret_cast<const uint8_t*>(params), sizeof params, h);
+    h = cache::Hash(reinterpret_cast<const uint8_t*>(params), sizeof params, h);
     const std::vector<uint32_t> cs = Charset();
-    return Hash(reinterpret_cast<const uint8_t*>(cs.data()), cs.size() * sizeof(uint32_t), h);
-}
-
-std::string HexKey(uint64_t key) {
-    char buf[17];
-    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(key));
-    return buf;
+    return cache::Hash(reinterpret_cast<const uint8_t*>(cs.data()), cs.size() * sizeof(uint32_t), h);
 }
 
 std::string& CacheFolderSetting() {
@@ -126,15 +102,14 @@ std::string& CacheFolderSetting() {
 // damaged or another face's.
 template <class Baked>
 bool ReadCache(const std::string& file, uint64_t key, int glyphsInFace, std::vector<Baked>& baked) {
-    std::ifstream f(file, std::ios::binary);
-    if (!f) return false;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    if (!cache::Read(file, bytes)) return false;
     CacheHeader h{};
     if (bytes.size() < sizeof h) return false;
     std::memcpy(&h, bytes.data(), sizeof h);
     if (h.magic != CACHE_MAGIC || h.version != CACHE_VERSION || h.key != key || h.glyphCount > 65536 ||
         bytes.size() != sizeof h + size_t(h.glyphCount) * sizeof(CacheRecord) + h.pixelBytes ||
-        Hash(bytes.data() + sizeof h, bytes.size() - sizeof h) != h.payloadHash)
+        cache::Hash(bytes.data() + sizeof h, bytes.size() - sizeof h) != h.payloadHash)
         return false;
     std::vector<Baked> out(h.glyphCount);
     const uint8_t* rec = bytes.data() + sizeof h;
@@ -165,40 +140,23 @@ bool ReadCache(const std::string& file, uint64_t key, int glyphsInFace, std::vec
     return true;
 }
 
-// Writes beside and renames over, so a reader never sees half a file.
 template <class Baked>
-void WriteCache(const std::string& folder, const std::string& file, uint64_t key, const std::vector<Baked>& baked) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    std::vector<uint8_t> payload;
+void WriteCache(const std::string& file, uint64_t key, const std::vector<Baked>& baked) {
     size_t pixelBytes = 0;
     for (const Baked& b : baked) pixelBytes += b.px.size();
-    payload.reserve(baked.size() * sizeof(CacheRecord) + pixelBytes);
+    std::vector<uint8_t> bytes(sizeof(CacheHeader));
+    bytes.reserve(sizeof(CacheHeader) + baked.size() * sizeof(CacheRecord) + pixelBytes);
     for (const Baked& b : baked) {
         const CacheRecord r{b.cp, b.index, b.advance, b.xo, b.yo, b.w, b.h};
         const auto* p = reinterpret_cast<const uint8_t*>(&r);
-        payload.insert(payload.end(), p, p + sizeof r);
+        bytes.insert(bytes.end(), p, p + sizeof r);
     }
-    for (const Baked& b : baked) payload.insert(payload.end(), b.px.begin(), b.px.end());
-    const CacheHeader h{CACHE_MAGIC, CACHE_VERSION, key, Hash(payload.data(), payload.size()), uint32_t(baked.size()),
-                        uint32_t(pixelBytes)};
-    const std::string temp = file + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(&h), sizeof h);
-        out.write(reinterpret_cast<const char*>(payload.data()), std::streamsize(payload.size()));
-        if (!out.flush()) {
-            out.close();
-            std::filesystem::remove(temp, ec);
-            Log::WarningF("[Renderer]: Cannot write the font cache {}; the font is baked at every start", file);
-            return;
-        }
-    }
-    std::filesystem::rename(temp, file, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        Log::WarningF("[Renderer]: Cannot write the font cache {}; the font is baked at every start", file);
-    }
+    for (const Baked& b : baked) bytes.insert(bytes.end(), b.px.begin(), b.px.end());
+    const CacheHeader h{CACHE_MAGIC, CACHE_VERSION, key,
+                        cache::Hash(bytes.data() + sizeof(CacheHeader), bytes.size() - sizeof(CacheHeader)),
+                        uint32_t(baked.size()), uint32_t(pixelBytes)};
+    std::memcpy(bytes.data(), &h, sizeof h);
+    cache::Write(file, bytes, "font");
 }
 
 }  // namespace
@@ -213,7 +171,7 @@ void Font::SetCacheFolder(std::string folder) {
 std::string Font::CacheFile(const std::vector<uint8_t>& ttf, const std::string& folder) {
     std::string dir = folder;
     if (!dir.empty() && dir.back() != '/') dir.push_back('/');
-    return dir + HexKey(CacheKey(ttf)) + ".sdf";
+    return dir + cache::Hex(CacheKey(ttf)) + ".sdf";
 }
 
 std::shared_ptr<Font> Font::FromMemory(std::vector<uint8_t> bytes, std::string& error, const std::string& cacheFolder) {
@@ -260,7 +218,7 @@ std::shared_ptr<Font> Font::FromMemory(std::vector<uint8_t> bytes, std::string& 
             }
             baked.push_back(std::move(b));
         }
-        if (!file.empty()) WriteCache(cacheFolder, file, key, baked);
+        if (!file.empty()) WriteCache(file, key, baked);
     }
     font->Assemble(baked);
     return font;
@@ -378,18 +336,13 @@ std::shared_ptr<Font> Font::Load(const std::string& path) {
     auto it = sharedFonts.find(path);
     if (it != sharedFonts.end()) return it->second;
     std::string full = !path.empty() && path[0] == '/' ? path : Application::assetsPath() + path;
-    std::ifstream f(full, std::ios::binary);
     std::shared_ptr<Font> font;
-    if (!f) {
+    // Read at its exact size: the face stays in memory for the letters baked later.
+    std::vector<uint8_t> bytes;
+    if (!cache::Read(full, bytes)) {
         Log::ErrorF("[Renderer]: Cannot open font {}", path);
     } else {
         std::string error;
-        // Read at its exact size: the face stays in memory for the letters baked later.
-        std::vector<uint8_t> bytes;
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(full, ec);
-        if (!ec) bytes.reserve(size_t(size));
-        bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
         font = FromMemory(std::move(bytes), error, CacheFolder());
         if (!font) Log::ErrorF("[Renderer]: Cannot read font {}: {}", path, error);
     }
