@@ -71,7 +71,9 @@ TEST(RenderAllocations, SteadyFramesAllocateNothing) {
         b.Rect({10, 10, 50, 20}, {1, 1, 1, 1});
         b.Rect({70, 10, 50, 50}, {1, 1, 0, 1}, nullptr, {0, 0, 1, 1}, nullptr, {Batch2D::FILL_RADIAL, 0.3f, 0, 1});
     });
-    for (int f = 0; f < 3; ++f) {   // warm up: buffers grow to their steady size
+    // Warm up: buffers grow to their steady size, and the driver compiles what the first frames
+    // ask of it (a program loaded as a binary gets its variants at first draw, not at link).
+    for (int f = 0; f < 8; ++f) {
         for (Transform* t : movers) t->Translate({0.01f, 0, 0});
         renderer.RenderScene();
     }
