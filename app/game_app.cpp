@@ -374,7 +374,13 @@ int RunGame(const AppOptions& given) {
             const int playCap = engine::FramePacer::ChooseCap(windowOptions, window.vsync(), window.displayRefreshRate());
             int cap = awayCap > 0 && (playCap == 0 || awayCap < playCap) ? awayCap : playCap;
             const double now = DesktopWindow::Now();
-            if (playerWindow && awayCap == 0) cap = desktop.RestCap(cap, now);
+            if (playerWindow && awayCap == 0) {
+                // A key, finger or stick held still sends no events, but the player is playing.
+                if (engine::Input::pressedPointerCount() > 0 || engine::Input::MovementAxis() != engine::Vector2(0.0f) ||
+                    engine::Input::GamepadMovement() != engine::Vector2(0.0f))
+                    desktop.NoteEvent(now);
+                cap = desktop.RestCap(cap, now);
+            }
             pacer.SetTargetFrameRate(cap);
             double dt = pacer.EndFrame();
             if (playerWindow) {
