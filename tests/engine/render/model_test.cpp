@@ -8,6 +8,7 @@
 #include "engine/render/model_renderer.h"
 #include "engine/render/scene_renderer.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/render/static_batch.h"
 #include "tests/engine/render/glb_builder.h"
 
 #include <gtest/gtest.h>
@@ -358,6 +359,28 @@ TEST_F(ModelRendererTest, MissingOrBrokenFileShowsAPlaceholderAndLogsOnce) {
             EXPECT_NE(mr->ResolvedMesh(), nullptr);
         }
     }
+}
+
+// Scenery made of models merges like procedural scenery: every part, its vertex colours kept.
+TEST_F(ModelRendererTest, StaticBatchingMergesAModelsMeshes) {
+    const std::string path = TempPath("portivo_model_truck.glb");
+    WriteFile(path, Truck().Bytes());
+    GameObject* g = Spawn(path);
+    auto* r = g->GetComponent<ModelRenderer>();
+    size_t vertices = 0;
+    for (MeshRenderer* part : r->Renderers()) vertices += part->ResolvedMesh()->data().vertices.size();
+    EXPECT_EQ(CombineStatic(*g), int(r->Renderers().size()));
+    std::vector<MeshRenderer*> batches;
+    g->GetComponentsInChildren(batches);
+    size_t merged = 0;
+    bool blue = false;
+    for (MeshRenderer* b : batches) {
+        if (!b->enabled()) continue;   // a merged part
+        merged += b->ResolvedMesh()->data().vertices.size();
+        for (const Vertex& v : b->ResolvedMesh()->data().vertices) blue |= v.color == PackColor({0, 0, 1, 1});
+    }
+    EXPECT_EQ(merged, vertices);
+    EXPECT_TRUE(blue);
 }
 
 // A model set from code, after Awake, replaces what the previous one made (a placeholder too)
