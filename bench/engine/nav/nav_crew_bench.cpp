@@ -1,6 +1,6 @@
 // Navigation rebuilds in the game as its crew grows: level 1 with every pier open, each pier's
 // crew bought up to a stage, 333 game seconds of the autoplay bot, headless. How many rebuilds the
-// worker ran, the CPU they took, and their share of the run's CPU.
+// worker ran, how many tiles they made again, the CPU they took, and their share of the run's CPU.
 //   build/release/bench/engine/nav/engine_nav_crew_bench
 
 #include "bench/game/frame/harbour_fixture.h"
@@ -34,6 +34,7 @@ void BM_RebuildsPerCrewStage(benchmark::State& state) {
         const auto after = engine::nav::NavBuildWorker::BuildTotals();
         const double cpu = ProcessCpuSeconds() - cpuBefore;
         state.counters["rebuilds"] = static_cast<double>(after.builds - before.builds);
+        state.counters["tiles_rebuilt"] = static_cast<double>(after.tiles - before.tiles);
         state.counters["rebuild_cpu_s"] = after.cpuSeconds - before.cpuSeconds;
         state.counters["run_cpu_s"] = cpu;
         state.counters["rebuild_share"] = cpu > 0 ? (after.cpuSeconds - before.cpuSeconds) / cpu : 0.0;
