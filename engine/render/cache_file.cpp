@@ -8,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace engine::cache {
 
@@ -32,14 +31,13 @@ std::string Hex(uint64_t key) {
 }
 
 bool Read(const std::string& file, std::vector<uint8_t>& bytes) {
-    std::ifstream f(file, std::ios::binary);
+    std::ifstream f(file, std::ios::binary | std::ios::ate);
     if (!f) return false;
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
-    bytes.clear();
-    if (!ec) bytes.reserve(size_t(size));
-    bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    return !f.bad();
+    const std::streamoff size = f.tellg();
+    if (size < 0) return false;
+    bytes.resize(size_t(size));
+    f.seekg(0);
+    return bool(f.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size)));
 }
 
 bool Write(const std::string& file, const std::vector<uint8_t>& bytes, const char* what) {
