@@ -189,6 +189,9 @@ private:
         stride = v.byteStride ? v.byteStride : size_t(elem);
         if (stride < elem) return Fail(what, "have a stride smaller than an element");
         if (uint64_t(v.byteOffset) + uint64_t(v.byteLength) > b.size()) return Fail(what, "have a buffer view past the buffer's end");
+        // Every element takes at least a byte, so a count past the view's length is refused before
+        // it can overflow the product below.
+        if (a.count > v.byteLength) return Fail(what, "run past their buffer view");
         const uint64_t need = uint64_t(a.byteOffset) + uint64_t(stride) * (uint64_t(a.count) - 1) + elem;
         if (need > uint64_t(v.byteLength)) return Fail(what, "run past their buffer view");
         base = b.data() + v.byteOffset + a.byteOffset;
@@ -395,7 +398,8 @@ bool NodeTransform(const tinygltf::Node& n, ModelNode& out) {
 
 }  // namespace
 
-bool ParseGlb(const uint8_t* data, size_t size, Model& out, std::string& error) {
+namespace {
+bool ParseGlbChecked(const uint8_t* data, size_t size, Model& out, std::string& error) {
     out = Model{};
     if (!data || size == 0) {
         error = "not a binary glTF file (empty)";
@@ -500,6 +504,17 @@ bool ParseGlb(const uint8_t* data, size_t size, Model& out, std::string& error) 
         return false;
     }
     return true;
+}
+}  // namespace
+
+bool ParseGlb(const uint8_t* data, size_t size, Model& out, std::string& error) {
+    try {
+        return ParseGlbChecked(data, size, out, error);
+    } catch (const std::exception& e) {   // out of memory on a file that asks for too much
+        out = Model{};
+        error = fmt::format("cannot be read ({})", e.what());
+        return false;
+    }
 }
 
 namespace {
