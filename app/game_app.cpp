@@ -21,6 +21,7 @@
 #include "engine/nav/nav_build_worker.h"
 #include "engine/platform/application.h"
 #include "engine/platform/window.h"
+#include "engine/render/font.h"
 #include "engine/render/renderer.h"
 #include "engine/render/scene_renderer.h"
 #include "engine/ui/ui_draw.h"
@@ -463,6 +464,7 @@ int RunGame(const AppOptions& given) {
         world.BroadcastApplicationQuit();
         settings.RememberWindow();
         Orvanta::Prefs::Flush();
+        engine::Font::WriteCaches();   // letters of another script baked this run
         if (!ReportFailedSaves()) exitCode = 1;
         bot.Uninstall();
         if (!o.report.empty()) {

@@ -141,7 +141,7 @@ bool ReadCache(const std::string& file, uint64_t key, int glyphsInFace, std::vec
 }
 
 template <class Baked>
-void WriteCache(const std::string& file, uint64_t key, const std::vector<Baked>& baked) {
+void WriteCacheFile(const std::string& file, uint64_t key, const std::vector<Baked>& baked) {
     size_t pixelBytes = 0;
     for (const Baked& b : baked) pixelBytes += b.px.size();
     std::vector<uint8_t> bytes(sizeof(CacheHeader));
@@ -194,6 +194,8 @@ std::shared_ptr<Font> Font::FromMemory(std::vector<uint8_t> bytes, std::string& 
     std::vector<Baked> baked;
     const uint64_t key = cacheFolder.empty() ? 0 : CacheKey(font->ttf);
     const std::string file = cacheFolder.empty() ? std::string() : CacheFile(font->ttf, cacheFolder);
+    font->cacheFile = file;
+    font->cacheKey = key;
     if (!file.empty() && ReadCache(file, key, info->numGlyphs, baked)) {
         font->loadedFromCache = true;
     } else {
@@ -218,7 +220,7 @@ std::shared_ptr<Font> Font::FromMemory(std::vector<uint8_t> bytes, std::string& 
             }
             baked.push_back(std::move(b));
         }
-        if (!file.empty()) WriteCache(file, key, baked);
+        if (!file.empty()) WriteCacheFile(file, key, baked);
     }
     font->Assemble(baked);
     return font;
@@ -329,7 +331,47 @@ bool Font::Bake(uint32_t cp) const {
     }
     if (px) stbtt_FreeSDF(px, nullptr);
     glyphs[cp] = glyph;   // a glyph without ink (a space) or without room still advances
+    cacheBehind = true;
     return true;
+}
+
+bool Font::WriteCache() const {
+    if (!cacheBehind || cacheFile.empty() || !atlasTexture) return false;
+    // Every glyph as it sits in the atlas, in code point order.
+    const int side = atlasTexture->width();
+    const std::vector<uint8_t>& atlas = atlasTexture->pixels();
+    if (atlas.size() != size_t(side) * size_t(side)) return false;
+    std::vector<std::pair<uint32_t, const Glyph*>> order;
+    for (const auto& [cp, g] : glyphs) order.emplace_back(cp, &g);
+    std::sort(order.begin(), order.end());
+    std::vector<Baked> baked;
+    baked.reserve(order.size());
+    for (const auto& [cp, g] : order) {
+        Baked b;
+        b.cp = cp;
+        b.index = g->index;
+        b.advance = g->advance;
+        if (g->size.x > 0 && g->size.y > 0) {
+            b.xo = int32_t(g->offset.x);
+            b.yo = int32_t(g->offset.y);
+            b.w = int32_t(g->size.x);
+            b.h = int32_t(g->size.y);
+            const int x = int(std::lround(g->uvMin.x * float(side))), y = int(std::lround(g->uvMin.y * float(side)));
+            if (x < 0 || y < 0 || x + b.w > side || y + b.h > side) return false;
+            b.px.resize(size_t(b.w) * size_t(b.h));
+            for (int row = 0; row < b.h; ++row)
+                std::copy_n(atlas.begin() + std::ptrdiff_t(y + row) * side + x, b.w, b.px.begin() + std::ptrdiff_t(row) * b.w);
+        }
+        baked.push_back(std::move(b));
+    }
+    WriteCacheFile(cacheFile, cacheKey, baked);
+    cacheBehind = false;
+    return true;
+}
+
+void Font::WriteCaches() {
+    for (const auto& [path, font] : sharedFonts)
+        if (font) font->WriteCache();
 }
 
 std::shared_ptr<Font> Font::Load(const std::string& path) {

@@ -43,6 +43,10 @@ public:
     static std::string CacheFile(const std::vector<uint8_t>& ttf, const std::string& folder);
     // True when this font's Latin-1 glyphs came from a cache file rather than a bake.
     bool fromCache() const { return loadedFromCache; }
+    // Letters baked since the cache file was read or written (another script's) are added to it,
+    // so the next start reads them too. For every font Load made; the game calls it as it quits.
+    static void WriteCaches();
+    bool WriteCache() const;   // false when there was nothing to add or no file to add it to
 
     // Metrics at SIZE pixels (the em height).
     float Ascent(float size) const { return ascent * size / BAKE_SIZE; }
@@ -104,6 +108,9 @@ private:
     mutable uint32_t atlasGeneration = 0;
     float ascent = 0, descent = 0, lineGap = 0;
     bool loadedFromCache = false;
+    std::string cacheFile;
+    uint64_t cacheKey = 0;
+    mutable bool cacheBehind = false;   // glyphs baked that the cache file lacks
     std::shared_ptr<Texture> atlasTexture;
 };
 

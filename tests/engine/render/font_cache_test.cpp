@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -79,6 +80,44 @@ TEST_F(FontCache, SecondLoadReadsTheFirstBakeAndDrawsTheSame) {
     EXPECT_TRUE(second->HasGlyph(0x416));
     EXPECT_TRUE(first->HasGlyph(0x416));
     EXPECT_EQ(Look(*second), Look(*first));
+}
+
+// Letters of another script baked during a run join the file, and the next load draws them
+// without baking: the same quads, the same distance field under each.
+TEST_F(FontCache, LettersBakedLaterAreKeptForTheNextLoad) {
+    const std::string text = "Жёлтый причал";
+    auto first = LoadCached();
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->WriteCache()) << "nothing new to add";
+    std::vector<float> quads;
+    std::vector<uint8_t> ink;
+    auto look = [&](const Font& f, std::vector<float>& q, std::vector<uint8_t>& px) {
+        const int side = f.atlas()->width();
+        f.LayoutLine(text, glm::vec2(0.0f), 40.0f, [&](const GlyphQuad& g) {
+            q.insert(q.end(), {g.min.x, g.min.y, g.max.x, g.max.y});
+            const int x = int(std::lround(g.uvMin.x * side)), y = int(std::lround(g.uvMin.y * side));
+            const int w = int(std::lround((g.uvMax.x - g.uvMin.x) * side)), h = int(std::lround((g.uvMax.y - g.uvMin.y) * side));
+            for (int row = 0; row < h; ++row)
+                for (int col = 0; col < w; ++col) px.push_back(f.atlas()->pixels()[size_t(y + row) * side + size_t(x + col)]);
+        });
+    };
+    look(*first, quads, ink);
+    const size_t baked = first->BakedGlyphCount();
+    EXPECT_TRUE(first->WriteCache());
+    EXPECT_FALSE(first->WriteCache()) << "written once";
+
+    auto second = LoadCached();
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->fromCache());
+    EXPECT_EQ(second->BakedGlyphCount(), baked) << "the Cyrillic letters came from the file";
+    std::vector<float> quads2;
+    std::vector<uint8_t> ink2;
+    look(*second, quads2, ink2);
+    EXPECT_EQ(quads2, quads);
+    EXPECT_EQ(ink2, ink);
+    EXPECT_EQ(second->BakedGlyphCount(), baked) << "and nothing was baked to draw them";
+    EXPECT_FALSE(second->WriteCache());
+    EXPECT_EQ(Look(*second).quads.size(), plain.quads.size());
 }
 
 TEST_F(FontCache, DamagedOrForeignFileIsBakedOver) {
