@@ -225,7 +225,10 @@ int RunGame(const AppOptions& given) {
     uint32_t seed = o.seed ? *o.seed
                            : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     engine::Random::InitState(seed);
-    if (replaying) engine::Random::SetState(player.data().randomState);
+    if (replaying) {
+        engine::Random::SetState(player.data().randomState);
+        player.HoldNavigation();
+    }
     // A window always keeps its last minutes as a replay, for F8, an error or a crash to write.
     ReplayRecorder replayRecorder;
     const bool ringInWindow = o.record.empty() && !replaying && o.window.mode == engine::WindowMode::Windowed;
@@ -347,9 +350,9 @@ int RunGame(const AppOptions& given) {
         double lastCpu = -1.0;
         int frames = 0;
         NavigationBuildWait navigationWait;
-        // A recorded or replayed run lands each navigation rebuild on the next frame, as batch
-        // runs do, so the replay meets it on the same frame.
-        const bool waitForNavigation = fixedStep || replaying || !o.record.empty();
+        // A replay waits for each navigation build as batch runs do, so the one its recording
+        // took in on a frame is there to take (the swap gate holds the later ones back).
+        const bool waitForNavigation = fixedStep || replaying;
         // An error in the log writes the window's last minutes once a minute at most.
         std::atomic<bool> errorLogged{false};
         const int errorSink = ringInWindow ? Log::AddSink([&errorLogged](engine::LogLevel level, std::string_view) {
@@ -459,7 +462,10 @@ int RunGame(const AppOptions& given) {
                 Log::Info(fmt::format("[Replay]: {} frames written to {}", replay.frameDeltas.size(), o.record));
             }
         }
-        if (replaying) exitCode = std::max(exitCode, ReportReplay(player, o.verify));
+        if (replaying) {
+            player.Stop();
+            exitCode = std::max(exitCode, ReportReplay(player, o.verify));
+        }
         // Quitting by any road (window closed, frame count, signal) lets the game save first.
         world.BroadcastApplicationQuit();
         settings.RememberWindow();

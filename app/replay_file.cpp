@@ -213,6 +213,15 @@ std::vector<uint8_t> EncodeReplay(const Replay& r) {
         frame = c.frame;
         w.U64(c.stateHash);
     }
+    w.Var(r.navigationSwaps.size());
+    frame = 0;
+    uint64_t ticket = 0;
+    for (const auto& n : r.navigationSwaps) {
+        w.Var(n.frame - frame);
+        w.Var(n.ticket - ticket);
+        frame = n.frame;
+        ticket = n.ticket;
+    }
     w.U64(Fnv1a(w.out));
     return w.out;
 }
@@ -305,6 +314,15 @@ bool DecodeReplay(std::span<const uint8_t> bytes, Replay& out, std::string& erro
         if (r.ok() && frame > out.frameDeltas.size()) r.Fail("a checkpoint after the last frame");
         c.frame = static_cast<uint32_t>(frame);
         out.checkpoints.push_back(c);
+    }
+    const size_t swaps = r.Count(2, "navigation");
+    frame = 0;
+    uint64_t ticket = 0;
+    for (size_t i = 0; r.ok() && i < swaps; ++i) {
+        frame += r.Var("navigation");
+        ticket += r.Var("navigation");
+        if (r.ok() && frame > out.frameDeltas.size()) r.Fail("a navigation swap after the last frame");
+        out.navigationSwaps.push_back({static_cast<uint32_t>(frame), ticket});
     }
     if (r.ok() && r.left() != 0) r.Fail("bytes after the end");
     if (!r.ok()) {

@@ -12,6 +12,7 @@
 //            a position or a stick the change of each component's bits from the last one of
 //            its pointer (zigzag varints)
 //   checks   varint count; each: varint frame gap, u64 state hash
+//   swaps    varint count; each: varint frame gap, varint ticket gap
 //   u64      FNV-1a of every byte before it (a truncated or damaged file is refused)
 
 #include "engine/input/input_event.h"
@@ -34,6 +35,13 @@ struct ReplayCheckpoint {
     uint32_t frame = 0;   // the state after this many frames
     uint64_t stateHash = 0;
     bool operator==(const ReplayCheckpoint&) const = default;
+};
+
+// A frame took the navigation build of this ticket in (the how-manieth build asked for).
+struct ReplayNavigationSwap {
+    uint32_t frame = 0;   // ticks begun when it was taken in: during frame k, k + 1; at the start, 0
+    uint64_t ticket = 0;
+    bool operator==(const ReplayNavigationSwap&) const = default;
 };
 
 struct ReplayDataFile {
@@ -65,6 +73,9 @@ struct Replay {
     std::vector<float> frameDeltas;   // what each frame advanced the clock by
     std::vector<ReplayEvent> events;  // in feeding order
     std::vector<ReplayCheckpoint> checkpoints;   // in frame order; the last one is the end
+    // When the recorded run took each navigation rebuild in: the worker's pace differs from run
+    // to run, so a replay takes each in on the same frame instead of when it is ready.
+    std::vector<ReplayNavigationSwap> navigationSwaps;
 
     bool operator==(const Replay&) const = default;
 };

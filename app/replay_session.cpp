@@ -10,6 +10,7 @@
 #include "engine/core/world.h"
 #include "engine/input/display_metrics.h"
 #include "engine/input/input.h"
+#include "engine/nav/nav_mesh_surface.h"
 #include "engine/platform/application.h"
 #include "engine/platform/window.h"
 #include "framework/localization/localization.h"
@@ -138,6 +139,7 @@ void ReplayRecorder::Begin(const AppOptions& o, uint32_t seed, const std::string
     // Events fed before a frame belong to it: during frame k's last phase (the bot) or while
     // the window's events are polled, that is the next frame, whose number is the count so far.
     engine::Input::SetObserver([this](const engine::InputEvent& e) { replay.events.push_back({frames, e}); });
+    engine::NavMeshSurface::SetSwapGate({{}, [this](uint64_t ticket) { replay.navigationSwaps.push_back({frames, ticket}); }});
     recording = true;
     headerDone = false;
     nextCheckpoint = CHECKPOINT_SECONDS;
@@ -208,6 +210,7 @@ void ReplayRecorder::Trim() {
     replay.frameDeltas.erase(replay.frameDeltas.begin(), replay.frameDeltas.begin() + kept);
     std::erase_if(replay.events, [from](const ReplayEvent& e) { return e.frame < from; });
     std::erase_if(replay.checkpoints, [from](const ReplayCheckpoint& c) { return c.frame < from; });
+    std::erase_if(replay.navigationSwaps, [from](const ReplayNavigationSwap& n) { return n.frame < from; });
 }
 
 double ReplayRecorder::heldSeconds() const { return seconds - (starts.empty() ? 0.0 : starts.front().seconds); }
@@ -222,6 +225,8 @@ Replay ReplayRecorder::Current(const engine::World& world) const {
         r.randomState = start.random;
         r.cleanStart = false;   // the save is where it starts
         r.checkpoints.clear();
+        // The loaded save asks for builds of its own: it takes them in as they come.
+        r.navigationSwaps.clear();
     }
     for (auto& e : r.events) e.frame -= start.frame;
     for (auto& c : r.checkpoints) c.frame -= start.frame;
@@ -235,6 +240,7 @@ Replay ReplayRecorder::Finish(const engine::World& world) {
     if (!recording) return {};
     Replay r = Current(world);
     engine::Input::SetObserver({});
+    engine::NavMeshSurface::SetSwapGate({});
     if (keepSeconds > 0.0f) Orvanta::SaveWriter::Instance().SetSubmitObserver({});
     recording = false;
     replay = Replay{};
@@ -302,6 +308,19 @@ void ReplayPlayer::ApplyScreen() const {
     engine::Screen::uiScale = replay.uiScale;
     engine::DisplayMetrics::dpi = replay.dpi;
 }
+
+void ReplayPlayer::HoldNavigation() {
+    if (replay.randomState != std::array<uint32_t, 4>{}) return;   // from a save: its own builds
+    engine::NavMeshSurface::SetSwapGate({[this] {
+                                             while (nextSwap < replay.navigationSwaps.size() &&
+                                                    replay.navigationSwaps[nextSwap].frame <= frame)
+                                                 swapCap = replay.navigationSwaps[nextSwap++].ticket;
+                                             return swapCap;
+                                         },
+                                         {}});
+}
+
+void ReplayPlayer::Stop() { engine::NavMeshSurface::SetSwapGate({}); }
 
 float ReplayPlayer::BeforeFrame(engine::World& world) {
     while (nextEvent < replay.events.size() && replay.events[nextEvent].frame <= frame) {

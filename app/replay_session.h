@@ -106,12 +106,18 @@ public:
     int checkpointsMatched() const { return matched; }
     // The folder Prepare made for the run, removed by the caller when done (empty: none made).
     const std::string& scratchFolder() const { return scratch; }
+    // A replay from the run's start takes each navigation build in on its recorded frame;
+    // call once the run starts, and Stop when it ends.
+    void HoldNavigation();
+    void Stop();
 
 private:
     Replay replay;
     size_t frame = 0;
     size_t nextEvent = 0;
     size_t nextCheckpoint = 0;
+    size_t nextSwap = 0;
+    uint64_t swapCap = 0;
     int matched = 0;
     std::optional<ReplayDivergence> firstDivergence;
     std::string scratch;

@@ -34,7 +34,16 @@ void NavMeshSurface::OnDisable() {
 
 bool NavMeshSurface::isBuilding() const { return !pending.empty(); }
 
-bool NavMeshSurface::buildReadyToSwap() const { return !worker->Busy() && (worker->HasFinished() || held); }
+bool NavMeshSurface::buildReadyToSwap() const { return !worker->Busy() && (worker->HasFinished() || !held.empty()); }
+
+namespace {
+NavMeshSurface::SwapGate& Gate() {
+    static NavMeshSurface::SwapGate gate;
+    return gate;
+}
+}  // namespace
+
+void NavMeshSurface::SetSwapGate(SwapGate gate) { Gate() = std::move(gate); }
 
 std::vector<NavMeshSurface*> NavMeshSurface::activeSurfaces() {
     nav::NavWorld* w = nav::NavWorld::Find(World::CurrentOrNull());
@@ -166,18 +175,25 @@ void NavMeshSurface::PollBuild() {
     // takes in does not hang on how the worker happened to merge requests. A build asked for
     // during this frame waits for the next, however fast it was: on every machine a rebuild lands
     // in a later frame than its call.
+    const uint64_t cap = Gate().cap ? std::min(ticketAtFrameStart, Gate().cap()) : ticketAtFrameStart;
     std::optional<nav::NavBuildWorker::Result> newest;
-    if (held && held->ticket <= ticketAtFrameStart) {
-        newest = std::move(held);
-        held.reset();
-    }
+    std::vector<nav::NavBuildWorker::Result> later;
+    auto sort = [&](nav::NavBuildWorker::Result&& res) {
+        if (res.ticket <= cap)
+            newest = std::move(res);   // results come in ticket order: the last one is the newest
+        else
+            later.push_back(std::move(res));
+    };
+    for (auto& h : held) sort(std::move(h));
     nav::NavBuildWorker::Result r;
-    while (worker->TakeFinished(r)) (r.ticket > ticketAtFrameStart ? held : newest) = std::move(r);
+    while (worker->TakeFinished(r)) sort(std::move(r));
+    held = std::move(later);
     if (!newest) {
-        if (worker->Busy() || held)
+        if (worker->Busy() || !held.empty())
             for (auto& p : pending) p.op->SetProgress(0.5f);
         return;
     }
+    if (Gate().taken) Gate().taken(newest->ticket);
     // A result older than the mesh in place (a synchronous build came between) only answers its
     // callers.
     if (newest->ticket > appliedTicket) Apply(newest->ticket, newest->tiles.get(), newest->error);

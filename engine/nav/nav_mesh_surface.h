@@ -10,6 +10,8 @@
 // sources changed are rebuilt and swapped; agents keep walking across a swap, and those whose way
 // crossed a changed tile find it again.
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -63,6 +65,16 @@ public:
     // The surfaces of the current world that are active and enabled.
     static std::vector<NavMeshSurface*> activeSurfaces();
 
+    // Who decides which finished build a frame takes in: a recording hears each build taken in
+    // (`taken`, with its ticket: the how-manieth build asked for), a replay holds the builds
+    // back to the frames its recording took them in (`cap`: the newest ticket this frame may
+    // take; a later one waits). An empty gate leaves every frame free.
+    struct SwapGate {
+        std::function<uint64_t()> cap;
+        std::function<void(uint64_t ticket)> taken;
+    };
+    static void SetSwapGate(SwapGate gate);
+
     // The scene state a build starts from (main thread).
     nav::NavBuildInput CollectSources() const;
 
@@ -91,7 +103,7 @@ private:
     uint64_t lastTicket = 0;
     uint64_t appliedTicket = 0;
     uint64_t ticketAtFrameStart = 0;   // builds asked for after it are taken in next frame at the earliest
-    std::optional<nav::NavBuildWorker::Result> held;   // finished, asked for this frame
+    std::vector<nav::NavBuildWorker::Result> held;   // finished, in ticket order, not to be taken in yet
     nav::NavWorld* registeredIn = nullptr;
 };
 

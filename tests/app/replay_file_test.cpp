@@ -42,6 +42,7 @@ Replay Sample() {
         {5, {InputEventType::ScreenSize, 0, {1280.0f, 720.0f}}},
     };
     r.checkpoints = {{3, 0x0123456789abcdefull}, {5, ~0ull}};
+    r.navigationSwaps = {{0, 1}, {2, 3}, {2, 4}, {5, 9}};
     return r;
 }
 
