@@ -3,6 +3,9 @@
 #include "engine/render/gl.h"
 #include "engine/render/mesh.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace engine {
 namespace {
 
@@ -12,80 +15,173 @@ const char* VS = R"(#version 300 es
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec4 aClip;
-layout(location = 4) in vec4 aParams;
+layout(location = 3) in vec2 aEdge;
 uniform vec2 uScreen;
 out vec2 vUV;
 out vec4 vColor;
-out vec4 vClip;
-out vec4 vParams;
+out vec2 vEdge;
 void main() {
     vUV = aUV;
     vColor = aColor;
-    // Clip rectangle to window coordinates (origin bottom-left) for gl_FragCoord.
-    vClip = vec4(aClip.x, uScreen.y - aClip.w, aClip.z, uScreen.y - aClip.y);
-    vParams = aParams;
+    vEdge = aEdge;
     gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
 
-const char* FS = R"(#version 300 es
+// No branch and no discard: a fully transparent pixel blends to nothing anyway.
+const char* IMAGE_FS = R"(#version 300 es
 precision mediump float;
 uniform sampler2D uTex;
 in vec2 vUV;
 in vec4 vColor;
-in vec4 vClip;
-in vec4 vParams;
+out vec4 fragColor;
+void main() { fragColor = vColor * texture(uTex, vUV); }
+)";
+
+const char* TEXT_FS = R"(#version 300 es
+precision mediump float;
+uniform sampler2D uTex;
+in vec2 vUV;
+in vec4 vColor;
+in vec2 vEdge;   // extra softness, outline shift
 out vec4 fragColor;
 void main() {
-    if (gl_FragCoord.x < vClip.x || gl_FragCoord.x > vClip.z || gl_FragCoord.y < vClip.y || gl_FragCoord.y > vClip.w)
-        discard;
-    vec4 c = vColor;
-    if (vParams.x > 0.5 && vParams.x < 1.5) {
-        float d = texture(uTex, vUV).r;
-        float w = max(fwidth(d) * 0.75, 0.001) + vParams.y;
-        float e = 0.5 - vParams.z;   // z: an outline's edge below the glyph's
-        c.a *= smoothstep(e - w, e + w, d);
-    } else {
-        c *= texture(uTex, vUV);
-        if (vParams.x > 1.5) {
-            vec2 p = vUV - 0.5;
-            // Angle from straight up, growing clockwise on screen (v grows downward).
-            float a = atan(p.x, -p.y) - vParams.z;
-            a = vParams.w < 0.0 ? -a : a;
-            a = mod(a, 6.2831853);
-            if (a > vParams.y * 6.2831853 || vParams.y <= 0.0) discard;
-        }
-    }
-    if (c.a <= 0.002) discard;
-    fragColor = c;
+    float d = texture(uTex, vUV).r;
+    float w = max(fwidth(d) * 0.75, 0.001) + vEdge.x;
+    float e = 0.5 - vEdge.y;
+    fragColor = vec4(vColor.rgb, vColor.a * smoothstep(e - w, e + w, d));
 }
 )";
+
+constexpr float TWO_PI = 6.2831853f;
 
 }  // namespace
 
 Batch2D::~Batch2D() { ReleaseGL(); }
 
 void Batch2D::ReleaseGL() {
-    if (program) glDeleteProgram(program);
+    for (Program* p : {&image, &text}) {
+        if (p->id) glDeleteProgram(p->id);
+        *p = Program{};
+    }
     if (vao) glDeleteVertexArrays(1, &vao);
     if (vbo) glDeleteBuffers(1, &vbo);
     if (ibo) glDeleteBuffers(1, &ibo);
-    program = vao = vbo = ibo = 0;
+    vao = vbo = ibo = 0;
     vboCapacity = 0;
+}
+
+void Batch2D::Emit(const Corner& a, const Corner& b, const Corner& c, const Corner& d, uint32_t color,
+                   Texture* texture, bool isText, glm::vec2 edge) {
+    int index = quadCount();
+    if (commands.empty() || commands.back().texture != texture || commands.back().text != isText)
+        commands.push_back({texture, isText, index, 0});
+    commands.back().quadCount++;
+    for (const Corner* k : {&a, &b, &c, &d}) vertices.push_back(V{k->pos, k->uv, color, edge});
+}
+
+void Batch2D::Polygon(const Corner* in, int count, const glm::vec4& color, Texture* texture, const Rect2D* clip,
+                      const glm::vec4& params) {
+    // Sutherland-Hodgman against the clip's four sides; uv follows the position linearly, which
+    // is exact for the parallelograms the UI draws.
+    Corner buffers[2][16];
+    int n = std::min(count, 8);
+    std::copy_n(in, n, buffers[0]);
+    Corner* poly = buffers[0];
+    if (clip) {
+        const float lo[2] = {clip->x, clip->y}, hi[2] = {clip->x + clip->width, clip->y + clip->height};
+        int which = 0;
+        for (int side = 0; side < 4 && n > 0; ++side) {
+            const int axis = side / 2;
+            const bool low = side % 2 == 0;
+            auto inside = [&](const Corner& k) { return low ? k.pos[axis] >= lo[axis] : k.pos[axis] <= hi[axis]; };
+            const float bound = low ? lo[axis] : hi[axis];
+            Corner* src = buffers[which];
+            Corner* dst = buffers[1 - which];
+            int m = 0;
+            for (int i = 0; i < n; ++i) {
+                const Corner& p = src[i];
+                const Corner& q = src[(i + 1) % n];
+                const bool pin = inside(p), qin = inside(q);
+                if (pin) dst[m++] = p;
+                if (pin != qin) {
+                    const float t = (bound - p.pos[axis]) / (q.pos[axis] - p.pos[axis]);
+                    dst[m++] = Corner{glm::mix(p.pos, q.pos, t), glm::mix(p.uv, q.uv, t)};
+                }
+            }
+            n = m;
+            which = 1 - which;
+        }
+        poly = buffers[which];
+    }
+    if (n < 3) return;
+    const bool isText = params.x > 0.5f && params.x < 1.5f;
+    const glm::vec2 edge = isText ? glm::vec2(params.y, params.z) : glm::vec2(0.0f);
+    const uint32_t packed = PackColor(color);
+    // A fan from the first corner, two triangles to a quad.
+    for (int i = 1; i + 1 < n; i += 2)
+        Emit(poly[0], poly[i], poly[i + 1], poly[std::min(i + 2, n - 1)], packed, texture, isText, edge);
 }
 
 void Batch2D::Quad(const glm::vec2 c[4], const glm::vec2 uv[4], const glm::vec4& color, Texture* texture,
                    const Rect2D* clip, const glm::vec4& params) {
     if (color.a <= 0.0f) return;
     if (!texture) texture = Texture::White().get();
-    int index = quadCount();
-    if (commands.empty() || commands.back().texture != texture) commands.push_back({texture, index, 0});
-    commands.back().quadCount++;
-    glm::vec4 cl = clip ? glm::vec4(clip->x, clip->y, clip->x + clip->width, clip->y + clip->height)
-                        : glm::vec4(-1e9f, -1e9f, 1e9f, 1e9f);
-    uint32_t packed = PackColor(color);
-    for (int k = 0; k < 4; ++k) vertices.push_back(V{c[k], uv[k], packed, cl, params});
+    if (clip) {
+        glm::vec2 lo = glm::min(glm::min(c[0], c[1]), glm::min(c[2], c[3]));
+        glm::vec2 hi = glm::max(glm::max(c[0], c[1]), glm::max(c[2], c[3]));
+        if (lo.x >= clip->x && lo.y >= clip->y && hi.x <= clip->x + clip->width && hi.y <= clip->y + clip->height)
+            clip = nullptr;   // wholly inside
+    }
+    const bool radial = params.x > 1.5f;
+    if (!radial || params.y >= 1.0f) {
+        const Corner k[4] = {{c[0], uv[0]}, {c[1], uv[1]}, {c[2], uv[2]}, {c[3], uv[3]}};
+        Polygon(k, 4, color, texture, clip, glm::vec4(radial ? 0.0f : params.x, params.y, params.z, params.w));
+        return;
+    }
+    const float amount = params.y;
+    if (!(amount > 0.0f)) return;
+    // The sector as triangles from the centre of the uv square: where the sweep starts, every
+    // corner it passes and where it ends. Angles from straight up, clockwise on screen; a
+    // mirrored uv mirrors the sector as the texture is.
+    const float sweep = amount * TWO_PI, start = params.z, dir = params.w < 0.0f ? -1.0f : 1.0f;
+    const glm::vec2 mirror(uv[1].x >= uv[0].x ? 1.0f : -1.0f, uv[3].y >= uv[0].y ? 1.0f : -1.0f);
+    auto at = [&](glm::vec2 st) {
+        glm::vec2 top = glm::mix(c[0], c[1], st.x), bottom = glm::mix(c[3], c[2], st.x);
+        glm::vec2 utop = glm::mix(uv[0], uv[1], st.x), ubottom = glm::mix(uv[3], uv[2], st.x);
+        return Corner{glm::mix(top, bottom, st.y), glm::mix(utop, ubottom, st.y)};
+    };
+    auto rim = [&](float phi) {
+        const float a = start + dir * phi;
+        glm::vec2 d = glm::vec2(std::sin(a), -std::cos(a)) * mirror;
+        return at(glm::vec2(0.5f) + d * (0.5f / std::max(std::abs(d.x), std::abs(d.y))));
+    };
+    float phis[6];
+    int count = 0;
+    phis[count++] = 0.0f;
+    for (int k = 0; k < 4; ++k) {
+        float phi = std::fmod((0.25f * 3.14159265f + float(k) * 0.5f * 3.14159265f - start) * dir, TWO_PI);
+        if (phi < 0.0f) phi += TWO_PI;
+        if (!(phi > 1e-5f && phi < sweep - 1e-5f)) continue;
+        int slot = count++;
+        for (; slot > 1 && phis[slot - 1] > phi; --slot) phis[slot] = phis[slot - 1];   // kept in order
+        phis[slot] = phi;
+    }
+    phis[count++] = sweep;
+    const Corner centre = at(glm::vec2(0.5f));
+    const glm::vec4 plain(FILL_TEXTURE, 0, 0, 0);
+    if (!clip) {
+        // The sector is star-shaped about the centre: one fan.
+        Corner fan[7];
+        fan[0] = centre;
+        for (int i = 0; i < count; ++i) fan[i + 1] = rim(phis[i]);
+        Polygon(fan, count + 1, color, texture, nullptr, plain);
+        return;
+    }
+    for (int i = 0; i + 1 < count; ++i) {
+        const Corner tri[3] = {centre, rim(phis[i]), rim(phis[i + 1])};
+        Polygon(tri, 3, color, texture, clip, plain);
+    }
 }
 
 void Batch2D::Rect(const Rect2D& r, const glm::vec4& color, Texture* texture, const glm::vec4& uv,
@@ -110,44 +206,53 @@ void Batch2D::Clear() {
     commands.clear();
 }
 
+bool Batch2D::Setup() {
+    image.id = gl::BuildProgram("2D image", VS, IMAGE_FS);
+    text.id = image.id ? gl::BuildProgram("2D text", VS, TEXT_FS) : 0;
+    if (!image.id || !text.id) return false;
+    for (Program* p : {&image, &text}) {
+        p->screen = glGetUniformLocation(p->id, "uScreen");
+        p->tex = glGetUniformLocation(p->id, "uTex");
+    }
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glGenBuffers(1, &ibo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    std::vector<uint16_t> idx;
+    idx.reserve(MAX_QUADS * 6);
+    for (int q = 0; q < MAX_QUADS; ++q) {
+        uint16_t b = uint16_t(q * 4);
+        idx.insert(idx.end(), {b, uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3)});
+    }
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 2), idx.data(), GL_STATIC_DRAW);
+    for (GLuint a = 0; a < 4; ++a) glEnableVertexAttribArray(a);
+    return true;
+}
+
+namespace {
+
+// Base vertex is not in GLES 3.0: the attributes point at the 16k-quad block in use.
+void PointAttributes(size_t base, GLsizei stride, size_t uv, size_t color, size_t edge) {
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, (void*)base);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, (void*)(base + uv));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, (void*)(base + color));
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, (void*)(base + edge));
+}
+
+}  // namespace
+
 void Batch2D::Flush(int width, int height) {
     if (vertices.empty() || width <= 0 || height <= 0 || glFailed) {
         Clear();
         return;
     }
-    if (!program) {
-        program = gl::BuildProgram("2D", VS, FS);
-        if (!program) {
-            glFailed = true;
-            Clear();
-            return;
-        }
-        uScreen = glGetUniformLocation(program, "uScreen");
-        uTex = glGetUniformLocation(program, "uTex");
-        glGenVertexArrays(1, &vao);
-        glGenBuffers(1, &vbo);
-        glGenBuffers(1, &ibo);
-        glBindVertexArray(vao);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-        std::vector<uint16_t> idx;
-        idx.reserve(MAX_QUADS * 6);
-        for (int q = 0; q < MAX_QUADS; ++q) {
-            uint16_t b = uint16_t(q * 4);
-            idx.insert(idx.end(), {b, uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3)});
-        }
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 2), idx.data(), GL_STATIC_DRAW);
-        const GLsizei s = sizeof(V);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, s, (void*)offsetof(V, pos));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, s, (void*)offsetof(V, uv));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, s, (void*)offsetof(V, color));
-        glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, s, (void*)offsetof(V, clip));
-        glEnableVertexAttribArray(4);
-        glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, s, (void*)offsetof(V, params));
+    if (!vao && !Setup()) {
+        glFailed = true;
+        ReleaseGL();
+        Clear();
+        return;
     }
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
@@ -165,36 +270,32 @@ void Batch2D::Flush(int width, int height) {
     glEnable(GL_BLEND);
     // Colour blends over; the framebuffer's alpha stays opaque for screenshots.
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-    glUseProgram(program);
-    glUniform2f(uScreen, float(width), float(height));
-    glUniform1i(uTex, 0);
+    for (const Program* p : {&image, &text}) {
+        glUseProgram(p->id);
+        glUniform2f(p->screen, float(width), float(height));
+        glUniform1i(p->tex, 0);
+    }
     glActiveTexture(GL_TEXTURE0);
+    const GLsizei s = sizeof(V);
+    auto point = [&](size_t base) { PointAttributes(base, s, offsetof(V, uv), offsetof(V, color), offsetof(V, edge)); };
+    point(0);
+    size_t block = 0;
+    unsigned current = text.id;
     for (const Command& c : commands) {
+        const unsigned program = c.text ? text.id : image.id;
+        if (program != current) glUseProgram(current = program);
         glBindTexture(GL_TEXTURE_2D, c.texture->Bind());
         for (int done = 0; done < c.quadCount;) {
             int first = c.firstQuad + done;
             int n = std::min(c.quadCount - done, MAX_QUADS - first % MAX_QUADS);
-            // Base vertex is not in GLES 3.0: re-point the attributes at each 16k-quad block.
-            if (first / MAX_QUADS != 0 || done != 0) {
-                size_t base = size_t(first / MAX_QUADS) * MAX_QUADS * 4 * sizeof(V);
-                const GLsizei s = sizeof(V);
-                glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, s, (void*)(base + offsetof(V, pos)));
-                glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, s, (void*)(base + offsetof(V, uv)));
-                glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, s, (void*)(base + offsetof(V, color)));
-                glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, s, (void*)(base + offsetof(V, clip)));
-                glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, s, (void*)(base + offsetof(V, params)));
+            if (size_t(first / MAX_QUADS) != block) {
+                block = size_t(first / MAX_QUADS);
+                point(block * MAX_QUADS * 4 * sizeof(V));
             }
             glDrawElements(GL_TRIANGLES, n * 6, GL_UNSIGNED_SHORT, (void*)(size_t(first % MAX_QUADS) * 6 * 2));
             done += n;
         }
     }
-    // Back to block 0 for the next frame.
-    const GLsizei s = sizeof(V);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, s, (void*)offsetof(V, pos));
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, s, (void*)offsetof(V, uv));
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, s, (void*)offsetof(V, color));
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, s, (void*)offsetof(V, clip));
-    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, s, (void*)offsetof(V, params));
     glBindVertexArray(0);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);

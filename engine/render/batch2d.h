@@ -1,11 +1,14 @@
 #pragma once
 // The 2D layer under the UI canvas: screen-space quads batched into as few draws as the texture
-// changes allow. Pixels, origin top-left, y down. Each quad carries its colour, a clip rectangle
-// (so masks do not break batches) and a parameter vector that selects its fill:
+// and fill changes allow. Pixels, origin top-left, y down. Each quad carries its colour, a clip
+// rectangle (so masks do not break batches) and a parameter vector that selects its fill:
 //   params.x = 0  texture × colour
-//   params.x = 1  signed-distance text from a font atlas (params.y: extra softness, 0 = crisp)
+//   params.x = 1  signed-distance text from a font atlas (params.y: extra softness, 0 = crisp;
+//                 params.z: how far below the glyph's edge an outline's edge lies)
 //   params.x = 2  radial fill over the quad's uv square: params.y = amount 0..1,
 //                 params.z = start angle (radians, 0 = up), params.w = +1 clockwise / -1 counter
+// Clipping and the radial fill are cut on the CPU into plain triangles: on a software
+// rasteriser a per-pixel test or discard costs more than the whole rest of the interface.
 // Works without GL (headless): quads are recorded and dropped by Clear().
 // Sizes are drawable pixels (Screen::width × Screen::height; multiply layout by Screen::uiScale).
 // Camera screen points have their origin at the bottom-left: y here = Screen::height - y there.
@@ -60,16 +63,30 @@ private:
     struct V {
         glm::vec2 pos, uv;
         uint32_t color;
-        glm::vec4 clip, params;
+        glm::vec2 edge;   // text: softness, outline shift
     };
     struct Command {
         Texture* texture;
+        bool text;
         int firstQuad, quadCount;
     };
+    // A convex polygon, to be cut by the clip and emitted as a fan of quads.
+    struct Corner {
+        glm::vec2 pos, uv;
+    };
+    void Polygon(const Corner* corners, int count, const glm::vec4& color, Texture* texture, const Rect2D* clip,
+                 const glm::vec4& params);
+    void Emit(const Corner& a, const Corner& b, const Corner& c, const Corner& d, uint32_t color, Texture* texture,
+              bool text, glm::vec2 edge);
+    struct Program {
+        unsigned id = 0;
+        int screen = -1, tex = -1;
+    };
+    bool Setup();
     std::vector<V> vertices;
     std::vector<Command> commands;
-    unsigned program = 0, vao = 0, vbo = 0, ibo = 0;
-    int uScreen = -1, uTex = -1;
+    Program image, text;
+    unsigned vao = 0, vbo = 0, ibo = 0;
     size_t vboCapacity = 0;
     bool glFailed = false;
 };

@@ -4,6 +4,7 @@
 #include "engine/render/gl.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace engine {
 
@@ -22,10 +23,16 @@ void Renderer::RemoveOverlayDrawer(int id) {
 
 void Renderer::RenderOverlay() {
     if (!ready) return;
+    if (passTiming) glFinish();
+    auto start = std::chrono::steady_clock::now();
     for (size_t i = 0; i < drawers.size(); ++i) drawers[i].draw(batch2d);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     frameStats.drawCalls += batch2d.drawCount();
     batch2d.Flush(screenW, screenH);
+    if (passTiming) {
+        glFinish();
+        frameStats.overlayMs += std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
 }
 
 }  // namespace engine

@@ -1,30 +1,41 @@
 // The water pass: animated surfaces drawn after the opaque things, before the blended ones.
 #include "engine/render/renderer.h"
 
-#include "engine/core/log.h"
 #include "engine/render/gl.h"
 #include "engine/render/pass_shaders.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace engine {
 
 namespace shaders {
 
+// Everything but the ripples is worked out per vertex: the light, the fresnel tint and the fog
+// are smooth over a cell, and the fragment stage (the cost that grows with the screen) is one
+// texture read and two blends. Water takes no shadows: the sun's map stays on the ground.
 const char* const WATER_VS = R"(
 layout(location = 0) in vec3 aPos;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
 uniform vec3 uCameraPos;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uSky;
+uniform vec4 uFogColor;
+uniform vec2 uFog;   // start, 1 / (end - start)
 uniform float uTime;
 uniform vec4 uWave;   // height, wave number, angular speed, 0
-out vec3 vWorld;
-out vec3 vNormal;
-out vec4 vShadow;
-out float vFogDist;
+uniform vec4 uShallow;
+uniform vec4 uDeep;
+uniform vec4 uFoam;
+out vec3 vColor;
+out vec3 vFoam;
+out vec2 vRipple;
 void main() {
     vec4 wp = uModel * vec4(aPos, 1.0);
     vec2 p = wp.xz;
@@ -35,67 +46,76 @@ void main() {
     float p3 = dot(d3, p) * k * 2.1 + uTime * w * 1.6;
     wp.y += a * (0.5 * sin(p1) + 0.3 * sin(p2) + 0.2 * sin(p3));
     vec2 g = a * k * (0.5 * cos(p1) * d1 + 0.411 * cos(p2) * d2 + 0.42 * cos(p3) * d3);
-    vNormal = normalize(vec3(-g.x, 1.0, -g.y));
-    vWorld = wp.xyz;
-    vShadow = uLightViewProj * wp;
-    vFogDist = distance(wp.xyz, uCameraPos);
+    vec3 n = normalize(vec3(-g.x, 1.0, -g.y));
+    vec3 v = normalize(uCameraPos - wp.xyz);
+    float fres = pow(1.0 - max(dot(n, v), 0.0), 3.0);
+    vec3 base = mix(uShallow.rgb, uDeep.rgb, clamp(fres * 1.6, 0.0, 1.0));
+    float ndl = max(dot(n, -uLightDir), 0.0);
+    vec3 c = base * (uSky * 0.5 + uLightColor * (0.45 + 0.4 * ndl));
+    vec3 h = normalize(v - uLightDir);
+    c += uLightColor * pow(max(dot(n, h), 0.0), 90.0) * 0.5;
+    float f = clamp((distance(wp.xyz, uCameraPos) - uFog.x) * uFog.y, 0.0, 1.0);
+    vColor = mix(c, uFogColor.rgb, f);
+    // The foam's share is folded in here so the fragment stage only blends towards it.
+    vFoam = mix(mix(c, uFoam.rgb, 0.22), uFogColor.rgb, f);
+    // Cartoon ripples: the pattern's tile is about 7 m; it drifts and sways slowly.
+    vRipple = vec2(p.x * 0.143, p.y * 0.127) + uTime * vec2(0.095, -0.08) +
+              0.06 * sin(p.yx * vec2(0.11, 0.09) + uTime * vec2(0.45, 0.3));
     gl_Position = uViewProj * wp;
 }
 )";
 
 const char* const WATER_FS = R"(
-precision highp float;
-precision highp sampler2DShadow;
-uniform sampler2DShadow uShadowMap;
-uniform vec3 uCameraPos;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uSky;
-uniform float uShadowStrength;
-uniform float uShadowOn;
-uniform vec4 uFogColor;
-uniform vec2 uFog;
-uniform float uTime;
-uniform vec4 uShallow;
-uniform vec4 uDeep;
-uniform vec4 uFoam;
-in vec3 vWorld;
-in vec3 vNormal;
-in vec4 vShadow;
-in float vFogDist;
+precision mediump float;
+uniform sampler2D uRipples;
+in vec3 vColor;
+in vec3 vFoam;
+in vec2 vRipple;
 out vec4 fragColor;
-void main() {
-    vec3 n = normalize(vNormal);
-    vec3 v = normalize(uCameraPos - vWorld);
-    float fres = pow(1.0 - max(dot(n, v), 0.0), 3.0);
-    vec3 base = mix(uShallow.rgb, uDeep.rgb, clamp(fres * 1.6, 0.0, 1.0));
-    float sh = 1.0;
-    if (uShadowOn > 0.5) {
-        vec3 sc = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-        if (sc.x > 0.0 && sc.x < 1.0 && sc.y > 0.0 && sc.y < 1.0 && sc.z < 1.0)
-            sh = mix(1.0, texture(uShadowMap, sc), uShadowStrength);
-    }
-    float ndl = max(dot(n, -uLightDir), 0.0);
-    vec3 c = base * (uSky * 0.5 + uLightColor * (0.45 + 0.4 * ndl) * sh);
-    // Cartoon ripples: thin bright bands drifting over the surface.
-    vec2 p = vWorld.xz;
-    float r = sin(p.x * 0.9 + sin(p.y * 0.55 + uTime * 0.7) * 1.8 + uTime * 0.6) *
-              sin(p.y * 0.8 - uTime * 0.5 + sin(p.x * 0.45 - uTime * 0.3) * 1.6);
-    float foam = smoothstep(0.86, 0.95, r) * 0.22;
-    c = mix(c, uFoam.rgb, foam * sh);
-    vec3 h = normalize(v - uLightDir);
-    c += uLightColor * pow(max(dot(n, h), 0.0), 90.0) * 0.5 * sh;
-    float f = clamp((vFogDist - uFog.x) * uFog.y, 0.0, 1.0);
-    fragColor = vec4(mix(c, uFogColor.rgb, f), 1.0);
-}
+void main() { fragColor = vec4(mix(vColor, vFoam, texture(uRipples, vRipple).r), 1.0); }
 )";
 
 }  // namespace shaders
 
+namespace {
+
+// One tile of the ripple pattern: bright soft spots where two warped waves crest together.
+// Each warp is periodic over the tile, so the pattern repeats without a seam.
+std::vector<uint8_t> RipplePattern(int size) {
+    std::vector<uint8_t> px(size_t(size) * size_t(size));
+    const float tau = 6.2831853f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float u = (float(x) + 0.5f) / float(size), v = (float(y) + 0.5f) / float(size);
+            float r = std::sin(tau * u + 0.7f * std::sin(tau * v)) * std::sin(tau * v + 0.6f * std::sin(tau * u));
+            float t = std::clamp((r - 0.86f) / (0.95f - 0.86f), 0.0f, 1.0f);
+            px[size_t(y) * size_t(size) + size_t(x)] = uint8_t(std::lround(t * t * (3.0f - 2.0f * t) * 255.0f));
+        }
+    return px;
+}
+
+}  // namespace
+
 void Renderer::DrawWater(const ViewParams& v) {
+    if (!waters.empty() && !rippleTexture) {
+        const int size = 128;
+        std::vector<uint8_t> px = RipplePattern(size);
+        glGenTextures(1, &rippleTexture);
+        glBindTexture(GL_TEXTURE_2D, rippleTexture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, px.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        // One level per pixel: far water does not shimmer, and it costs one bilinear read.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    }
     for (const Water& w : waters) {
         if (!(w.layerBit & v.cullingMask) || !waterMesh->Upload()) continue;
         glUseProgram(water.id);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, rippleTexture);
         glUniformMatrix4fv(water.model, 1, GL_FALSE, glm::value_ptr(w.model));
         glUniform4fv(water.shallow, 1, glm::value_ptr(w.params.shallowColor));
         glUniform4fv(water.deep, 1, glm::value_ptr(w.params.deepColor));

@@ -8,6 +8,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -111,7 +112,8 @@ void Renderer::Shutdown() {
     if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
     if (stillTexture) glDeleteTextures(1, &stillTexture);
     if (stillFbo) glDeleteFramebuffers(1, &stillFbo);
-    instanceBuffer = shadowTexture = shadowFbo = stillTexture = stillFbo = sampledShadow = 0;
+    if (rippleTexture) glDeleteTextures(1, &rippleTexture);
+    instanceBuffer = shadowTexture = shadowFbo = stillTexture = stillFbo = sampledShadow = rippleTexture = 0;
     instanceCapacity = 0;
     waterMesh.reset();
     particleQuad.reset();
@@ -173,9 +175,11 @@ void Renderer::LocateUniforms(Program& p) {
     p.model = u("uModel");
     p.camRight = u("uCamRight");
     p.camUp = u("uCamUp");
+    p.ripples = u("uRipples");
     glUseProgram(p.id);
     if (p.tex >= 0) glUniform1i(p.tex, 0);
     if (p.shadowMap >= 0) glUniform1i(p.shadowMap, 1);
+    if (p.ripples >= 0) glUniform1i(p.ripples, 0);
 }
 
 void Renderer::BeginFrame(int w, int h, float time) {
@@ -263,8 +267,21 @@ void Renderer::RenderView(const ViewParams& v) {
     vw = std::max(1, int(std::lround(v.rect.z * vw)));
     vh = std::max(1, int(std::lround(v.rect.w * vh)));
 
+    using Clock = std::chrono::steady_clock;
+    auto mark = Clock::now();
+    auto timePass = [&](float& ms) {
+        if (!passTiming) return;
+        glFinish();
+        auto now = Clock::now();
+        ms += std::chrono::duration<float, std::milli>(now - mark).count();
+        mark = now;
+    };
+    if (passTiming) glFinish();
+    mark = Clock::now();
+
     shadowValid = false;
     if (v.shadows && hasLight && lightParams.shadows && shadowFbo && lightParams.intensity > 0.0f) RenderShadowMap(v);
+    timePass(frameStats.shadowMs);
 
     glm::mat4 viewProj = v.projection * v.view;
     Frustum frustum(viewProj);
@@ -322,8 +339,11 @@ void Renderer::RenderView(const ViewParams& v) {
     glActiveTexture(GL_TEXTURE0);
 
     DrawOpaque();
+    timePass(frameStats.opaqueMs);
     DrawWater(v);
+    timePass(frameStats.waterMs);
     DrawTransparent();
+    timePass(frameStats.blendedMs);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

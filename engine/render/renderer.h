@@ -71,6 +71,9 @@ struct RenderStats {
     int culled = 0;
     bool shadowCached = false;   // the still casters' map was reused (none changed, same fit)
     int shadowCopiedTexels = 0;  // still map copied under the moving casters this frame
+    // Milliseconds per pass, only with SetPassTiming(true): each pass ends with glFinish, which
+    // costs the overlap of CPU and GPU, so these are for finding the dear pass, not for totals.
+    float shadowMs = 0, opaqueMs = 0, waterMs = 0, blendedMs = 0, overlayMs = 0;
 };
 
 class Renderer {
@@ -129,6 +132,7 @@ public:
     bool SaveScreenshot(const std::string& path);
 
     const RenderStats& stats() const { return frameStats; }
+    void SetPassTiming(bool on) { passTiming = on; }
     int shadowMapSize() const { return shadowSize; }
 
 private:
@@ -157,7 +161,8 @@ private:
         unsigned id = 0;
         int viewProj = -1, lightViewProj = -1, cameraPos = -1, lightDir = -1, lightColor = -1, sky = -1, ground = -1,
             shadowStrength = -1, shadowOn = -1, fogColor = -1, fog = -1, tex = -1, shadowMap = -1, normalOffset = -1,
-            time = -1, shallow = -1, deep = -1, foam = -1, wave = -1, model = -1, camRight = -1, camUp = -1;
+            time = -1, shallow = -1, deep = -1, foam = -1, wave = -1, model = -1, camRight = -1, camUp = -1,
+            ripples = -1;
     };
 
     bool BuildPrograms();
@@ -192,6 +197,7 @@ private:
     };
     std::vector<Run> runs;
     std::shared_ptr<Mesh> waterMesh;
+    unsigned rippleTexture = 0;   // made on the first frame with water
 
     LightParams lightParams;
     bool hasLight = false;
@@ -215,6 +221,7 @@ private:
     int nextDrawerId = 1;
 
     RenderStats frameStats;
+    bool passTiming = false;
     bool ready = false;
 };
 

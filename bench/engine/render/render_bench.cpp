@@ -1,5 +1,5 @@
-// Frame time offscreen at 1280×720 on Mesa: an empty frame, and 3,000 instanced boxes with a
-// shadow-casting light. glFinish before the clock is read: the offscreen swap does not wait.
+// Frame time offscreen at 1280×720 on Mesa: an empty frame, 3,000 instanced boxes with a
+// shadow-casting light, and a HUD's worth of 2D quads. glFinish before the clock is read: the offscreen swap does not wait.
 //   build/release/bench/engine/render/engine_render_bench
 //   taskset -c 0,1 build/release/bench/engine/render/engine_render_bench
 #include "engine/core/game_object.h"
@@ -11,6 +11,7 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/renderer.h"
+#include "engine/render/texture.h"
 #include "engine/render/water_surface.h"
 
 #include <benchmark/benchmark.h>
@@ -121,6 +122,46 @@ void BM_InstancedBoxes(benchmark::State& state) {
     world.Clear();
 }
 BENCHMARK(BM_InstancedBoxes)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The HUD of a harbour in play drawn by the 2D layer over an empty frame: about thirty quads,
+// text from the font atlas, a few icons, a panel; compare with BM_EmptyFrame.
+void BM_Overlay2D(benchmark::State& state) {
+    Context& c = Gl();
+    if (!c.ok) {
+        state.SkipWithError("no offscreen GLES 3 context");
+        return;
+    }
+    World world;
+    World::SetCurrent(&world);
+    GameObject* cam = GameObject::Create("Camera");
+    cam->AddComponent<Camera>();
+    auto image = [](int size) {
+        std::vector<uint8_t> px(size_t(size) * size_t(size) * 4);
+        for (size_t i = 0; i < px.size(); ++i) px[i] = uint8_t(i * 7 % 251);
+        return std::make_shared<Texture>(size, size, Texture::Format::RGBA8, std::move(px));
+    };
+    std::vector<uint8_t> sdf(1024 * 1024);
+    for (size_t i = 0; i < sdf.size(); ++i) sdf[i] = uint8_t(i % 256);
+    auto atlas = std::make_shared<Texture>(1024, 1024, Texture::Format::R8, std::move(sdf));
+    std::shared_ptr<Texture> icons[] = {image(128), image(192), image(256)};
+    int id = c.renderer.AddOverlayDrawer(0, [&](Batch2D& b) {
+        b.Rect({573, 16, 134, 77}, {0, 0, 0, 0.45f});
+        b.Rect({581, 24, 60, 60}, {1, 1, 1, 1}, icons[0].get());
+        b.Rect({1143, 19, 113, 113}, {1, 1, 1, 1}, icons[1].get());
+        b.Rect({1161, 175, 77, 77}, {1, 1, 1, 1}, icons[1].get());
+        b.Rect({900, 515, 105, 85}, {1, 1, 1, 1}, icons[2].get());
+        b.Rect({490, 580, 105, 95}, {1, 1, 1, 1}, icons[2].get());
+        b.Rect({700, 625, 72, 72}, {1, 1, 1, 1}, icons[0].get(), glm::vec4(0, 0, 1, 1), nullptr,
+               glm::vec4(Batch2D::FILL_RADIAL, 0.7f, 0, 1));
+        for (int i = 0; i < 24; ++i)
+            b.Rect({21.0f + float(i % 6) * 26, 27.0f + float(i / 6) * 120, 30, 37}, {1, 1, 1, 1}, atlas.get(),
+                   glm::vec4(float(i) / 32, 0, float(i + 1) / 32, 0.04f), nullptr, glm::vec4(Batch2D::FILL_TEXT, 0, 0, 0));
+    });
+    RunFrames(state, c);
+    c.renderer.RemoveOverlayDrawer(id);
+    world.Clear();
+}
+BENCHMARK(BM_Overlay2D)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 }  // namespace engine

@@ -2,6 +2,8 @@
 // open, ships, trucks, crews, the bot carrying cargo and the HUD, beside an empty frame (clear,
 // swap, finish) in the same run. glFinish ends each frame: the offscreen swap does not wait.
 //   taskset -c 0,1 build/release/bench/game/frame/game_frame_render_bench
+// With PORTIVO_FRAME_SHOT=FILE.png it draws the set-up harbour's next frame into FILE and stops:
+// the same view each time, to compare pictures across renderer changes.
 #include "bench/game/frame/harbour_fixture.h"
 
 #include "engine/audio/audio.h"
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -23,6 +26,7 @@ using namespace Orvanta::Portivo::bench;
 using Clock = std::chrono::steady_clock;
 
 constexpr int EMPTY_FRAMES = 300;
+constexpr int PASS_FRAMES = 120;
 
 double Median(std::vector<double> v) {
     if (v.empty()) return 0.0;
@@ -63,25 +67,47 @@ void BM_FullLevelOneFrameVsEmpty(benchmark::State& state) {
         h.OpenEveryPier();
         h.HoldInLevelOne();
         h.bot.Install(*h.world);
-        std::vector<double> full;
-        for (auto _ : state) {
+        if (const char* shot = std::getenv("PORTIVO_FRAME_SHOT")) {
             h.navigationWait.BeforeFrame(*h.world);
-            const auto t0 = Clock::now();
             h.world->Tick(1.0f / 60.0f);
-            window.Swap();
-            glFinish();
-            const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-            state.SetIterationTime(s);
-            full.push_back(s);
+            if (!renderer.SaveScreenshot(shot)) state.SkipWithError("screenshot not written");
+            for (auto _ : state) state.SetIterationTime(1e-3);
+        } else {
+            std::vector<double> full;
+            for (auto _ : state) {
+                h.navigationWait.BeforeFrame(*h.world);
+                const auto t0 = Clock::now();
+                h.world->Tick(1.0f / 60.0f);
+                window.Swap();
+                glFinish();
+                const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+                state.SetIterationTime(s);
+                full.push_back(s);
+            }
+            const double emptyMs = Median(empty) * 1e3, fullMs = Median(full) * 1e3;
+            state.counters["empty_ms"] = emptyMs;
+            state.counters["full_ms"] = fullMs;
+            state.counters["ratio"] = emptyMs > 0 ? fullMs / emptyMs : 0.0;
+            state.counters["draws"] = renderer.stats().drawCalls;
+            SeaportBehavior* s = h.Seaport();
+            state.counters["level"] = s ? s->LevelNumber() : 0;
+            // Then where the time goes: each pass finished on its own (slower in all).
+            renderer.SetPassTiming(true);
+            std::vector<double> pass[5];
+            for (int i = 0; i < PASS_FRAMES; ++i) {
+                h.navigationWait.BeforeFrame(*h.world);
+                h.world->Tick(1.0f / 60.0f);
+                window.Swap();
+                glFinish();
+                const engine::RenderStats& r = renderer.stats();
+                const float ms[5] = {r.shadowMs, r.opaqueMs, r.waterMs, r.blendedMs, r.overlayMs};
+                for (int k = 0; k < 5; ++k) pass[k].push_back(ms[k]);
+            }
+            renderer.SetPassTiming(false);
+            const char* names[5] = {"shadow_ms", "opaque_ms", "water_ms", "blended_ms", "overlay_ms"};
+            for (int k = 0; k < 5; ++k) state.counters[names[k]] = Median(pass[k]);
+            state.SetLabel("medians; ratio = full level frame / empty frame");
         }
-        const double emptyMs = Median(empty) * 1e3, fullMs = Median(full) * 1e3;
-        state.counters["empty_ms"] = emptyMs;
-        state.counters["full_ms"] = fullMs;
-        state.counters["ratio"] = emptyMs > 0 ? fullMs / emptyMs : 0.0;
-        state.counters["draws"] = renderer.stats().drawCalls;
-        SeaportBehavior* s = h.Seaport();
-        state.counters["level"] = s ? s->LevelNumber() : 0;
-        state.SetLabel("medians; ratio = full level frame / empty frame");
     }
     engine::Audio::Shutdown();
     renderer.Shutdown();

@@ -20,19 +20,25 @@ std::shared_ptr<Texture> Checker() {
                                      false);
 }
 
-TEST(Batch2D, BreaksOnlyWhenTheTextureChanges) {
+TEST(Batch2D, BreaksOnlyWhenTheTextureOrTextChanges) {
     Batch2D b;
     auto tex = Checker();
-    Rect2D clip{0, 0, 10, 10};
+    Rect2D clip{0, 0, 5, 10};
     b.Rect({0, 0, 10, 10}, {1, 0, 0, 1});
-    b.Rect({0, 0, 10, 10}, {0, 1, 0, 1}, nullptr, {0, 0, 1, 1}, &clip);                            // clip: same batch
-    b.Rect({0, 0, 10, 10}, {0, 1, 0, 1}, nullptr, {0, 0, 1, 1}, nullptr, {Batch2D::FILL_RADIAL, 0.5f, 0, 1});   // fill: same
+    b.Rect({0, 0, 10, 10}, {0, 1, 0, 1}, nullptr, {0, 0, 1, 1}, &clip);   // clip: same batch, cut to one quad
+    // A half radial fill: same batch, cut into a fan of four triangles (two quads).
+    b.Rect({0, 0, 10, 10}, {0, 1, 0, 1}, nullptr, {0, 0, 1, 1}, nullptr, {Batch2D::FILL_RADIAL, 0.5f, 0, 1});
     EXPECT_EQ(b.drawCount(), 1);
+    EXPECT_EQ(b.quadCount(), 4);
     b.Rect({0, 0, 10, 10}, {1, 1, 1, 1}, tex.get());
     b.Rect({0, 0, 10, 10}, {1, 1, 1, 1}, tex.get());
     EXPECT_EQ(b.drawCount(), 2);
-    b.Rect({0, 0, 10, 10}, {1, 1, 1, 0});   // invisible: dropped
-    EXPECT_EQ(b.quadCount(), 5);
+    b.Rect({0, 0, 10, 10}, {1, 1, 1, 1}, tex.get(), {0, 0, 1, 1}, nullptr, {Batch2D::FILL_TEXT, 0, 0, 0});
+    EXPECT_EQ(b.drawCount(), 3);   // text shades differently
+    b.Rect({0, 0, 10, 10}, {1, 1, 1, 0});                                  // invisible: dropped
+    b.Rect({20, 0, 10, 10}, {1, 1, 1, 1}, nullptr, {0, 0, 1, 1}, &clip);   // clipped away
+    b.Rect({0, 0, 10, 10}, {1, 1, 1, 1}, nullptr, {0, 0, 1, 1}, nullptr, {Batch2D::FILL_RADIAL, 0.0f, 0, 1});   // empty
+    EXPECT_EQ(b.quadCount(), 7);
     b.Clear();
     EXPECT_EQ(b.quadCount(), 0);
 }
@@ -119,6 +125,41 @@ TEST_F(Overlay, RectsClipAndRadialFill) {
     EXPECT_EQ(At(165, 50), glm::ivec3(255, 255, 0));  // right half filled
     EXPECT_EQ(At(135, 50), glm::ivec3(0, 0, 0));      // left half empty
     renderer.RemoveOverlayDrawer(id);
+}
+
+// Which quarters of a 60 px square a radial fill covers, clockwise from the top-right quarter.
+TEST_F(Overlay, RadialFillCoversItsSector) {
+    constexpr float PI = 3.14159265f;
+    const struct {
+        float amount, start, dir;
+        bool quarters[4];   // top-right, bottom-right, bottom-left, top-left
+    } cases[] = {
+        {0.25f, 0, 1, {true, false, false, false}},
+        {0.25f, 0, -1, {false, false, false, true}},
+        {0.75f, 0, 1, {true, true, true, false}},
+        {0.5f, PI * 0.5f, 1, {false, true, true, false}},   // from the right
+        {0.5f, PI, -1, {true, true, false, false}},         // from the bottom, counter-clockwise
+        {1.0f, 0, 1, {true, true, true, true}},
+    };
+    for (const auto& c : cases) {
+        renderer.BeginFrame(W, H, 0);
+        ViewParams clear;
+        clear.clearColor = {0, 0, 0, 1};
+        clear.cullingMask = 0;
+        clear.shadows = false;
+        renderer.RenderView(clear);
+        int id = renderer.AddOverlayDrawer(0, [&](Batch2D& b) {
+            b.Rect({20, 20, 60, 60}, {1, 1, 0, 1}, nullptr, {0, 0, 1, 1}, nullptr,
+                   {Batch2D::FILL_RADIAL, c.amount, c.start, c.dir});
+        });
+        Draw();
+        renderer.RemoveOverlayDrawer(id);
+        // Each quarter sampled away from the sector's edges.
+        const glm::ivec2 probe[4] = {{65, 35}, {65, 65}, {35, 65}, {35, 35}};
+        for (int q = 0; q < 4; ++q)
+            EXPECT_EQ(At(probe[q].x, probe[q].y) == glm::ivec3(255, 255, 0), c.quarters[q])
+                << "amount " << c.amount << " start " << c.start << " dir " << c.dir << " quarter " << q;
+    }
 }
 
 TEST_F(Overlay, TextLeavesInkInItsBox) {
