@@ -268,6 +268,27 @@ TEST_F(NavScene, ARebuildAskedForInAFrameLandsInTheNextEvenIfDoneAtOnce) {
     EXPECT_TRUE(surface->hasData());
 }
 
+// A replay holds each finished build back to the frame its recording took it in: the gate's cap
+// keeps a ready build waiting, and the recording hears every ticket taken in.
+TEST_F(NavScene, TheSwapGateHoldsAFinishedBuildUntilItsCapReachesIt) {
+    Deck("Pier", -5, 5, -10, 10);
+    uint64_t cap = 0;
+    std::vector<uint64_t> taken;
+    NavMeshSurface::SetSwapGate({[&] { return cap; }, [&](uint64_t t) { taken.push_back(t); }});
+    auto op = surface->UpdateNavMesh();
+    for (int i = 0; i < 10000 && !surface->buildReadyToSwap(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(surface->buildReadyToSwap());
+    Step(5);
+    EXPECT_FALSE(op->isDone()) << "taken in past the cap";
+    EXPECT_FALSE(surface->hasData());
+    cap = 1;
+    Step();
+    EXPECT_TRUE(op->isDone());
+    EXPECT_TRUE(surface->hasData());
+    EXPECT_EQ(taken, (std::vector<uint64_t>{1}));
+    NavMeshSurface::SetSwapGate({});
+}
+
 TEST_F(NavScene, OverlappingRebuildsEachCompleteOnce) {
     Deck("Pier", -5, 5, -10, 10);
     std::vector<std::shared_ptr<AsyncOperation>> ops;
