@@ -23,6 +23,9 @@ sleep "$seconds"
 field() { awk -v f="$1:" '$1 == f { printf "%.1f", $2 / 1024 }' "/proc/$pid/status"; }
 hwm=$(field VmHWM)
 rss=$(field VmRSS)
+files=$(field RssFile)   # mapped libraries: the driver and its compiler (libLLVM) above all
+anon=$(field RssAnon)    # the heap and the driver's buffers and textures
 kill -TERM "$pid"
 wait "$pid" || true
 echo "everything bought, in a window for ${seconds} s: peak resident (VmHWM) ${hwm} MB, resident now ${rss} MB (goal: peak <= 150 MB)"
+echo "resident now: ${files} MB mapped files (libraries), ${anon} MB heap and GL buffers"
