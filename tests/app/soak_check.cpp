@@ -2,7 +2,7 @@
 //
 //   soak_check PORTIVO HOURS WORKDIR
 //
-// Flat memory: the harbour grows with every purchase (piers, workers, ships), and memory with
+// Flat memory: the harbour grows with every purchase (piers, workers, ships, hats), and memory with
 // it, so memory is judged where nothing is bought: over every stretch of at least
 // MIN_QUIET_S between purchases (from SETTLE_S after the purchase), resident memory may not
 // grow by more than MAX_QUIET_GROWTH of its size, in all. Money is conserved: what the wallet held at the start, plus
@@ -79,6 +79,10 @@ int main(int argc, char** argv) {
     for (const auto& x : r["memory"]["samples"]) samples.push_back({x[0].get<double>(), x[1].get<double>()});
     std::vector<double> boundaries{0.0};
     for (const auto& p : r["purchases"]) boundaries.push_back(p["gameSeconds"].get<double>());
+    // A hat bought in the store is a purchase too: its model and picture are loaded then.
+    if (r.contains("store") && r["store"].contains("unlocked"))
+        for (const auto& u : r["store"]["unlocked"]) boundaries.push_back(u["gameSeconds"].get<double>());
+    std::sort(boundaries.begin(), boundaries.end());
     boundaries.push_back(total);
     double quietSeconds = 0.0, quietGrowthKB = 0.0, endKB = 0.0;
     int stretches = 0;

@@ -158,6 +158,18 @@ protected:
         return done();
     }
 
+    // Every stage left of an upgrade, each paid in full at its zone as standing on it would.
+    void BuyOut(BaseUpgrade& upgrade, const std::function<UpgradePurchaseZoneBehavior*()>& zoneOf) {
+        for (int stage = 0; stage < 10 && !upgrade.IsFinished(); ++stage) {
+            UpgradePurchaseZoneBehavior* zone = zoneOf();
+            ASSERT_TRUE(zone);
+            ASSERT_TRUE(RunUntil([&] { return zone->gameObject().activeInHierarchy() && zone->AmountLeft() > 0; }, 10.0f));
+            zone->Spend(zone->AmountLeft());
+            Step(120);
+        }
+        ASSERT_TRUE(upgrade.IsFinished());
+    }
+
     // Frames as the headless game steps them: a navigation rebuild lands in the next frame.
     void Step(int n = 1) {
         for (int i = 0; i < n; ++i) {
@@ -227,7 +239,12 @@ TEST_F(HarbourTest, OneCargoItemTravelsFromTheShipToThePlayersMoney) {
 
 TEST_F(HarbourTest, TruckLeavesFullComesBackEmptyAndPaysEachItemAtTheSeaportsPrice) {
     PierBehavior* pier = Pier(0);
-    ASSERT_TRUE(RunUntil([&] { return pier->Car() != nullptr; }, 5.0f));
+    // The truck's stages are cheap enough for the bot to buy one mid-trip, which sends another
+    // truck: they are all bought first.
+    BaseUpgrade* trucks = UpgradeNamed(pier->carUpgradeType);
+    ASSERT_NE(trucks, nullptr);
+    BuyOut(*trucks, [&] { return pier->CarUpgradePoint(); });
+    ASSERT_TRUE(RunUntil([&] { return pier->Car() != nullptr && pier->Car()->IsAvailable(); }, 60.0f));
     CarBehavior* car = pier->Car();
     ResourcePileBehavior* bed = car->pile;
     ASSERT_NE(bed, nullptr);
@@ -929,13 +946,7 @@ TEST_F(HarbourTest, TheNextLevelsCrewZoneComesUpAfterTheFirstPiersCrewWasBoughtO
     bot.Uninstall();
     BaseUpgrade* crew = UpgradeNamed(Pier(0)->workersUpgradeType);
     ASSERT_NE(crew, nullptr);
-    for (int stage = 0; stage < 10 && !crew->IsFinished(); ++stage) {
-        UpgradePurchaseZoneBehavior* bought = Pier(0)->WorkersupgradePoint();
-        ASSERT_TRUE(RunUntil([&] { return bought->gameObject().activeInHierarchy() && bought->AmountLeft() > 0; }, 10.0f));
-        bought->Spend(bought->AmountLeft());  // paid in full, as standing on it would
-        Step(120);
-    }
-    ASSERT_TRUE(crew->IsFinished());
+    BuyOut(*crew, [&] { return Pier(0)->WorkersupgradePoint(); });
     ASSERT_FALSE(Pier(0)->WorkersupgradePoint()->gameObject().activeInHierarchy() &&
                  Pier(0)->WorkersupgradePoint()->transform().localScale().x > 0.5f)
         << "a bought-out crew's zone should be gone";
@@ -970,6 +981,9 @@ TEST_F(TutorialHarbourTest, EndingTheLevelMidTutorialFinishesItAndLaterPurchases
 // play their sounds, recorded without a device; every name played is a sound that exists.
 TEST_F(HarbourTest, GameEventsPlayTheirSounds) {
     PierBehavior* pier = Pier(0);
+    // A truck bought by the bot on the way would send another truck: they are bought first.
+    BuyOut(*UpgradeNamed(pier->carUpgradeType), [&] { return pier->CarUpgradePoint(); });
+    ASSERT_TRUE(RunUntil([&] { return pier->Car() != nullptr && pier->Car()->IsAvailable(); }, 60.0f));
     SeaportBehavior* seaport = Seaport();
     UpgradePurchaseZoneBehavior* zone = seaport->PurchasePoint();
     auto* progress = UpgradesController::GetUpgrade<SimpleUpgrade>(UpgradeType::GameProgress);
@@ -990,7 +1004,8 @@ TEST_F(HarbourTest, GameEventsPlayTheirSounds) {
         {"the truck is back", {}, [&] { return pier->Car() && pier->Car()->IsAvailable(); }, 60.0f, {"truck_back"}},
         {"the next pier is paid for",
          [&] {
-             CurrenciesController::Set(Currency::Type::Money, zone->AmountLeft(), false);
+             // Twice the price: the walk there may cross a cheaper zone that takes its share.
+             CurrenciesController::Set(Currency::Type::Money, 2 * zone->AmountLeft(), false);
              bot.WalkTo(zone->transform().position());
          },
          [&] { return Pier(1)->IsActive(); }, 30.0f, {"purchase"}},
