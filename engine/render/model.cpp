@@ -438,6 +438,8 @@ bool ParseGlbChecked(const uint8_t* data, size_t size, Model& out, std::string& 
     Converter conv{gm, error, {}, {}, {}};
     std::vector<bool> seen(gm.nodes.size(), false);
     std::vector<glm::mat4> world;   // model-space matrix of each output node
+    std::vector<int> depth;         // of each output node; the scene's transforms recurse
+    constexpr int MAX_DEPTH = 64;
     bool anyBounds = false;
     // Depth-first with an explicit stack, so a long chain of nodes cannot exhaust the call stack.
     std::vector<std::pair<int, int>> stack;   // glTF node, output parent
@@ -494,9 +496,15 @@ bool ParseGlbChecked(const uint8_t* data, size_t size, Model& out, std::string& 
                     anyBounds = true;
                 }
         }
+        const int d = parent < 0 ? 1 : depth[size_t(parent)] + 1;
+        if (d > MAX_DEPTH) {
+            error = fmt::format("nodes nested deeper than {}", MAX_DEPTH);
+            return false;
+        }
         const int self = int(out.nodes.size());
         out.nodes.push_back(std::move(node));
         world.push_back(m);
+        depth.push_back(d);
         for (auto c = gn.children.rbegin(); c != gn.children.rend(); ++c) stack.push_back({*c, self});
     }
     if (out.triangles == 0) {

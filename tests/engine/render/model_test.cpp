@@ -251,6 +251,12 @@ TEST(Model, BrokenFilesAreRefusedWithAReason) {
         {"accessor past its view", edited([](GlbBuilder& b) { b.json["accessors"][0]["count"] = 1000; }), "past their buffer view"},
         {"count that overflows", edited([](GlbBuilder& b) { b.json["accessors"][0]["count"] = uint64_t(1) << 62; }),
          "past their buffer view"},
+        {"nested too deep", edited([](GlbBuilder& b) {
+             int child = b.Node({{"name", "Leaf"}, {"mesh", 0}});
+             for (int i = 0; i < 70; ++i) child = b.Node({{"name", "Link"}, {"children", {child}}});
+             b.Scene({child});
+         }),
+         "deeper than 64"},
         {"cycle", edited([](GlbBuilder& b) { b.json["nodes"][1]["children"] = {5}; }), "reached twice"},
         {"missing mesh", edited([](GlbBuilder& b) { b.json["nodes"][2]["mesh"] = 40; }), "does not exist"},
         {"no triangles", edited([](GlbBuilder& b) { b.json["scenes"][0]["nodes"] = {0}; b.json["nodes"][0] = {{"name", "Empty"}}; }),
