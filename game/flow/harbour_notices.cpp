@@ -29,8 +29,7 @@ namespace Orvanta::Portivo {
 namespace {
 
 // A banner keeps its authored width and is scaled to the screen: never wider than the canvas,
-// and larger on a portrait phone, whose canvas is as wide as a landscape window's but shown on
-// a narrow screen.
+// and at most PORTRAIT_SCALE on a portrait screen.
 float FitScale(const engine::GameObject* panel) {
     if (!panel) return 1.0f;
     auto* rect = panel->GetComponent<engine::RectTransform>();
@@ -43,9 +42,19 @@ float FitScale(const engine::GameObject* panel) {
     return std::max(0.1f, std::min(most, fits));
 }
 
-// The authored offset from the top grows with the banner, so it clears the HUD above it.
+// The authored offset from the top grows with the banner, so it clears the HUD above it. On a
+// portrait screen the corner buttons reach lower than the counter: the banner goes under them.
 void PlaceBanner(engine::GameObject* panel, engine::Vector2 authored, float scale) {
-    if (auto* rect = panel ? panel->GetComponent<engine::RectTransform>() : nullptr) rect->SetAnchoredPosition(authored * scale);
+    auto* rect = panel ? panel->GetComponent<engine::RectTransform>() : nullptr;
+    if (!rect) return;
+    const engine::Transform* parent = panel->transform().parent();
+    auto* parentRect = parent ? parent->gameObject().GetComponent<engine::RectTransform>() : nullptr;
+    const engine::UIRect canvas = parentRect ? parentRect->rect() : engine::UIRect{};
+    if (canvas.height > canvas.width)
+        rect->SetAnchoredPosition({authored.x * scale,
+                                   -(HarbourCompleteBehavior::PORTRAIT_TOP + 0.5f * rect->sizeDelta().y * scale)});
+    else
+        rect->SetAnchoredPosition(authored * scale);
 }
 
 engine::Vector2 AuthoredPosition(const engine::GameObject* panel) {

@@ -56,6 +56,7 @@ public:
     static constexpr const char* MESSAGE = "Harbour complete!";  // the banner's English text (key "notice.harbour_complete")
     static constexpr float MARGIN = 16.0f;         // canvas units between a banner and the screen edge
     static constexpr float PORTRAIT_SCALE = 1.75f;  // a banner's size on a portrait screen, at most
+    static constexpr float PORTRAIT_TOP = 390.0f;   // canvas units the corner buttons take at the top, upright
 
     engine::GameObject* banner = nullptr;
     std::vector<engine::ParticleSystem*> confetti;

@@ -1106,6 +1106,33 @@ TEST_F(HarbourTest, ASaveThatCannotBeWrittenShowsANoticeUntilASaveSucceeds) {
     EXPECT_NE(notice->label->text().find("not being saved: the data folder is a file"), std::string::npos)
         << notice->label->text();
     EXPECT_NE(notice->label->text().find(blocked.string()), std::string::npos) << "the folder is named";
+    // On a wide and an upright screen it stands whole on the screen, clear of the HUD's corners.
+    {
+        const int savedW = engine::Screen::width, savedH = engine::Screen::height;
+        auto box = [](const engine::Transform& t) {
+            engine::Vector3 c[4];
+            t.gameObject().GetComponent<engine::RectTransform>()->GetWorldCorners(c);
+            return std::pair<engine::Vector3, engine::Vector3>(glm::min(c[0], c[2]), glm::max(c[0], c[2]));
+        };
+        for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{720, 1560}}) {
+            engine::Screen::width = w;
+            engine::Screen::height = h;
+            Step(2);
+            const auto [lo, hi] = box(notice->panel->transform());
+            const std::string where = std::to_string(w) + "x" + std::to_string(h);
+            EXPECT_TRUE(lo.x >= 0 && lo.y >= 0 && hi.x <= float(w) && hi.y <= float(h)) << where << ": on the screen";
+            for (const char* corner : {"Store Button", "Settings Button", "Level Label"}) {
+                const engine::Transform* t = UIGame::Instance()->transform().Find(corner);
+                ASSERT_NE(t, nullptr) << corner;
+                const auto [a, b] = box(*t);
+                const bool apart = hi.x <= a.x || b.x <= lo.x || hi.y <= a.y || b.y <= lo.y;
+                EXPECT_TRUE(apart) << where << ": the notice covers the " << corner;
+            }
+        }
+        engine::Screen::width = savedW;
+        engine::Screen::height = savedH;
+        Step(2);
+    }
 
     // Still failing at the next save point: the banner stays.
     GameController::Instance()->RequestSave();
