@@ -1,7 +1,8 @@
 #!/bin/sh
 # The game's CPU use in a real X window (Xvfb), default settings: at rest in play, with the pause
 # overlay up, with the focus elsewhere and hidden (unmapped, as minimised), each over SECONDS
-# seconds, with the frame interval the game measured meanwhile and how many of those frames it drew. Needs xvfb-run, a C compiler and
+# seconds, with the frame interval the game measured meanwhile and how many of those frames it
+# drew. Needs xvfb-run, a C compiler and
 # the X11 headers (for bench/app/xwin.c, built into a temporary folder).
 # Usage: bench/app/window_cpu.sh [build folder] [seconds]   (default: build/release, 20)
 set -e
@@ -12,7 +13,7 @@ if [ -z "$PORTIVO_IN_XVFB" ]; then
     PORTIVO_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x720x24" "$0" "$@"
 fi
 work=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 cc -O1 -o "$work/xwin" "$root/bench/app/xwin.c" -lX11
 hz=$(getconf CLK_TCK)
 ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
