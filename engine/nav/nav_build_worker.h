@@ -48,7 +48,7 @@ public:
     // CPU with the main thread waits between build steps while a frame runs, so that a step never
     // eats into one; after MAX_PAUSE it goes on regardless, so a busy main thread only slows it.
     static void SetMainThreadBusy(bool busy);
-    static constexpr int MAX_PAUSE_MILLISECONDS = 50;
+    static constexpr int MAX_PAUSE_MILLISECONDS = 20;
 
     // Work done by every worker of the process since it started.
     struct Totals {

@@ -8,6 +8,10 @@
 #include <sched.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -489,7 +493,22 @@ TEST_F(NavLowLevel, LowPriorityWorkerOnOneCpuBuildsBetweenFrames) {
     struct Outcome {
         bool doneInFrame = true;
         bool doneAtLast = false;
+        bool lowered = false;   // some thread of the process runs at nice 19
     } released, keptBusy;
+    auto anyThreadAtNice19 = [] {
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::ifstream stat(task.path() / "stat");
+            std::string line;
+            std::getline(stat, line);
+            // Fields after the command's closing parenthesis; the nice value is the 17th of them.
+            std::istringstream rest(line.substr(line.rfind(')') + 2));
+            std::string field;
+            for (int i = 0; i < 17 && rest >> field; ++i) {
+            }
+            if (field == "19") return true;
+        }
+        return false;
+    };
     const uint64_t buildsBefore = NavBuildWorker::BuildTotals().builds;
     NavBuildWorker::SetLowPriority(true);
     // The worker's thread takes the CPU of the thread that starts it.
@@ -507,9 +526,13 @@ TEST_F(NavLowLevel, LowPriorityWorkerOnOneCpuBuildsBetweenFrames) {
         for (Outcome* o : {&released, &keptBusy}) {
             NavBuildWorker::SetMainThreadBusy(true);
             NavBuildWorker worker;
-            worker.Submit(1, TwoPiers());
+            // One tile's worth: a frame that never ends holds every step for the longest pause.
+            NavBuildInput oneTile;
+            oneTile.boxes.push_back(Deck(2, 8, 2, 8));
+            worker.Submit(1, oneTile);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             o->doneInFrame = worker.HasFinished();
+            o->lowered = anyThreadAtNice19();
             if (o == &released) NavBuildWorker::SetMainThreadBusy(false);
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             while (!worker.HasFinished() && std::chrono::steady_clock::now() < deadline)
@@ -520,6 +543,7 @@ TEST_F(NavLowLevel, LowPriorityWorkerOnOneCpuBuildsBetweenFrames) {
     });
     frameLoop.join();
     NavBuildWorker::SetLowPriority(false);
+    EXPECT_TRUE(released.lowered);
     EXPECT_FALSE(released.doneInFrame);
     EXPECT_TRUE(released.doneAtLast);
     EXPECT_FALSE(keptBusy.doneInFrame);
