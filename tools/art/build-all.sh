@@ -36,6 +36,8 @@ lamp_post harbour.py kind=lamp_post
 bollard harbour.py kind=bollard
 tyre harbour.py kind=tyre
 boat harbour.py kind=boat
+dock_part harbour.py kind=dock_part
+dock_part_head harbour.py kind=dock_part head=1
 hat_beanie hats.py kind=beanie
 hat_captain_hat hats.py kind=captain_hat
 hat_chef_toque hats.py kind=chef_toque
