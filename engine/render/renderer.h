@@ -87,7 +87,7 @@ public:
     static Renderer* Instance();
 
     // Needs a current GLES 3 context. False with a logged error when shaders fail.
-    bool Init(int shadowMapSize = 2048);
+    bool Init(int shadowMapSize = 1024);
     void Shutdown();
 
     // Starts a frame: forgets last frame's items. Drawable size in pixels; TIME drives the water.
