@@ -17,12 +17,9 @@ constexpr size_t MAX_STRING = 4096;
 static_assert(static_cast<int>(engine::InputEventType::Count) <= 16, "an event's kind shares its byte with the frame gap");
 
 uint64_t Fnv1a(std::span<const uint8_t> bytes) {
-    uint64_t h = 1469598103934665603ull;
-    for (uint8_t b : bytes) {
-        h ^= b;
-        h *= 1099511628211ull;
-    }
-    return h;
+    Fnv1a64 h;
+    h.Bytes(bytes);
+    return h.value();
 }
 
 class Writer {

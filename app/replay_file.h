@@ -80,6 +80,24 @@ struct Replay {
     bool operator==(const Replay&) const = default;
 };
 
+// 64-bit FNV-1a: the file's seal and the state checkpoints' hash.
+class Fnv1a64 {
+public:
+    void Bytes(const void* data, size_t n) {
+        const auto* b = static_cast<const uint8_t*>(data);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    }
+    void Bytes(std::span<const uint8_t> b) { Bytes(b.data(), b.size()); }
+    template <typename T>
+    void Value(const T& v) {
+        Bytes(&v, sizeof v);
+    }
+    uint64_t value() const { return h; }
+
+private:
+    uint64_t h = 1469598103934665603ull;
+};
+
 std::vector<uint8_t> EncodeReplay(const Replay& replay);
 // False with a one-line reason when the bytes are not a whole replay of a format this build reads.
 bool DecodeReplay(std::span<const uint8_t> bytes, Replay& out, std::string& error);

@@ -17,11 +17,11 @@
 #include "framework/save/save_codec.h"
 #include "framework/save/save_controller.h"
 #include "framework/save/save_writer.h"
+#include "framework/save/serializer.h"
 #include "framework/save/sha256.h"
 #include "framework/store/store_controller.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 #include <filesystem>
 #include <fmt/format.h>
@@ -34,55 +34,33 @@ namespace {
 // The files the game reads from its data folder at the start.
 constexpr const char* DATA_FILES[] = {"save", "save.sum", "save.bak", "StoreData.dat", "StoreData.dat.sum", "StoreData.dat.bak"};
 
-class Fnv {
-public:
-    void Bytes(const void* p, size_t n) {
-        const auto* b = static_cast<const uint8_t*>(p);
-        for (size_t i = 0; i < n; ++i) {
-            h ^= b[i];
-            h *= 1099511628211ull;
-        }
-    }
-    template <typename T>
-    void Value(const T& v) {
-        Bytes(&v, sizeof v);
-    }
-    void Float(float f) { Value(std::bit_cast<uint32_t>(f)); }
-    uint64_t h = 1469598103934665603ull;
-};
-
-void HashObject(Fnv& f, const engine::GameObject& g) {
+void HashObject(Fnv1a64& f, const engine::GameObject& g) {
     if (!g.activeSelf()) return;
     f.Bytes(g.name.data(), g.name.size());
     const engine::Vector3 p = g.transform().position();
-    f.Float(p.x);
-    f.Float(p.y);
-    f.Float(p.z);
+    f.Value(p);   // bit for bit: three floats, no padding
     const engine::Transform& t = g.transform();
     for (int i = 0; i < t.childCount(); ++i) HashObject(f, t.GetChild(i)->gameObject());
 }
 
-std::vector<uint8_t> ReadAll(const fs::path& p, bool& ok) {
-    std::ifstream in(p, std::ios::binary);
-    ok = static_cast<bool>(in);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+// The file's bytes, or false when it could not be read (missing or not).
+bool ReadAll(const fs::path& p, std::vector<uint8_t>& bytes) {
+    bool missing = false;
+    std::string error;
+    return Orvanta::Serializer::ReadFile(p.string(), bytes, missing, error);
 }
 
 }  // namespace
 
 uint64_t GameStateHash(const engine::World& world) {
-    Fnv f;
-    if (const Orvanta::GlobalSave* save = Orvanta::SaveController::GetGlobalSave()) {
-        const std::vector<uint8_t> bytes = Orvanta::EncodeGlobalSave(*save);
-        f.Bytes(bytes.data(), bytes.size());
-    }
-    const std::vector<uint8_t> store = Orvanta::EncodeStoreSaveData(Orvanta::StoreController::SavedData());
-    f.Bytes(store.data(), store.size());
+    Fnv1a64 f;
+    if (const Orvanta::GlobalSave* save = Orvanta::SaveController::GetGlobalSave()) f.Bytes(Orvanta::EncodeGlobalSave(*save));
+    f.Bytes(Orvanta::EncodeStoreSaveData(Orvanta::StoreController::SavedData()));
     f.Value(engine::Random::StateFingerprint());
     f.Value(engine::Time::frameCount);
-    f.Float(engine::Time::time);
+    f.Value(engine::Time::time);
     for (const engine::GameObject* g : world.roots()) HashObject(f, *g);
-    return f.h;
+    return f.value();
 }
 
 std::array<uint8_t, 32> HashAssetsFolder(const std::string& dir) {
@@ -96,8 +74,8 @@ std::array<uint8_t, 32> HashAssetsFolder(const std::string& dir) {
         const std::string rel = fs::relative(p, dir, ec).generic_string();
         h.Update(rel);
         h.Update(std::string_view("\0", 1));
-        bool ok = false;
-        const std::vector<uint8_t> bytes = ReadAll(p, ok);
+        std::vector<uint8_t> bytes;
+        ReadAll(p, bytes);
         const uint64_t n = bytes.size();
         h.Update(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(&n), sizeof n));
         h.Update(bytes);
@@ -111,11 +89,12 @@ std::string ReplayGameVersion() { return std::string("portivo ") + BuildVersion(
 
 namespace {
 
-std::string SumText(std::span<const uint8_t> bytes, const char* name) {
-    return Orvanta::Sha256::ToHex(Orvanta::Sha256::Hash(bytes)) + "  " + name + "\n";
+// A data file and its checksum file, as the game writes them.
+void AddWithSum(std::vector<ReplayDataFile>& files, const char* name, std::vector<uint8_t> bytes) {
+    const std::string sum = Orvanta::Serializer::SumLine(name, bytes);
+    files.push_back({name, std::move(bytes)});
+    files.push_back({Orvanta::Serializer::SumPath(name), std::vector<uint8_t>(sum.begin(), sum.end())});
 }
-
-ReplayDataFile TextFile(const char* name, const std::string& text) { return {name, std::vector<uint8_t>(text.begin(), text.end())}; }
 
 }  // namespace
 
@@ -129,9 +108,8 @@ void ReplayRecorder::Begin(const AppOptions& o, uint32_t seed, const std::string
     replay.cleanStart = o.cleanStart;
     Start first;
     for (const char* name : DATA_FILES) {
-        bool ok = false;
-        std::vector<uint8_t> bytes = ReadAll(fs::path(dataDir) / name, ok);
-        if (ok && bytes.size() <= Replay::MAX_FILE_BYTES) first.files.push_back({name, std::move(bytes)});
+        std::vector<uint8_t> bytes;
+        if (ReadAll(fs::path(dataDir) / name, bytes) && bytes.size() <= Replay::MAX_FILE_BYTES) first.files.push_back({name, std::move(bytes)});
     }
     starts = {std::move(first)};
     frames = 0;
@@ -189,11 +167,8 @@ void ReplayRecorder::TakeStart() {
     s.frame = frames;
     s.seconds = seconds;
     s.random = engine::Random::GetState();
-    s.files.push_back({Orvanta::SaveController::SAVE_FILE_NAME, submittedSave});
-    s.files.push_back(TextFile("save.sum", SumText(submittedSave, Orvanta::SaveController::SAVE_FILE_NAME)));
-    const std::vector<uint8_t> store = Orvanta::EncodeStoreSaveData(Orvanta::StoreController::SavedData());
-    s.files.push_back({Orvanta::StoreController::SAVE_FILE_NAME, store});
-    s.files.push_back(TextFile("StoreData.dat.sum", SumText(store, Orvanta::StoreController::SAVE_FILE_NAME)));
+    AddWithSum(s.files, Orvanta::SaveController::SAVE_FILE_NAME, submittedSave);
+    AddWithSum(s.files, Orvanta::StoreController::SAVE_FILE_NAME, Orvanta::EncodeStoreSaveData(Orvanta::StoreController::SavedData()));
     starts.push_back(std::move(s));
     Trim();
 }

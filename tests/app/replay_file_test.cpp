@@ -66,9 +66,9 @@ TEST(ReplayFile, DamagedFilesAreRefusedWithAReason) {
     const std::vector<uint8_t> good = portivo::EncodeReplay(Sample());
     auto withChecksum = [](std::vector<uint8_t> body) {
         // Re-seal an edited body so the edit itself is what gets judged.
-        uint64_t h = 1469598103934665603ull;
-        for (uint8_t b : body) h = (h ^ b) * 1099511628211ull;
-        for (int i = 0; i < 8; ++i) body.push_back(static_cast<uint8_t>(h >> (8 * i)));
+        portivo::Fnv1a64 h;
+        h.Bytes(body);
+        for (int i = 0; i < 8; ++i) body.push_back(static_cast<uint8_t>(h.value() >> (8 * i)));
         return body;
     };
     std::vector<uint8_t> body(good.begin(), good.end() - 8);
