@@ -77,6 +77,13 @@ bool ParseOptions(const std::vector<std::string>& given, AppOptions& o, std::str
                 error = fmt::format("{} needs a value", a);
                 return false;
             }
+            // "--data-dir --help" would make a folder named "--help"; an option name is no
+            // value unless given as --opt=--name.
+            if (!inlineValue[i + 1] && args[i + 1].starts_with("--")) {
+                error = fmt::format("{} needs a value, not the option \"{}\" (for such a name write {}={})", a,
+                                    args[i + 1], a, args[i + 1]);
+                return false;
+            }
             out = args[++i];
             return true;
         };

@@ -86,6 +86,10 @@ TEST(Options, WrongFlagsGiveAOneLineMessageNamingThem) {
         {{"--headless", "--offscreen"}, "--offscreen"},
         {{"--window", "800x600", "--fullscreen"}, "--fullscreen"},
         {{"--fullscreen", "--window=800x600"}, "--window"},
+        // An option where a value belongs: "--data-dir --help" once made a folder "--help".
+        {{"--data-dir", "--help"}, "--help"},
+        {{"--report", "--headless"}, "--report"},
+        {{"--record", "--autoplay"}, "--record"},
     };
     for (const auto& c : cases) {
         AppOptions o;
@@ -111,6 +115,11 @@ TEST(Options, TakesValuesAfterAnEqualsSignAsAfterASpace) {
     EXPECT_FLOAT_EQ(o.window.uiScale, 1.5f);
     EXPECT_EQ(o.language, "pt-BR");
     EXPECT_TRUE(o.flagsGiven.count("--ui-scale"));
+
+    // After "=", a name that looks like an option is what the player asked for.
+    AppOptions odd;
+    ASSERT_TRUE(ParseOptions({"--data-dir=--saves"}, odd, error)) << error;
+    EXPECT_EQ(odd.dataDir, "--saves");
 }
 
 TEST(Options, AReportThatCouldNotBeWrittenIsRefusedBeforeTheRun) {
