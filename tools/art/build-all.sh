@@ -38,6 +38,9 @@ tyre harbour.py kind=tyre
 boat harbour.py kind=boat
 dock_part harbour.py kind=dock_part
 dock_part_head harbour.py kind=dock_part head=1
+hills harbour.py kind=hills
+hills_dusk harbour.py kind=hills palette=dusk
+shore_foam harbour.py kind=shore_foam
 hat_beanie hats.py kind=beanie
 hat_captain_hat hats.py kind=captain_hat
 hat_chef_toque hats.py kind=chef_toque

@@ -45,7 +45,8 @@ PALETTES = {
         "vest": (1.0, 0.55, 0.08), "reflect": (0.95, 0.98, 0.7), "lamp": (1.0, 0.92, 0.6),
         "hill": (0.42, 0.62, 0.36), "hillfar": (0.55, 0.7, 0.62), "roof": (0.72, 0.3, 0.22),
         "wall": (0.93, 0.86, 0.74), "box1": (0.85, 0.3, 0.25), "box2": (0.2, 0.5, 0.8),
-        "box3": (0.95, 0.72, 0.2), "box4": (0.25, 0.65, 0.45),
+        "box3": (0.95, 0.72, 0.2), "box4": (0.25, 0.65, 0.45), "foam": (1.0, 1.0, 1.0),
+        "pine": (0.22, 0.46, 0.28), "paving": (0.74, 0.71, 0.66), "kerb": (0.86, 0.84, 0.8),
     },
 }
 # Level 2's harbour: late-afternoon light on weathered, warmer paint.
@@ -54,11 +55,14 @@ PALETTES["dusk"] = dict(PALETTES["day"], **{
     "hillfar": (0.62, 0.52, 0.55), "concrete": (0.72, 0.64, 0.58), "stone": (0.64, 0.56, 0.5),
     "rock": (0.46, 0.4, 0.38), "box1": (0.72, 0.28, 0.3), "box2": (0.25, 0.42, 0.6),
     "box3": (0.88, 0.6, 0.25), "box4": (0.3, 0.52, 0.48), "yellow": (0.95, 0.62, 0.2),
-    "grass": (0.55, 0.6, 0.3), "lamp": (1.0, 0.8, 0.45),
+    "grass": (0.55, 0.6, 0.3), "lamp": (1.0, 0.8, 0.45), "foam": (1.0, 0.93, 0.86),
+    "pine": (0.3, 0.4, 0.3), "paving": (0.74, 0.66, 0.6), "kerb": (0.84, 0.78, 0.72),
 })
 
 # Faces whose colour key is listed here get the glowing material (lamps, lantern, windows lit).
 GLOW_KEYS = {"lamp"}
+# Faces of these keys are blended (foam on the water): their corners' alpha comes from Node.alpha.
+BLEND_KEYS = {"foam"}
 
 # The engine reads COLOR_0 as glTF defines it (linear); the palette is authored in display values.
 COLOR_SPACE = "linear"
@@ -97,6 +101,7 @@ class Node:
         self.bm = bmesh.new()
         self.col = self.bm.faces.layers.int.new("pal")
         self.occluder = True
+        self.alpha = {}   # vertex -> opacity, for faces of BLEND_KEYS (1 when unset)
 
     def node(self, name, pos=(0, 0, 0), rot=None):
         n = Node(self.model, name, pos, self, rot)
@@ -296,6 +301,30 @@ class Node:
         return self.box((length, height, thickness), center=((ax + bx) / 2, y + height / 2, (az + bz) / 2),
                         color=color, rot=(0, -ang, 0))
 
+    def surface(self, rows, color="white", pick=None, alpha=None):
+        """An open sheet through ROWS of points [[(x,y,z), ...], ...] (equal lengths), each quad cut
+        into two flat triangles facing up (+Y). PICK(centre) names a face's colour; ALPHA(row, i)
+        gives a corner's opacity (blended colours only)."""
+        bm = self.bm
+        grid = [[bm.verts.new(_v(p)) for p in row] for row in rows]
+        if alpha:
+            for r, row in enumerate(grid):
+                for i, v in enumerate(row):
+                    self.alpha[v] = alpha(r, i)
+        new = []
+        for r in range(len(grid) - 1):
+            a, b = grid[r], grid[r + 1]
+            for i in range(len(a) - 1):
+                for tri in ((a[i], a[i + 1], b[i + 1]), (a[i], b[i + 1], b[i])):
+                    f = bm.faces.new(tri)
+                    f.normal_update()
+                    if f.normal.y < 0:
+                        f.normal_flip()
+                    key = pick(f.calc_center_median()) if pick else color
+                    f[self.col] = self.model.color_index(key or color)
+                    new.append(f)
+        return self
+
     def triangles(self):
         return sum(len(f.verts) - 2 for f in self.bm.faces) + sum(c.triangles() for c in self.children)
 
@@ -381,6 +410,8 @@ class Model:
                 ids = [base + v.index for v in f.verts]
                 for i in range(1, len(ids) - 1):
                     tris.append((ids[0], ids[i], ids[i + 1]))
+        if not verts:   # nothing occludes (a sheet of foam): every corner stays lit
+            return {n: {} for n in self.nodes()}
         lo = Vector((min(v.x for v in verts), min(v.y for v in verts), min(v.z for v in verts)))
         hi = Vector((max(v.x for v in verts), max(v.y for v in verts), max(v.z for v in verts)))
         size = (hi - lo).length
@@ -465,19 +496,21 @@ class Model:
             for f in bm.faces:
                 key = self.keys[f[n.col] - 1]
                 rgb = self.palette[key]
+                blend = key in BLEND_KEYS
                 for l in f.loops:
-                    s = ao[n][(f.index, l.vert.index)]
+                    s = 1.0 if blend else ao[n].get((f.index, l.vert.index), 1.0)
                     c = [ch * s for ch in rgb]
                     if COLOR_SPACE == "linear":
                         c = [srgb_to_linear(ch) for ch in c]
-                    cols[(f.index, l.vert.index)] = (*c, 1.0)
+                    cols[(f.index, l.vert.index)] = (*c, n.alpha.get(l.vert, 1.0) if blend else 1.0)
             # Every face gets its own corners (flat shading anyway), written in face order so a
             # rebuild gives the same file; the mirror into Blender's axes turns each face round.
             m3 = to_blender.to_3x3()
             coords, polys, point_cols = [], [], []
             glow = []
             for f in sorted(bm.faces, key=_face_key):
-                glow.append(self.keys[f[n.col] - 1] in GLOW_KEYS)
+                key = self.keys[f[n.col] - 1]
+                glow.append(2 if key in BLEND_KEYS else 1 if key in GLOW_KEYS else 0)
                 loops = list(reversed(f.loops))
                 first = min(range(len(loops)), key=lambda i: _round(loops[i].vert.co))
                 corner = []
@@ -492,12 +525,12 @@ class Model:
             for i, c in enumerate(point_cols):
                 attr.data[i].color = c
             mesh.color_attributes.active_color = attr
+            used = sorted({0} | set(glow))   # Paint always, then Glow and Foam when used
             for poly, g in zip(mesh.polygons, glow):
                 poly.use_smooth = False
-                poly.material_index = 1 if g else 0
-            mesh.materials.append(mats[0])
-            if any(glow):
-                mesh.materials.append(mats[1])
+                poly.material_index = used.index(g)
+            for g in used:
+                mesh.materials.append(mats[g])
             obj = bpy.data.objects.new(n.name, mesh if len(mesh.polygons) else None)
             bpy.context.scene.collection.objects.link(obj)
             obj.location = to_blender.to_3x3() @ n.pos
@@ -542,4 +575,16 @@ def _materials():
     bsdf.inputs["Emission Strength"].default_value = 1.0
     bsdf.inputs["IOR"].default_value = 1.5
     glow.use_backface_culling = True
-    return paint, glow
+    # Foam on the water: the corners' alpha fades it out toward the open sea.
+    foam = bpy.data.materials.new("Foam")
+    foam.use_nodes = True
+    tree = foam.node_tree
+    bsdf = tree.nodes["Principled BSDF"]
+    bsdf.inputs["Base Color"].default_value = (1, 1, 1, 1)
+    bsdf.inputs["Roughness"].default_value = 1.0
+    attr = tree.nodes.new("ShaderNodeVertexColor")
+    attr.layer_name = "Col"
+    tree.links.new(attr.outputs["Alpha"], bsdf.inputs["Alpha"])
+    foam.blend_method = "BLEND"
+    foam.use_backface_culling = True
+    return paint, glow, foam

@@ -13,6 +13,10 @@ Sizes (standing on y = 0, centred on x and z unless said) and budgets:
   boat             6.5 m fishing boat, waterline at y = 0, bow toward +X              400
   dock_part        17.9 x 10 m plank deck on piles, its top at y = 0, a rail on the -Z
                    side (head=1: the part at the quay, its rail short of the corner)  700
+  hills            a wooded ridge 60 x 26 x 320 m behind the harbour, its shore along
+                   x = 0 (facing -X) under the water, origin on that shore's middle    700
+  shore_foam       a strip of foam 50 m along Z, up to 2.4 m out from a wall at x = 0
+                   toward -X, lying at y = 0 (placed on the water line)               220
 """
 
 import math
@@ -177,6 +181,75 @@ elif kind == "dock_part":
         x = rail_x - rail_len / 2 + 0.1 + k * (rail_len - 0.2) / int(rail_len // 3)
         n.box((0.12, 0.5, 0.12), center=(x, 0.25, -4.9), color="white")
     m.export(out, 700)
+
+elif kind == "hills":
+    # Far scenery: seen through the fog at the top of the screen, so big faceted faces and a
+    # few trees and houses for scale are enough. Heights are seeded, so rebuilds match.
+    m = kit.Model(kind, palette=palette, ground=None, ao_distance=8.0, ao_strength=0.4)
+    n = m.node("Ridge")
+    rng = kit.random.Random(7)
+    xs = [0.0, 4.0, 14.0, 28.0, 44.0, 60.0]
+    cols = 17
+    peaks = [0.0] * cols
+    for i in range(cols):
+        peaks[i] = 14.0 + 12.0 * rng.random()
+    rows = []
+    for r, x in enumerate(xs):
+        row = []
+        for i in range(cols):
+            z = -160.0 + i * 20.0 + (rng.uniform(-4, 4) if 0 < i < cols - 1 else 0.0)
+            t = [-1.2, 0.6, 0.45, 0.85, 1.0, 0.7][r]
+            taper = min(1.0, i / 2.0, (cols - 1 - i) / 2.0)   # the ends sink to the shore
+            y = t if r < 2 else max(0.6, t * peaks[i] * (0.8 + 0.3 * rng.random()) * taper)
+            row.append((x, y, z))
+        rows.append(row)
+
+    def ground_colour(c):
+        return "sand" if c.y < 0.8 else ("grass" if c.y < 9.0 else ("hill" if c.y < 17.0 else "hillfar"))
+    n.surface(rows, pick=ground_colour)
+    # Trees on the lower slopes and a few houses by the shore: scale for the eye.
+    trees = n.node("Trees")
+    for k in range(26):
+        i = rng.uniform(0.5, cols - 1.5)
+        x = rng.uniform(6.0, 26.0)
+        # Height of the sheet under the tree (bilinear between the grid's neighbours).
+        r = max(r for r in range(len(xs) - 1) if xs[r] <= x)
+        u = (x - xs[r]) / (xs[r + 1] - xs[r])
+        j = int(i)
+        v = i - j
+        y0 = rows[r][j][1] * (1 - v) + rows[r][j + 1][1] * v
+        y1 = rows[r + 1][j][1] * (1 - v) + rows[r + 1][j + 1][1] * v
+        y = y0 * (1 - u) + y1 * u
+        z = -160.0 + i * 20.0
+        h = rng.uniform(3.5, 6.0)
+        trees.cylinder(h * 0.3, h, center=(x, y + h / 2 - 0.3, z), radius_top=0.0, segments=5,
+                       color="pine", caps=False)
+    houses = n.node("Houses")
+    for k in range(6):
+        z = -130.0 + k * 50.0 + rng.uniform(-8, 8)
+        x = rng.uniform(5.0, 9.0)
+        houses.box((3.2, 2.6, 4.0), center=(x, 1.6, z), color="wall")
+        houses.extrude([(-2.2, 2.9), (2.2, 2.9), (0.0, 4.4)], 3.6, center=(x, 0, z), axis="x", color="roof")
+    m.export(out, 700)
+
+elif kind == "shore_foam":
+    # Soft foam where the sea meets a wall: opaque-ish at the wall, fading to nothing at a wavy
+    # outer edge, so the water line reads without a full-screen pass.
+    m = kit.Model(kind, palette=palette, ground=None)
+    n = m.node("Foam")
+    n.occluder = False
+    rng = kit.random.Random(3)
+    steps = 36
+    rows = [[], [], []]
+    for i in range(steps + 1):
+        z = -25.0 + 50.0 * i / steps
+        wave = 0.5 + 0.5 * math.sin(i * 1.3) * math.cos(i * 0.45)
+        out_w = 1.2 + 1.2 * wave * (0.7 + 0.3 * rng.random())
+        rows[0].append((0.0, 0.0, z))
+        rows[1].append((-out_w * 0.35, 0.0, z))
+        rows[2].append((-out_w, 0.0, z))
+    n.surface(rows, color="foam", alpha=lambda r, i: (0.95, 0.6, 0.0)[r])
+    m.export(out, 220)
 
 else:
     raise SystemExit(f"unknown harbour model {kind!r}")
