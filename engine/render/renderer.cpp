@@ -337,6 +337,7 @@ void Renderer::RenderView(const ViewParams& v) {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowValid ? sampledShadow : stillTexture);
     glActiveTexture(GL_TEXTURE0);
+    timePass(frameStats.viewMs);
 
     DrawOpaque();
     timePass(frameStats.opaqueMs);

@@ -73,7 +73,8 @@ struct RenderStats {
     int shadowCopiedTexels = 0;  // still map copied under the moving casters this frame
     // Milliseconds per pass, only with SetPassTiming(true): each pass ends with glFinish, which
     // costs the overlap of CPU and GPU, so these are for finding the dear pass, not for totals.
-    float shadowMs = 0, opaqueMs = 0, waterMs = 0, blendedMs = 0, overlayMs = 0;
+    // viewMs: a view's culling, sorting, clear and uniforms, before its opaque pass.
+    float shadowMs = 0, viewMs = 0, opaqueMs = 0, waterMs = 0, blendedMs = 0, overlayMs = 0;
 };
 
 class Renderer {
