@@ -13,6 +13,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/startup_clock.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
@@ -22,6 +23,7 @@
 #include "engine/platform/application.h"
 #include "engine/platform/window.h"
 #include "engine/render/font.h"
+#include "engine/render/gl.h"
 #include "engine/render/renderer.h"
 #include "engine/render/scene_renderer.h"
 #include "engine/ui/ui_draw.h"
@@ -201,6 +203,7 @@ int RunGame(const AppOptions& given) {
     AppOptions o = given;
     Log::SetMinimumLevel(o.logLevel);
     OpenRunLog(o);
+    engine::StartupClock::Mark("main");
     std::string assetsError;
     if (!engine::Application::LocateAssets(o.assetsDir, assetsError)) return FailToStart(o, nullptr, assetsError);
     // A replay brings its own seed, settings and save, and plays in a folder of its own.
@@ -250,6 +253,7 @@ int RunGame(const AppOptions& given) {
 
     engine::Window window;
     if (!window.Create(windowOptions)) return FailToStart(o, nullptr, "cannot open the window (try --offscreen or --headless)");
+    engine::StartupClock::Mark("window");
     engine::Renderer renderer;
     bool rendering = window.hasGL() && renderer.Init();
     if (window.hasGL() && !rendering) {
@@ -257,6 +261,7 @@ int RunGame(const AppOptions& given) {
         window.Destroy();
         return 1;
     }
+    engine::StartupClock::Mark("renderer");
     if (rendering) engine::InstallCanvasDrawing();
     if (window.sdlWindow()) engine::SetDisplayDpiFromSdl(window.sdlWindow());
     if (replaying && o.window.mode != engine::WindowMode::Windowed) player.ApplyScreen();
@@ -326,6 +331,7 @@ int RunGame(const AppOptions& given) {
             engine::World::SetCurrent(nullptr);
             return 1;
         }
+        engine::StartupClock::Mark("scene loaded");
         StartupCheck startup;
         std::string startupError;
         if (!startup.AfterBoot(world, o.bootScene, startupError)) {
@@ -349,6 +355,9 @@ int RunGame(const AppOptions& given) {
         const bool playerWindow = windowed && !fixedStep && !replaying;
         double lastCpu = -1.0;
         int frames = 0;
+        double firstFrameMs = -1.0;
+        // Start-up benchmarks compare this stamp with their own clock at launch.
+        const bool firstFrameStamp = std::getenv("PORTIVO_FIRST_FRAME_STAMP") != nullptr;
         NavigationBuildWait navigationWait;
         // A replay waits for each navigation build as batch runs do, so the one its recording
         // took in on a frame is there to take (the swap gate holds the later ones back).
@@ -428,6 +437,15 @@ int RunGame(const AppOptions& given) {
             }
             if (rendering && drawing) desktop.AfterDraw(renderer);
             if (drawing) window.Swap();
+            if (firstFrameMs < 0.0 && frames > 0) {
+                // The picture is only there once the driver has drawn it.
+                if (rendering && drawing) glFinish();
+                firstFrameMs = engine::StartupClock::SinceStart();
+                engine::StartupClock::Mark("first frame");
+                if (firstFrameStamp)
+                    std::fprintf(stderr, "portivo: first frame at %lld us (wall clock), %.1f ms after start\n",
+                                 static_cast<long long>(engine::StartupClock::WallMicroseconds()), firstFrameMs);
+            }
             settings.AfterFrame(frames);
             if (!startup.AfterFrame(frames, last, startupError)) {
                 FailToStart(o, window.sdlWindow(), startupError);
@@ -475,6 +493,7 @@ int RunGame(const AppOptions& given) {
         bot.Uninstall();
         if (!o.report.empty()) {
             nlohmann::ordered_json report = recorder.Build();
+            if (firstFrameMs >= 0.0) report["startup"] = {{"firstFrameMs", firstFrameMs}};
             // What the bot paid for in the store, apart from hats a chest gave.
             if (o.autoplay) {
                 report["store"]["boughtByBot"] = bot.HatsBought();

@@ -53,7 +53,8 @@ std::string Bytes(const fs::path& p) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// The report without what depends on the machine (memory) or on who played (the bot's own count).
+// The report without what depends on the machine (memory, start-up time) or on who played (the
+// bot's own count).
 nlohmann::json Report(const fs::path& p) {
     std::ifstream in(p);
     nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
@@ -62,6 +63,7 @@ nlohmann::json Report(const fs::path& p) {
         return {};
     }
     j.erase("memory");
+    j.erase("startup");
     j.erase("botProfile");
     if (j.contains("store")) j["store"].erase("boughtByBot");
     return j;
