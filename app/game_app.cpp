@@ -300,7 +300,7 @@ int RunGame(const AppOptions& given) {
     // Only a window the player can leave pauses when left.
     Orvanta::Portivo::UIPause::SetPauseOnFocusLoss(windowed);
     engine::ScreenSettings::currentRefreshRate = window.displayRefreshRate();
-    engine::Audio::Init(engine::Application::isHeadless);
+    engine::Audio::BeginInit(engine::Application::isHeadless);
     SettingsApplier settings(window, windowOptions);
 
     std::signal(SIGINT, OnSignal);
@@ -374,6 +374,7 @@ int RunGame(const AppOptions& given) {
         engine::Vector2 lastScreen(float(engine::Screen::width), float(engine::Screen::height));
         for (;;) {
             window.PollEvents();
+            engine::Audio::Poll();
             if (window.quitRequested() || signalQuit.load() || engine::Application::isQuitting) break;
             if (const engine::Vector2 screen(float(engine::Screen::width), float(engine::Screen::height)); screen != lastScreen) {
                 engine::Input::Observe({engine::InputEventType::ScreenSize, 0, screen});
@@ -505,8 +506,9 @@ int RunGame(const AppOptions& given) {
         world.Clear();
         engine::World::SetCurrent(nullptr);
     }
-    engine::CloseSdlGamepads();
+    // Before the other subsystems: a start still under way on its own thread is waited for.
     engine::Audio::Shutdown();
+    engine::CloseSdlGamepads();
     if (rendering) renderer.Shutdown();
     window.Destroy();
     Log::OpenFile("");

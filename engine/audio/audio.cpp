@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/audio/sound.h"
@@ -81,6 +82,28 @@ struct PolicyEntry {
     int count = 0;
 };
 
+// What a start on another thread opens and loads; the main thread takes it in whole.
+struct Opened {
+    bool sdlAudio = false;
+    SDL_AudioDeviceID device = 0;
+    int frequency = 0;
+    std::vector<std::unique_ptr<Sound>> sounds;
+};
+
+// An SDL thread rather than a std::thread: SDL frees what it keeps per thread (its error text)
+// only for its own.
+struct BackgroundStart {
+    SDL_Thread* thread = nullptr;
+    std::atomic<bool> done{false};
+    std::string folder;
+    AudioThread* mixerThread = nullptr;
+    Opened opened;
+    void Join() {
+        if (thread) SDL_WaitThread(std::exchange(thread, nullptr), nullptr);
+    }
+    ~BackgroundStart() { Join(); }
+};
+
 struct State {
     bool initialised = false;
     bool sdlAudio = false;
@@ -98,8 +121,15 @@ struct State {
     VoiceHandle music;
     std::string musicName;
     std::string soundsOverride;
+    std::unique_ptr<BackgroundStart> starting;   // a start still under way on its own thread
+    // The music asked for while starting (s.music, s.musicName): started once taken in.
+    bool musicDeferred = false;
+    float deferredVolume = 1.0f;
+    bool deferredLoop = true;
+    float deferredFadeSeconds = 0.0f;
     // A program that ends without Shutdown must not leave the callback reading freed sounds.
     ~State() {
+        starting.reset();
         if (device) SDL_CloseAudioDevice(device);
     }
 };
@@ -230,10 +260,10 @@ std::string SoundsPath() {
     return Application::assetsPath() + "sounds/";
 }
 
-void LoadSounds() {
+void LoadSounds(const std::string& folder, int frequency, std::vector<std::unique_ptr<Sound>>& out) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    fs::path dir = SoundsPath();
+    fs::path dir = folder;
     std::vector<fs::path> files;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
         if (it->path().extension() == ".wav") files.push_back(it->path());
@@ -241,46 +271,127 @@ void LoadSounds() {
     std::sort(files.begin(), files.end());
     for (const fs::path& f : files) {
         auto sound = std::make_unique<Sound>();
-        if (LoadWav(f.string(), S().frequency, *sound)) S().sounds.push_back(std::move(sound));
+        if (LoadWav(f.string(), frequency, *sound)) out.push_back(std::move(sound));
     }
 }
 
-}  // namespace
-
-bool Audio::Init(bool headless) {
-    State& s = S();
-    if (s.initialised) return s.device != 0;
-    s.initialised = true;
-    if (headless) return false;
-
+// Opens the device, paused, and decodes every sound for its rate. Touches nothing of State but
+// the mixer's address, so it may run on another thread.
+Opened OpenDevice(const std::string& soundsFolder, AudioThread* thread) {
+    Opened o;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::WarningF("[Audio]: no audio ({}); the game stays silent", SDL_GetError());
-        return false;
+        return o;
     }
-    s.sdlAudio = true;
+    o.sdlAudio = true;
     SDL_AudioSpec want{};
     want.freq = WANTED_FREQUENCY;
     want.format = AUDIO_F32SYS;
     want.channels = 2;
     want.samples = BUFFER_FRAMES;
     want.callback = Callback;
-    want.userdata = &s.thread;
+    want.userdata = thread;
     SDL_AudioSpec have{};
-    s.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (s.device == 0) {
+    o.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (o.device == 0) {
         Log::WarningF("[Audio]: no audio device ({}); the game stays silent", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        s.sdlAudio = false;
-        return false;
+        o.sdlAudio = false;
+        return o;
     }
-    s.frequency = have.freq;
-    LoadSounds();
-    SDL_PauseAudioDevice(s.device, 0);
+    o.frequency = have.freq;
+    LoadSounds(soundsFolder, o.frequency, o.sounds);
+    return o;
+}
+
+// Queues the start of a music voice, fading in over FADE frames (0: at once).
+bool StartMusic(const Sound& sound, uint32_t id, float volume, bool loop, int fade) {
+    State& s = S();
+    Command c;
+    c.op = Op::Start;
+    c.id = id;
+    c.sound = sound.data();
+    c.volume = fade > 0 ? 0.0f : volume;
+    c.bus = AudioBus::Music;
+    c.flag = loop;
+    if (!s.thread.queue.Push(c)) return false;
+    if (fade > 0) s.thread.queue.Push({Op::Fade, c.id, {}, volume, 1.0f, AudioBus::Music, false, fade});
     return true;
 }
 
+void TakeIn(Opened&& o) {
+    State& s = S();
+    s.sdlAudio = o.sdlAudio;
+    s.device = o.device;
+    s.frequency = o.frequency;
+    s.sounds = std::move(o.sounds);
+    if (s.musicDeferred) {
+        s.musicDeferred = false;
+        const Sound* sound = s.device ? FindOrReport(s.musicName) : nullptr;
+        if (sound) {
+            StartMusic(*sound, s.music.value, s.deferredVolume, s.deferredLoop, SecondsToFrames(s.deferredFadeSeconds));
+        } else {
+            s.music = {};
+            s.musicName.clear();
+        }
+    }
+    if (s.device) SDL_PauseAudioDevice(s.device, 0);
+}
+
+// Waits for a start on its own thread, if one is under way, and takes it in.
+void FinishStart() {
+    State& s = S();
+    if (!s.starting) return;
+    s.starting->Join();
+    std::unique_ptr<BackgroundStart> st = std::move(s.starting);
+    TakeIn(std::move(st->opened));
+}
+
+}  // namespace
+
+bool Audio::Init(bool headless) {
+    State& s = S();
+    FinishStart();
+    if (s.initialised) return s.device != 0;
+    s.initialised = true;
+    if (headless) return false;
+    TakeIn(OpenDevice(SoundsPath(), &s.thread));
+    return s.device != 0;
+}
+
+void Audio::BeginInit(bool headless) {
+    State& s = S();
+    if (s.initialised) return;
+    s.initialised = true;
+    if (headless) return;
+    s.starting = std::make_unique<BackgroundStart>();
+    BackgroundStart* st = s.starting.get();
+    st->folder = SoundsPath();
+    st->mixerThread = &s.thread;
+    auto run = [](void* data) -> int {
+        auto* b = static_cast<BackgroundStart*>(data);
+        b->opened = OpenDevice(b->folder, b->mixerThread);
+        b->done.store(true, std::memory_order_release);
+        return 0;
+    };
+    st->thread = SDL_CreateThread(run, "portivo-audio-start", st);
+    if (!st->thread) {   // no thread to be had: start here
+        s.starting.reset();
+        TakeIn(OpenDevice(SoundsPath(), &s.thread));
+    }
+}
+
+void Audio::Poll() {
+    State& s = S();
+    if (s.starting && s.starting->done.load(std::memory_order_acquire)) FinishStart();
+}
+
+bool Audio::Starting() { return S().starting != nullptr; }
+
 void Audio::Shutdown() {
     State& s = S();
+    FinishStart();
+    s.musicDeferred = false;
     if (s.device) {
         SDL_CloseAudioDevice(s.device);  // waits for the callback to finish
         s.device = 0;
@@ -334,31 +445,33 @@ VoiceHandle Audio::Play(std::string_view name, float volume) {
 
 VoiceHandle Audio::PlayMusic(std::string_view name, float volume, bool loop, float fadeSeconds) {
     State& s = S();
+    if (s.starting) {
+        // Heard once the device is open; the handle plays from now on.
+        if (s.music && s.musicName == name) return s.music;
+        if (s.recorder) s.recorder->plays.push_back({std::string(name), volume, 1.0f, AudioBus::Music});
+        s.music = VoiceHandle{NewHandle()};
+        s.musicName = name;
+        s.musicDeferred = true;
+        s.deferredVolume = volume;
+        s.deferredLoop = loop;
+        s.deferredFadeSeconds = fadeSeconds;
+        return s.music;
+    }
     if (!s.device && !s.recorder) return {};
     if (s.music && s.musicName == name && (!s.device || IsPlaying(s.music))) return s.music;
     const Sound* sound = s.device ? FindOrReport(name) : nullptr;
     if (s.device && !sound) return {};
     if (s.recorder) s.recorder->plays.push_back({std::string(name), volume, 1.0f, AudioBus::Music});
     StopMusic(fadeSeconds);
-    const int fade = s.device ? SecondsToFrames(fadeSeconds) : 0;
-    Command c;
-    c.op = Op::Start;
-    c.id = NewHandle();
-    c.sound = sound ? sound->data() : SoundData{};
-    c.volume = fade > 0 ? 0.0f : volume;
-    c.bus = AudioBus::Music;
-    c.flag = loop;
-    s.music = VoiceHandle{c.id};
+    s.music = VoiceHandle{NewHandle()};
     s.musicName = name;
-    if (sound) {
-        if (!s.thread.queue.Push(c)) return s.music = {};
-        if (fade > 0) s.thread.queue.Push({Op::Fade, c.id, {}, volume, 1.0f, AudioBus::Music, false, fade});
-    }
+    if (sound && !StartMusic(*sound, s.music.value, volume, loop, s.device ? SecondsToFrames(fadeSeconds) : 0)) return s.music = {};
     return s.music;
 }
 
 void Audio::StopMusic(float fadeSeconds) {
     State& s = S();
+    s.musicDeferred = false;
     if (!s.device) {
         s.music = {};
         s.musicName.clear();
@@ -382,6 +495,7 @@ void Audio::Stop(VoiceHandle voice) {
 
 bool Audio::IsPlaying(VoiceHandle voice) {
     State& s = S();
+    if (s.musicDeferred && voice && voice == s.music) return true;
     if (!s.device || !voice) return false;
     if (voice.value > s.thread.lastStarted.load(std::memory_order_acquire)) return true;  // not taken in yet
     for (const auto& slot : s.thread.slotVoices)
@@ -390,6 +504,11 @@ bool Audio::IsPlaying(VoiceHandle voice) {
 }
 
 void Audio::StopAll() {
+    if (S().starting) {
+        S().musicDeferred = false;
+        S().music = {};
+        S().musicName.clear();
+    }
     if (!S().device) return;
     S().thread.queue.Push({Op::StopAll, 0, {}, 0.0f, 1.0f, AudioBus::Sfx, false, 0});
     S().music = {};

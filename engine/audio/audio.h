@@ -42,6 +42,13 @@ public:
     // every WAV in the sounds folder. headless: no device, nothing loaded. Calling it again
     // while initialised does nothing. Returns whether a device is open.
     static bool Init(bool headless);
+    // The same on a thread of its own, so that a slow device and the decoding stay out of the
+    // game's start. Until it is taken in, sound effects are dropped, music waits to be heard and
+    // settings apply as without a device. Init or Shutdown wait for it.
+    static void BeginInit(bool headless);
+    // Takes a finished background start in (main thread, once a frame); never waits.
+    static void Poll();
+    static bool Starting();
     // Closes the device and forgets every sound (policies stay).
     static void Shutdown();
     static bool IsInitialised();

@@ -3,6 +3,7 @@
 
 #include "engine/render/gl.h"
 #include "engine/render/pass_shaders.h"
+#include "engine/render/texture.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -104,7 +105,12 @@ void Renderer::DrawWater(const ViewParams& v) {
         glBindTexture(GL_TEXTURE_2D, rippleTexture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, px.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
+        // Not glGenerateMipmap: a software driver compiles blit shaders for it at every start.
+        for (int side = size, level = 1; side > 1; ++level) {
+            px = HalveImage(side, side, px, 1);
+            side /= 2;
+            glTexImage2D(GL_TEXTURE_2D, level, GL_R8, side, side, 0, GL_RED, GL_UNSIGNED_BYTE, px.data());
+        }
         // One level per pixel: far water does not shimmer, and it costs one bilinear read.
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -128,10 +128,11 @@ bool DecodeImage(const std::vector<uint8_t>& bytes, int& width, int& height, std
     return true;
 }
 
-std::vector<uint8_t> HalveImage(int width, int height, const std::vector<uint8_t>& rgba) {
+std::vector<uint8_t> HalveImage(int width, int height, const std::vector<uint8_t>& rgba, int channels) {
     const int nw = std::max(width / 2, 1), nh = std::max(height / 2, 1);
-    std::vector<uint8_t> out(size_t(nw) * size_t(nh) * 4);
-    if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * size_t(height) * 4) return out;
+    const size_t ch = size_t(std::clamp(channels, 1, 4));
+    std::vector<uint8_t> out(size_t(nw) * size_t(nh) * ch);
+    if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * size_t(height) * ch) return out;
     // Source span of output column/row I: two pixels, three for the last of an odd side.
     auto span = [](int i, int outSide, int side, int& first, int& count) {
         first = std::min(i * 2, side - 1);
@@ -143,12 +144,12 @@ std::vector<uint8_t> HalveImage(int width, int height, const std::vector<uint8_t
         for (int x = 0; x < nw; ++x) {
             int x0, nx;
             span(x, nw, width, x0, nx);
-            for (int c = 0; c < 4; ++c) {
+            for (size_t c = 0; c < ch; ++c) {
                 unsigned sum = 0;
                 for (int dy = 0; dy < ny; ++dy)
-                    for (int dx = 0; dx < nx; ++dx) sum += rgba[(size_t(y0 + dy) * size_t(width) + size_t(x0 + dx)) * 4 + size_t(c)];
+                    for (int dx = 0; dx < nx; ++dx) sum += rgba[(size_t(y0 + dy) * size_t(width) + size_t(x0 + dx)) * ch + c];
                 const unsigned n = unsigned(nx * ny);
-                out[(size_t(y) * size_t(nw) + size_t(x)) * 4 + size_t(c)] = uint8_t((sum + n / 2) / n);
+                out[(size_t(y) * size_t(nw) + size_t(x)) * ch + c] = uint8_t((sum + n / 2) / n);
             }
         }
     }

@@ -62,10 +62,10 @@ protected:
 std::shared_ptr<Texture> LoadTexture(const std::string& path);
 bool DecodeImage(const std::vector<uint8_t>& bytes, int& width, int& height, std::vector<uint8_t>& rgba,
                  std::string& error);
-// The next mip level of a WIDTH x HEIGHT RGBA8 image: each side halved (rounded down, at least 1),
-// each pixel the rounded mean of the 2x2 block above it (an odd last row or column is folded into
-// the block beside it).
-std::vector<uint8_t> HalveImage(int width, int height, const std::vector<uint8_t>& rgba);
+// The next mip level of a WIDTH x HEIGHT image of CHANNELS bytes a pixel (4: RGBA8, 1: R8): each
+// side halved (rounded down, at least 1), each pixel the rounded mean of the 2x2 block above it (an
+// odd last row or column is folded into the block beside it).
+std::vector<uint8_t> HalveImage(int width, int height, const std::vector<uint8_t>& rgba, int channels = 4);
 void ReleaseSharedTextures();
 
 // An offscreen colour + depth target. Its colour is a Texture that UI images can show.

@@ -170,6 +170,48 @@ TEST_F(AudioTest, DummyDeviceLoadsTheSoundsAndPlaysThemByName) {
     EXPECT_EQ(log.CountLevel(LogLevel::Error), 1);
 }
 
+// The device opened on a thread of its own: what the game asks for before it is taken in.
+TEST_F(AudioTest, BackgroundStartKeepsTheMusicAskedForMeanwhile) {
+    Audio::BeginInit(false);
+    EXPECT_TRUE(Audio::IsInitialised());
+    EXPECT_TRUE(Audio::Starting());
+    Audio::SetMuted(true);   // a setting made meanwhile holds once the device plays
+    EXPECT_FALSE(Audio::Play("coin"));   // an effect this early is dropped
+    auto music = Audio::PlayMusic("music_1", 0.5f, true, 1.0f);
+    ASSERT_TRUE(music);
+    EXPECT_TRUE(Audio::IsPlaying(music));
+    EXPECT_EQ(Audio::PlayMusic("music_1", 0.5f, true, 1.0f), music);
+    ASSERT_TRUE(Audio::Init(false));   // waits for the start and takes it in
+    EXPECT_FALSE(Audio::Starting());
+    EXPECT_EQ(Audio::SoundCount(), 18);
+    EXPECT_TRUE(Audio::IsMuted());
+    EXPECT_TRUE(Audio::IsPlaying(music));
+    EXPECT_TRUE(WaitUntil([] { return Audio::ActiveVoices() == 1; }));
+    EXPECT_TRUE(Audio::IsPlaying(music));
+}
+
+TEST_F(AudioTest, BackgroundStartStoppedOrShutBeforeItEnds) {
+    // Music stopped before the device opened never plays.
+    Audio::BeginInit(false);
+    auto music = Audio::PlayMusic("music_2");
+    Audio::StopMusic();
+    EXPECT_FALSE(Audio::IsPlaying(music));
+    while (Audio::Starting()) {
+        Audio::Poll();
+        SDL_Delay(1);
+    }
+    EXPECT_TRUE(Audio::HasDevice());
+    SDL_Delay(60);
+    EXPECT_EQ(Audio::ActiveVoices(), 0);
+    Audio::Shutdown();
+    // Shut down in the middle: waits for the thread, and a later start works.
+    Audio::BeginInit(false);
+    Audio::Shutdown();
+    EXPECT_FALSE(Audio::IsInitialised());
+    EXPECT_FALSE(Audio::HasDevice());
+    EXPECT_TRUE(Audio::Init(false));
+}
+
 TEST_F(AudioTest, BadFileInTheSoundsFolderIsSkippedWithAnError) {
     fs::path dir = TempDir("sounds_folder");
     fs::copy_file(SOUNDS + "coin.wav", dir / "coin.wav");

@@ -44,7 +44,7 @@ TEST(Texture, PngRoundTripAndBrokenFiles) {
 // Each mip level halves the sides and averages the pixels under it; an odd side's last row or
 // column joins the block beside it rather than being dropped.
 TEST(Texture, HalvingForMipLevels) {
-    // One channel shown; every pixel is (v, v, v, v).
+    // One channel shown; every pixel is (v, v, v, v) or, as one byte a pixel, v.
     const struct {
         int w, h;
         std::vector<uint8_t> in;
@@ -64,6 +64,7 @@ TEST(Texture, HalvingForMipLevels) {
         std::vector<uint8_t> want;
         for (uint8_t v : c.out) want.insert(want.end(), {v, v, v, v});
         EXPECT_EQ(HalveImage(c.w, c.h, rgba), want) << c.w << "x" << c.h;
+        EXPECT_EQ(HalveImage(c.w, c.h, c.in, 1), c.out) << c.w << "x" << c.h << ", one channel";
         EXPECT_EQ(int(c.out.size()), c.outW * c.outH);
     }
     // Too few pixels for the size: a blank level rather than a read past the end.
