@@ -1,6 +1,7 @@
 #include "app/run_report.h"
 
 #include "game/bonus/treasure_chest_behaviour.h"
+#include "game/coffee/coffee_point_behavior.h"
 #include "game/economy/money_stack_behaviour.h"
 
 #include "engine/core/log.h"
@@ -223,6 +224,10 @@ nlohmann::ordered_json RunRecorder::Build() {
     if (const float first = Orvanta::Portivo::TreasureChestBehaviour::FirstOpenedTime(); first >= 0.0f)
         chests["firstGameSeconds"] = std::round(static_cast<double>(first) * 10.0) / 10.0;
     r["chests"] = chests;
+    nlohmann::ordered_json coffee = {{"started", Orvanta::Portivo::CoffeePointBehavior::StartedCount()}};
+    if (const float first = Orvanta::Portivo::CoffeePointBehavior::FirstStartedTime(); first >= 0.0f)
+        coffee["firstGameSeconds"] = std::round(static_cast<double>(first) * 10.0) / 10.0;
+    r["coffeeBreaks"] = coffee;
     nlohmann::ordered_json store = nlohmann::ordered_json::object();
     store["owned"] = Orvanta::StoreController::SavedData().unlockedProductsIds;
     store["selectedHat"] = Orvanta::StoreController::SelectedCharacterSkinId();

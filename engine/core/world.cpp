@@ -300,17 +300,33 @@ void World::DontDestroyOnLoad(GameObject* object) {
     object->dontDestroyOnLoad = true;
 }
 
-void World::UnloadScene() {
-    std::vector<Ref<GameObject>> doomed;
-    for (GameObject* r : rootObjects)
-        if (!r->dontDestroyOnLoad) doomed.emplace_back(r);
+// Several trees at once: every one is switched off and told it is going before any is freed,
+// so an OnDisable or OnDestroy may still reach objects of another tree (a pier's workers live
+// under the pools' root, which may go first).
+void World::DestroyRoots(const std::vector<GameObject*>& roots) {
+    std::vector<Ref<GameObject>> doomed(roots.rbegin(), roots.rend());   // the newest first, as before
+    for (auto& r : doomed)
+        if (GameObject* g = r.Get()) g->destroying = true;
+    for (auto& r : doomed)
+        if (GameObject* g = r.Get(); g && g->hierarchyActive) g->PropagateActivation(false);
+    for (auto& r : doomed)
+        if (GameObject* g = r.Get()) TearDown(g);
     for (auto& r : doomed)
         if (GameObject* g = r.Get()) DestroyImmediate(g);
+}
+
+void World::UnloadScene() {
+    std::vector<GameObject*> doomed;
+    for (GameObject* r : rootObjects)
+        if (!r->dontDestroyOnLoad) doomed.push_back(r);
+    DestroyRoots(doomed);
 }
 
 void World::Clear() {
     destroyQueue.clear();
     componentDestroyQueue.clear();
+    DestroyRoots(rootObjects);
+    // Whatever those callbacks created.
     while (!rootObjects.empty()) {
         GameObject* g = rootObjects.back();
         DestroyImmediate(g);

@@ -106,6 +106,7 @@ private:
     void CompactLists();
     void RunHooks(Phase p);
     void TearDown(GameObject* g);
+    void DestroyRoots(const std::vector<GameObject*>& roots);
     void Broadcast(const std::function<void(Component&)>& fn);
 
     std::vector<std::unique_ptr<GameObject>> objects;

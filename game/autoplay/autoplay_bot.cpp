@@ -450,7 +450,9 @@ bool AutoplayBot::GoalStillValid() const {
         case Goal::Coffee: {
             auto* point = dynamic_cast<CoffeePointBehavior*>(goalCoffee.Get());
             PierBehavior* pier = goalPier.Get();
-            return point && point->IsActive() && pier && !pier->IsCoffeEffectActive() && (!stack || stack->IsEmpty());
+            // A point keeps its flag when its pier is cleared at a level change: gone is gone.
+            return point && point->IsActive() && point->gameObject().activeInHierarchy() && PierOpen(pier) &&
+                   !pier->IsCoffeEffectActive() && (!stack || stack->IsEmpty());
         }
         case Goal::Truck: {
             PierBehavior* pier = goalPier.Get();

@@ -20,6 +20,14 @@
 
 namespace Orvanta::Portivo {
 
+namespace {
+int startedCount = 0;
+float firstStartedTime = -1.0f;
+}  // namespace
+
+int CoffeePointBehavior::StartedCount() { return startedCount; }
+float CoffeePointBehavior::FirstStartedTime() { return firstStartedTime; }
+
 void CoffeePointBehavior::Reflect(engine::TypeBuilder<CoffeePointBehavior>& t) {
     t.Field("settings", &CoffeePointBehavior::settings)
         .Field("colliderRef", &CoffeePointBehavior::colliderRef)
@@ -157,6 +165,7 @@ void CoffeePointBehavior::StartCoffeEffect() {
     if (isEffectActive) return;
     StopRoutine(controlRoutine);
     isEffectActive = true;
+    if (startedCount++ == 0) firstStartedTime = engine::Time::time;
     engine::Audio::Play("boost");
     OnEffectStarted.Invoke();
     canvasHideDelayTween.Kill();

@@ -79,6 +79,10 @@ public:
 
     static void Reflect(engine::TypeBuilder<CoffeePointBehavior>& t);
 
+    // Breaks started this run and when the first began (-1: none), for the run's report.
+    static int StartedCount();
+    static float FirstStartedTime();
+
 private:
     engine::Routine ControlRoutine();
     engine::Routine EffectRoutine();

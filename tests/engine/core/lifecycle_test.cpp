@@ -136,6 +136,33 @@ TEST_F(Lifecycle, UnloadSceneKeepsPersistentRoots) {
     EXPECT_FALSE(d);
 }
 
+// A component whose OnDisable reaches an object of another tree (a pier's manager and its
+// workers parked under the pools' root, held by plain pointers): clearing the world or unloading
+// the scene must not free that tree first.
+struct Caller : Component {
+    Ref<Component> other;
+    bool* seen = nullptr;
+    void OnDisable() override {
+        if (seen) *seen = static_cast<bool>(other);
+    }
+};
+
+TEST_F(Lifecycle, TearingEverythingDownDisablesAllBeforeFreeingAny) {
+    for (const bool unload : {false, true}) {
+        SCOPED_TRACE(unload ? "UnloadScene" : "Clear");
+        bool seen = false;
+        GameObject* caller = GameObject::Create("caller");
+        GameObject* target = GameObject::Create("target");   // newer: torn down first
+        auto* c = caller->AddComponent<Caller>();
+        c->other = target->AddComponent<Quiet>();
+        c->seen = &seen;
+        if (unload) world->UnloadScene();
+        else world->Clear();
+        EXPECT_TRUE(seen) << "the other tree was freed before the caller's OnDisable";
+        EXPECT_TRUE(world->roots().empty());
+    }
+}
+
 TEST_F(Lifecycle, FixedStepsAreCappedPerFrame) {
     GameObject* g = GameObject::Create("g");
     g->AddComponent<Probe>("f");

@@ -939,6 +939,32 @@ TEST_F(HarbourTest, AtTheCoffeePointTheCupButtonGivesTheCrewABreak) {
     for (WorkerBehavior* w : manager->workers) EXPECT_FALSE(w->IsCoffeeEffectActive());
 }
 
+// The strong bot heading for a coffee point when the level changes: the point's pier is cleared
+// with the level (its flag stays up), and the bot must give up on it instead of walking against
+// the new harbour's edge for good.
+TEST_F(HarbourTest, TheStrongBotLeavesACoffeePointClearedWithTheLevel) {
+    bot.Uninstall();
+    UpgradePurchaseZoneBehavior* pierZone = Seaport()->PurchasePoint();
+    ASSERT_TRUE(RunUntil([&] { return pierZone->gameObject().activeInHierarchy() && pierZone->AmountLeft() > 0; }, 10.0f));
+    pierZone->Spend(pierZone->AmountLeft());
+    ASSERT_TRUE(RunUntil([&] { return Pier(1)->IsActive() && ShipDocked(1); }, 60.0f));
+    UpgradeNamed(Pier(1)->workersUpgradeType)->UpgradeStage();
+    auto* point = Pier(1)->coffeePointBehavior ? Pier(1)->coffeePointBehavior->GetComponent<CoffeePointBehavior>() : nullptr;
+    ASSERT_NE(point, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return point->IsActive(); }, 30.0f)) << "the coffee point never came up";
+    // Nothing to buy, so the point is the bot's first errand.
+    CurrenciesController::Set(Currency::Type::Money, 0, false);
+    bot.SetProfile(AutoplayBot::Profile::Strong);
+    bot.Install(*world);
+    ASSERT_TRUE(RunUntil([&] { return bot.CurrentGoal() == AutoplayBot::Goal::Coffee; }, 5.0f));
+    ASSERT_GT(bot.GoalPosition().z, 25.0f) << "the bot chose another pier's point";
+
+    UpgradesController::GetUpgrade<SimpleUpgrade>(UpgradeType::GameProgress)->UpgradeStage();
+    ASSERT_TRUE(RunUntil([&] { return Seaport()->PiersCount() == 1 && Pier(0) && Pier(0)->Ship(); }, 10.0f));
+    EXPECT_TRUE(RunUntil([&] { return bot.CurrentGoal() != AutoplayBot::Goal::Coffee || bot.GoalPosition().z < 25.0f; }, 5.0f))
+        << "the bot still heads for the cleared pier's point";
+}
+
 // A crew bought out on the first pier leaves that pier's crew zone hidden; the pier object,
 // pooled, becomes the next level's first pier, whose crew zone must come up all the same (else
 // the second harbour can never be bought).
