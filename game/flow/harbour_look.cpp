@@ -20,7 +20,8 @@ void HarbourLookSettings::Reflect(engine::TypeBuilder<HarbourLookSettings>& t) {
         .Field("shallowColor", &HarbourLookSettings::shallowColor)
         .Field("deepColor", &HarbourLookSettings::deepColor)
         .Field("foamColor", &HarbourLookSettings::foamColor)
-        .Field("scenery", &HarbourLookSettings::scenery);
+        .Field("scenery", &HarbourLookSettings::scenery)
+        .Field("traffic", &HarbourLookSettings::traffic);
 }
 
 void HarbourLookBehavior::Reflect(engine::TypeBuilder<HarbourLookBehavior>& t) {
@@ -58,6 +59,11 @@ void HarbourLookBehavior::Apply(int levelId) {
         if (sceneryObject) engine::Destroy(sceneryObject);
         sceneryObject = look->scenery ? engine::Instantiate(look->scenery, &transform()) : nullptr;
         sceneryShown = look->scenery;
+    }
+    if (look->traffic != trafficShown) {
+        if (trafficObject) engine::Destroy(trafficObject);
+        trafficObject = look->traffic ? engine::Instantiate(look->traffic, &transform()) : nullptr;
+        trafficShown = look->traffic;
     }
 }
 

@@ -32,6 +32,9 @@ public:
     engine::Color deepColor{0.1f, 0.45f, 0.7f, 1.0f};
     engine::Color foamColor{0.95f, 0.98f, 1.0f, 1.0f};
     const engine::Template* scenery = nullptr;  // built under the look's object; none when unset
+    // What moves round the harbour (boats, gulls), apart from the scenery so that the scenery
+    // can be merged into static batches; built beside it.
+    const engine::Template* traffic = nullptr;
 
     static void Reflect(engine::TypeBuilder<HarbourLookSettings>& t);
 };
@@ -47,8 +50,9 @@ public:
     void Apply(int levelId);
     const HarbourLookSettings* LookOf(int levelId) const;
     int AppliedLevel() const { return applied; }
-    // The scenery of the applied look (null when it has none).
+    // The scenery and the traffic of the applied look (null when it has none).
     engine::GameObject* Scenery() const { return sceneryObject; }
+    engine::GameObject* Traffic() const { return trafficObject; }
 
     static void Reflect(engine::TypeBuilder<HarbourLookBehavior>& t);
 
@@ -56,6 +60,8 @@ private:
     int applied = -1;
     const engine::Template* sceneryShown = nullptr;
     engine::GameObject* sceneryObject = nullptr;
+    const engine::Template* trafficShown = nullptr;
+    engine::GameObject* trafficObject = nullptr;
 };
 
 }  // namespace Orvanta::Portivo

@@ -8,6 +8,7 @@
 #include "game/flow/harbour_notices.h"
 #include "game/flow/level_controller.h"
 #include "game/flow/next_level_zone.h"
+#include "game/flow/scenic_motion.h"
 #include "game/flow/seaport_behavior.h"
 
 namespace Orvanta::Portivo {
@@ -23,6 +24,7 @@ void RegisterFlowTypes() {
     engine::AssetRegistry::Register<HarbourLookSettings>("HarbourLookSettings");
     ComponentRegistry::Register<SaveNoticeBehavior>("SaveNoticeBehavior");
     ComponentRegistry::Register<HarbourCompleteBehavior>("HarbourCompleteBehavior");
+    ComponentRegistry::Register<ScenicMotion>("ScenicMotion");
 }
 
 }  // namespace Orvanta::Portivo

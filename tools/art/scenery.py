@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the two harbours' scenery templates (assets/templates/harbour/scenery_N.json): the
 land behind the road with warehouses, container stacks and portal cranes, wooded hills behind
-it and across the sea, foam along the water line, buoys off the pier heads and fishing boats out
-at sea. Each harbour's land reaches only as far as its piers (counted from its progress data).
+it and across the sea, foam along the water line and buoys off the pier heads; and what moves
+round them (traffic_N.json): boats passing far out or trawling, gulls wheeling. Each harbour's land reaches only as far as its piers (counted from its progress data).
 Level 2 uses the dusk palette's models and the other side's layout so the second harbour reads
 as another place. Plain Python: tools/art/scenery.py
 """
@@ -90,11 +90,6 @@ def scenery(level):
                           shadows=False))
         kids.append(model(f"Buoy {k} Green", "models/buoy_green.glb", (-100.0, -0.6, zc - 22.0), (1.2, 2.6, 1.2),
                           shadows=False))
-    for i in range(4 if not dusk else 3):
-        x = -125.0 - rng.random() * 40.0
-        z = rng.random() * SPACING * max(piers, 2)
-        kids.append(model(f"Boat {i}", "models/boat.glb", (x, -0.6, z), (6.5, 3.5, 2), rot=(0, rng.random() * 360, 0),
-                          shadows=False))
     if dusk:
         # Evening: the quay road's lamps are lit along the land's edge as well.
         for k in range(piers * 2):
@@ -102,13 +97,56 @@ def scenery(level):
     return {"name": f"Harbour {level} Scenery", "children": kids}
 
 
+def mover(name, path, size, motion, shadows=False, scale=None):
+    o = model(name, path, (0.0, 0.0, 0.0), size, shadows=shadows, scale=scale)
+    o["components"].append({"type": "ScenicMotion", "fields": motion})
+    return o
+
+
+def traffic(level):
+    """Boats passing far out beyond the ships' waiting berths (their sterns reach x = -180),
+    fishing boats that come in between the ships' lanes and turn round off the pier heads, one
+    trawling in open water past the harbour's end, and gulls wheeling over the water. Every loop
+    keeps clear of the ships' lanes (a pier's ship lies at z 7.5..16.5 beside it)."""
+    rng = random.Random(10 + level)
+    piers = piers_of(level)
+    last = SPACING * (piers - 1)
+    kids = []
+    boat = ("models/boat.glb", (6.5, 3.5, 2))
+    lanes = (-200.0, -222.0, -244.0) if level == 1 else (-205.0, -235.0)
+    for i, x in enumerate(lanes):
+        kids.append(mover(f"Passing Boat {i}", *boat, {
+            "from": [x, -0.6, -420.0], "to": [x, -0.6, last + 420.0], "turnRadius": 8.0,
+            "speed": round((3.0 + rng.random() * 2.0) * (1 if i % 2 else -1), 2),
+            "phase": round(rng.random() * 300.0, 1), "bob": 0.06}))
+    channels = [-32.0] + [k * SPACING + 31.0 for k in range(0, piers, 2)]
+    for i, z in enumerate(channels):
+        inner = -60.0 if z < 0 else -112.0
+        kids.append(mover(f"Fishing Boat {i}", *boat, {
+            "from": [inner, -0.6, z], "to": [-420.0, -0.6, z], "turnRadius": 6.0,
+            "speed": round(3.5 + rng.random(), 2), "phase": round(rng.random() * 200.0, 1), "bob": 0.06}))
+    kids.append(mover("Trawler", *boat, {
+        "from": [-165.0, -0.6, last + 135.0], "to": [-165.0, -0.6, last + 135.0], "turnRadius": 55.0,
+        "speed": -2.5, "phase": round(rng.random() * 100.0, 1), "bob": 0.06}))
+    # Gulls: small (the bonus seagull is the big one), high over the water beside the piers.
+    for i in range(3):
+        k = min(i * 2, piers - 1)
+        c = [-22.0 - 14.0 * i, 11.0 + 2.0 * i, k * SPACING + 27.0]
+        kids.append(mover(f"Gull {i}", "models/seagull.glb", (1.3, 0.4, 1.2), {
+            "from": c, "to": c, "turnRadius": 9.0 + 3.0 * i, "speed": 6.0 if i % 2 == 0 else -6.0,
+            "phase": round(rng.random() * 20.0, 1), "bob": 0.5, "bank": 18.0, "headingYaw": 90.0},
+            scale=(0.3, 0.3, 0.3)))
+    return {"name": f"Harbour {level} Traffic", "children": kids}
+
+
 def main():
     folder = os.path.join(ROOT, "assets", "templates", "harbour")
     os.makedirs(folder, exist_ok=True)
     for level in (1, 2):
-        with open(os.path.join(folder, f"scenery_{level}.json"), "w") as f:
-            json.dump(scenery(level), f, indent=1)
-            f.write("\n")
+        for kind, build in (("scenery", scenery), ("traffic", traffic)):
+            with open(os.path.join(folder, f"{kind}_{level}.json"), "w") as f:
+                json.dump(build(level), f, indent=1)
+                f.write("\n")
 
 
 main()

@@ -1078,9 +1078,9 @@ TEST_F(HarbourTest, GameEventsPlayTheirSounds) {
     }
 }
 
-// Each harbour has its own sky, sun, sea and scenery: the first level's look at start, the
-// second's once the level change has built it, in the running game; the first harbour's
-// scenery goes when the second's comes.
+// Each harbour has its own sky, sun, sea, scenery and traffic: the first level's look at start,
+// the second's once the level change has built it, in the running game; the first harbour's
+// scenery and traffic go when the second's come.
 TEST_F(HarbourTest, EachHarbourHasItsOwnSkySunAndSea) {
     auto* look = world->FindObjectOfType<HarbourLookBehavior>();
     ASSERT_NE(look, nullptr);
@@ -1102,14 +1102,14 @@ TEST_F(HarbourTest, EachHarbourHasItsOwnSkySunAndSea) {
     EXPECT_TRUE(wears(*look->LookOf(0)));
     EXPECT_NE(look->LookOf(0)->skyColor, look->LookOf(1)->skyColor) << "the two harbours look alike";
     ASSERT_NE(look->Scenery(), nullptr);
-    EXPECT_EQ(sceneries(), std::vector<std::string>{"Harbour 1 Scenery"});
+    EXPECT_EQ(sceneries(), (std::vector<std::string>{"Harbour 1 Scenery", "Harbour 1 Traffic"}));
 
     UpgradesController::GetUpgrade<SimpleUpgrade>(UpgradeType::GameProgress)->UpgradeStage();
     ASSERT_TRUE(RunUntil([&] { return Pier(0) && Pier(0)->workersUpgradeType == UpgradeType::PierWorkers2_1; }, 10.0f));
     EXPECT_EQ(look->AppliedLevel(), 1);
     EXPECT_TRUE(wears(*look->LookOf(1)));
     Step(1);
-    EXPECT_EQ(sceneries(), std::vector<std::string>{"Harbour 2 Scenery"});
+    EXPECT_EQ(sceneries(), (std::vector<std::string>{"Harbour 2 Scenery", "Harbour 2 Traffic"}));
 }
 
 // A data folder that cannot take the save: a banner says so and why for as long as it lasts;
