@@ -38,22 +38,36 @@ out vec4 fragColor;
 void main() { fragColor = vColor * texture(uTex, vUV); }
 )";
 
+// The distance field's edge ramp comes per vertex (see TextRamp): one multiply-add and a clamp
+// per pixel instead of derivatives and a smoothstep.
 const char* TEXT_FS = R"(#version 300 es
 precision mediump float;
 uniform sampler2D uTex;
 in vec2 vUV;
 in vec4 vColor;
-in vec2 vEdge;   // extra softness, outline shift
+in vec2 vEdge;   // alpha = distance * x + y
 out vec4 fragColor;
-void main() {
-    float d = texture(uTex, vUV).r;
-    float w = max(fwidth(d) * 0.75, 0.001) + vEdge.x;
-    float e = 0.5 - vEdge.y;
-    fragColor = vec4(vColor.rgb, vColor.a * smoothstep(e - w, e + w, d));
-}
+void main() { fragColor = vec4(vColor.rgb, vColor.a * clamp(texture(uTex, vUV).r * vEdge.x + vEdge.y, 0.0, 1.0)); }
 )";
 
 constexpr float TWO_PI = 6.2831853f;
+
+// The ramp of a glyph quad drawn from corners C with atlas coordinates UV: the distance field
+// falls by (128 / SPREAD) / 255 per atlas texel, so its step per screen pixel follows from the
+// quad's size on screen against its size in the atlas. About one pixel of antialiasing at every
+// scale, as a screen-space derivative would give; SOFTNESS widens it, SHIFT moves the edge out
+// (an outline's).
+glm::vec2 TextRamp(const glm::vec2 c[4], const glm::vec2 uv[4], const Texture* atlas, float softness, float shift) {
+    const float texW = float(atlas ? atlas->width() : 1), texH = float(atlas ? atlas->height() : 1);
+    const float px = glm::length(c[1] - c[0]), py = glm::length(c[3] - c[0]);
+    const float tx = px > 1e-4f ? std::abs(uv[1].x - uv[0].x) * texW / px : 0.0f;
+    const float ty = py > 1e-4f ? std::abs(uv[3].y - uv[0].y) * texH / py : 0.0f;
+    const float perPixel = (128.0f / float(Font::SPREAD)) / 255.0f * 0.5f * (tx + ty);
+    // The ramp's half width in distance units; 0.95 is a derivative's mean over edge directions.
+    const float w = std::max(perPixel * 0.95f, 0.001f) + std::max(softness, 0.0f);
+    const float a = 0.75f / w, e = 0.5f - shift;
+    return {a, 0.5f - e * a};
+}
 
 }  // namespace
 
@@ -64,6 +78,8 @@ void Batch2D::ReleaseGL() {
         if (p->id) glDeleteProgram(p->id);
         *p = Program{};
     }
+    if (mipSampler) glDeleteSamplers(1, &mipSampler);
+    mipSampler = 0;
     if (vao) glDeleteVertexArrays(1, &vao);
     if (vbo) glDeleteBuffers(1, &vbo);
     if (ibo) glDeleteBuffers(1, &ibo);
@@ -116,7 +132,7 @@ void Batch2D::Polygon(const Corner* in, int count, const glm::vec4& color, Textu
     }
     if (n < 3) return;
     const bool isText = params.x > 0.5f && params.x < 1.5f;
-    const glm::vec2 edge = isText ? glm::vec2(params.y, params.z) : glm::vec2(0.0f);
+    const glm::vec2 edge = isText ? glm::vec2(params.y, params.z) : glm::vec2(0.0f);   // the ramp, for text
     const uint32_t packed = PackColor(color);
     // A fan from the first corner, two triangles to a quad.
     for (int i = 1; i + 1 < n; i += 2)
@@ -136,7 +152,13 @@ void Batch2D::Quad(const glm::vec2 c[4], const glm::vec2 uv[4], const glm::vec4&
     const bool radial = params.x > 1.5f;
     if (!radial || params.y >= 1.0f) {
         const Corner k[4] = {{c[0], uv[0]}, {c[1], uv[1]}, {c[2], uv[2]}, {c[3], uv[3]}};
-        Polygon(k, 4, color, texture, clip, glm::vec4(radial ? 0.0f : params.x, params.y, params.z, params.w));
+        glm::vec4 p(radial ? 0.0f : params.x, params.y, params.z, params.w);
+        if (p.x > 0.5f) {
+            const glm::vec2 ramp = TextRamp(c, uv, texture, params.y, params.z);
+            p.y = ramp.x;
+            p.z = ramp.y;
+        }
+        Polygon(k, 4, color, texture, clip, p);
         return;
     }
     const float amount = params.y;
@@ -214,6 +236,13 @@ bool Batch2D::Setup() {
         p->screen = glGetUniformLocation(p->id, "uScreen");
         p->tex = glGetUniformLocation(p->id, "uTex");
     }
+    // Pictures with mip levels read one level per pixel: two bilinear reads less than trilinear,
+    // and the interface is drawn at one size, so no level boundary moves across it.
+    glGenSamplers(1, &mipSampler);
+    glSamplerParameteri(mipSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glSamplerParameteri(mipSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(mipSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(mipSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &vbo);
     glGenBuffers(1, &ibo);
@@ -280,11 +309,13 @@ void Batch2D::Flush(int width, int height) {
     auto point = [&](size_t base) { PointAttributes(base, s, offsetof(V, uv), offsetof(V, color), offsetof(V, edge)); };
     point(0);
     size_t block = 0;
-    unsigned current = text.id;
+    unsigned current = text.id, sampler = 0;
     for (const Command& c : commands) {
         const unsigned program = c.text ? text.id : image.id;
         if (program != current) glUseProgram(current = program);
         glBindTexture(GL_TEXTURE_2D, c.texture->Bind());
+        const unsigned wanted = c.texture->mipmapped() ? mipSampler : 0;
+        if (wanted != sampler) glBindSampler(0, sampler = wanted);
         for (int done = 0; done < c.quadCount;) {
             int first = c.firstQuad + done;
             int n = std::min(c.quadCount - done, MAX_QUADS - first % MAX_QUADS);
@@ -296,6 +327,7 @@ void Batch2D::Flush(int width, int height) {
             done += n;
         }
     }
+    if (sampler) glBindSampler(0, 0);
     glBindVertexArray(0);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);

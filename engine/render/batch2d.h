@@ -63,7 +63,7 @@ private:
     struct V {
         glm::vec2 pos, uv;
         uint32_t color;
-        glm::vec2 edge;   // text: softness, outline shift
+        glm::vec2 edge;   // text: the edge ramp (alpha = distance * x + y)
     };
     struct Command {
         Texture* texture;
@@ -86,7 +86,7 @@ private:
     std::vector<V> vertices;
     std::vector<Command> commands;
     Program image, text;
-    unsigned vao = 0, vbo = 0, ibo = 0;
+    unsigned vao = 0, vbo = 0, ibo = 0, mipSampler = 0;
     size_t vboCapacity = 0;
     bool glFailed = false;
 };

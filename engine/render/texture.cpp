@@ -64,7 +64,7 @@ unsigned Texture::Bind() {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (fmt == Format::R8) glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, cpu.data());
     else glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, cpu.data());
-    bool mips = linearFilter && fmt == Format::RGBA8;
+    const bool mips = mipmapped();
     // Made here rather than by glGenerateMipmap: a software driver compiles blit shaders for that,
     // which costs more at start than the whole picture.
     if (mips) {

@@ -35,6 +35,8 @@ public:
     // The GL name, uploading on first use; 0 without a GL context.
     unsigned Bind();
     unsigned glId() const { return id; }
+    // Uploaded with its mip levels (a filtered colour picture; not a font atlas or a camera's).
+    bool mipmapped() const { return !external && linearFilter && fmt == Format::RGBA8; }
 
     // Forgets the GL object; the next Bind uploads again (see Mesh::ReleaseAllGL).
     void ReleaseGL();

@@ -180,6 +180,46 @@ TEST_F(Overlay, TextLeavesInkInItsBox) {
     EXPECT_EQ(outside, 0);
 }
 
+// Text keeps about one pixel of antialiasing at every size: the stem of an "I" crossed along a
+// row goes from background to full ink within two pixels, and softness widens that.
+TEST_F(Overlay, TextEdgesStayCrispAtEverySize) {
+    auto font = Font::Default();
+    ASSERT_NE(font, nullptr);
+    const struct {
+        float size, softness;
+        int maxRamp;   // partly inked pixels on one side of the stem
+    } cases[] = {{14, 0, 2}, {30, 0, 2}, {60, 0, 2}, {60, 0.2f, 12}};
+    for (const auto& c : cases) {
+        renderer.BeginFrame(W, H, 0);
+        ViewParams clear;
+        clear.clearColor = {0, 0, 0, 1};
+        clear.cullingMask = 0;
+        clear.shadows = false;
+        renderer.RenderView(clear);
+        int id = renderer.AddOverlayDrawer(0, [&](Batch2D& b) { b.Text(*font, "I", {20, 5}, c.size, {1, 1, 1, 1}, nullptr, c.softness); });
+        Draw();
+        renderer.RemoveOverlayDrawer(id);
+        const int row = 5 + int(font->Ascent(c.size) * 0.6f);
+        int first = -1, last = -1, peak = 0;
+        for (int x = 0; x < W; ++x) {
+            const int v = At(x, row).x;
+            peak = std::max(peak, v);
+            if (v > 40) {
+                last = x;
+                if (first < 0) first = x;
+            }
+        }
+        ASSERT_GE(first, 0) << "size " << c.size << ": no ink";
+        int ramp = 0;
+        for (int x = first; x <= last && At(x, row).x < 215; ++x) ++ramp;
+        EXPECT_LE(ramp, c.maxRamp) << "size " << c.size << " softness " << c.softness;
+        if (c.softness > 0) {
+            EXPECT_GT(ramp, 2) << "softness widens the edge";
+        }
+        EXPECT_GE(peak, 215) << "size " << c.size << ": the stem is fully inked";
+    }
+}
+
 // A picture drawn far smaller than it is samples its mip levels: a fine black-and-white check
 // reads as grey, not as black (a missing level) or as one of its squares.
 TEST_F(Overlay, SmallDrawnPictureShowsItsMipLevels) {
