@@ -2,7 +2,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #if defined(__linux__)
 #include <pthread.h>
@@ -60,10 +64,9 @@ bool NavBuildWorker::LowPriority() { return lowPriority.load(); }
 
 void NavBuildWorker::SetMainThreadBusy(bool busy) {
     mainBusy.store(busy);
-    if (!busy && pausedWorkers.load() > 0) {
-        std::lock_guard<std::mutex> lock(gateMutex);
-        gateOpened.notify_all();
-    }
+    // Without the gate's lock, which a paused worker may hold: a wake-up that comes just before
+    // the worker sleeps is missed, and it goes on after MAX_PAUSE instead.
+    if (!busy && pausedWorkers.load() > 0) gateOpened.notify_all();
 }
 
 void NavBuildWorker::PauseWhileMainThreadBusy() {
@@ -90,71 +93,72 @@ NavBuildWorker::Totals NavBuildWorker::BuildTotals() {
 void NavBuildWorker::ResetLongestStep() { longestStepNanoseconds.store(0); }
 
 NavBuildWorker::~NavBuildWorker() {
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        stopping = true;
-    }
-    wake.notify_all();
+    stopping.store(true);
+    wakeups.fetch_add(1);
+    wakeups.notify_all();
     if (thread.joinable()) thread.join();
+    delete mailbox.exchange(nullptr);
+    for (Finished* f = finishedTop.exchange(nullptr); f;) delete std::exchange(f, f->next);
 }
 
 void NavBuildWorker::Submit(uint64_t ticket, NavBuildInput input) {
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        // An older request still waiting is answered by this newer one.
-        pending = std::make_unique<NavBuildInput>(std::move(input));
-        pendingTicket = ticket;
-        if (!thread.joinable()) thread = std::thread(&NavBuildWorker::Run, this);
-    }
-    wake.notify_one();
+    // Busy from here on, before the worker can see the request. An older request still waiting
+    // is answered by this newer one.
+    submitted.store(ticket);
+    delete mailbox.exchange(new Request{ticket, std::move(input)});
+    wakeups.fetch_add(1);
+    wakeups.notify_one();
+    if (!thread.joinable()) thread = std::thread(&NavBuildWorker::Run, this);
+}
+
+void NavBuildWorker::Collect() {
+    std::vector<Result> newestFirst;
+    for (Finished* f = finishedTop.exchange(nullptr, std::memory_order_acquire); f; delete std::exchange(f, f->next))
+        newestFirst.push_back(std::move(f->result));
+    for (auto it = newestFirst.rbegin(); it != newestFirst.rend(); ++it) collected.push_back(std::move(*it));
 }
 
 bool NavBuildWorker::TakeFinished(Result& out) {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (finished.empty()) return false;
-    out = std::move(finished.front());
-    finished.pop_front();
+    if (collected.empty()) Collect();
+    if (collected.empty()) return false;
+    out = std::move(collected.front());
+    collected.pop_front();
     return true;
 }
 
-bool NavBuildWorker::Busy() const {
-    std::lock_guard<std::mutex> lock(mutex);
-    return building || pending != nullptr;
-}
+bool NavBuildWorker::Busy() const { return answered.load(std::memory_order_acquire) < submitted.load(std::memory_order_relaxed); }
 
 bool NavBuildWorker::HasFinished() const {
-    std::lock_guard<std::mutex> lock(mutex);
-    return !finished.empty();
+    return !collected.empty() || finishedTop.load(std::memory_order_acquire) != nullptr;
 }
 
 void NavBuildWorker::Run() {
-    const bool oneCpu = lowPriority.load() && LowerThisThread();
-    std::unique_lock<std::mutex> lock(mutex);
-    sharesOneCpu = oneCpu;
+    sharesOneCpu = lowPriority.load() && LowerThisThread();
     for (;;) {
-        wake.wait(lock, [this] { return stopping || pending != nullptr; });
-        if (stopping) return;
-        std::unique_ptr<NavBuildInput> input = std::move(pending);
-        const uint64_t ticket = pendingTicket;
-        pendingTicket = 0;
-        building = true;
-        lock.unlock();
-
+        const uint32_t seen = wakeups.load();
+        if (stopping.load()) return;
+        std::unique_ptr<Request> request(mailbox.exchange(nullptr));
+        if (!request) {
+            wakeups.wait(seen);   // returns at once if a Submit came since `seen` was read
+            continue;
+        }
         Result result;
-        result.ticket = ticket;
+        result.ticket = request->ticket;
         const uint64_t cpuBefore = ThreadCpuNanoseconds();
         stepStarted = cpuBefore;
-        result.tiles = BuildNavTiles(*input, &cache, &result.error, [this] { PauseWhileMainThreadBusy(); });
-        input.reset();
+        result.tiles = BuildNavTiles(request->input, &cache, &result.error, [this] { PauseWhileMainThreadBusy(); });
+        request.reset();
         const uint64_t cpuAfter = ThreadCpuNanoseconds();
         NoteStep(cpuAfter - stepStarted);
         totalCpuNanoseconds.fetch_add(cpuAfter - cpuBefore);
         totalBuilds.fetch_add(1);
         if (result.tiles) totalTiles.fetch_add(static_cast<uint64_t>(result.tiles->stats.tilesBuilt));
 
-        lock.lock();
-        building = false;
-        finished.push_back(std::move(result));
+        const uint64_t ticket = result.ticket;
+        auto* f = new Finished{std::move(result), finishedTop.load(std::memory_order_relaxed)};
+        while (!finishedTop.compare_exchange_weak(f->next, f, std::memory_order_release, std::memory_order_relaxed)) {
+        }
+        answered.store(ticket, std::memory_order_release);
     }
 }
 

@@ -2,13 +2,13 @@
 // Builds navigation tiles off the main thread. Requests are numbered by the caller; when several wait, only the
 // newest is built (it was taken from a later scene state, so it answers the older ones too). The worker keeps
 // the tiles of its last build and remakes only those whose sources changed. Results come back in request order
-// and are collected by the main thread, which takes their tiles in.
+// and are collected by the main thread, which takes their tiles in. The main thread never takes a
+// lock the worker holds: on one core a worker at low priority that held it would stall the frame.
 
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -33,9 +33,10 @@ public:
     void Submit(uint64_t ticket, NavBuildInput input);
     // Main thread. Takes the oldest finished result; false when none is ready.
     bool TakeFinished(Result& out);
-    // True while a request is queued or building.
+    // Main thread. True while a request is queued or building.
     bool Busy() const;
-    // True when a result waits to be taken.
+    // Main thread. True when a result waits to be taken. Once Busy() is false, every result
+    // is there to take.
     bool HasFinished() const;
 
     // Process-wide, read when a worker's thread starts: build at the lowest CPU priority (nice 19),
@@ -63,20 +64,29 @@ public:
     static void ResetLongestStep();
 
 private:
+    struct Request {
+        uint64_t ticket;
+        NavBuildInput input;
+    };
+    struct Finished {
+        Result result;
+        Finished* next;
+    };
     void Run();
     void PauseWhileMainThreadBusy();
+    void Collect();
 
-    mutable std::mutex mutex;
-    std::condition_variable wake;
     std::thread thread;
-    bool stopping = false;
-    bool sharesOneCpu = false;           // set by the thread itself
-    uint64_t stepStarted = 0;            // the thread's CPU time at the end of the last pause
-    uint64_t pendingTicket = 0;          // newest waiting request, 0 when none
-    std::unique_ptr<NavBuildInput> pending;
-    bool building = false;
-    std::deque<Result> finished;
-    NavTileCache cache;                  // the worker thread's own
+    std::atomic<Request*> mailbox{nullptr};    // the newest request not yet started
+    std::atomic<uint32_t> wakeups{0};          // the thread sleeps on it while the mailbox is empty
+    std::atomic<bool> stopping{false};
+    std::atomic<uint64_t> submitted{0};        // the newest ticket handed over
+    std::atomic<uint64_t> answered{0};         // the newest ticket built, published after its result
+    std::atomic<Finished*> finishedTop{nullptr};   // newest first; the main thread takes them all at once
+    std::deque<Result> collected;              // main thread: taken off finishedTop, oldest first
+    bool sharesOneCpu = false;                 // the worker thread's own, as are the two below
+    uint64_t stepStarted = 0;                  // its CPU time at the end of the last pause
+    NavTileCache cache;
 };
 
 }  // namespace engine::nav

@@ -8,6 +8,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -266,6 +267,23 @@ double ThreadCpuMilliseconds() {
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
 }
 
+// Times this thread gave up its CPU to wait (a lock, a futex, a sleep), and times it was made to
+// give it up to another thread or program, since it started.
+struct Switches {
+    long waited = 0, preempted = 0;
+    static Switches Now() {
+        rusage u{};
+        getrusage(RUSAGE_THREAD, &u);
+        return {u.ru_nvcsw, u.ru_nivcsw};
+    }
+    Switches operator-(const Switches& o) const { return {waited - o.waited, preempted - o.preempted}; }
+    Switches& operator+=(const Switches& o) {
+        waited += o.waited;
+        preempted += o.preempted;
+        return *this;
+    }
+};
+
 // The rest of a game frame (logic and software drawing): this much CPU time of the main thread.
 void BusyFor(double cpuMilliseconds) {
     const double until = ThreadCpuMilliseconds() + cpuMilliseconds;
@@ -281,6 +299,9 @@ void BusyFor(double cpuMilliseconds) {
 // "worst_extra_ms" the most any frame takes beyond it while the worker builds, "adopt_ms" what
 // the frame that swaps the new mesh in costs beyond a plain one.
 // "start_median_ms" is the median of the first figure, which shrugs off other programs on the CPU;
+// "main_waits" counts the times the main thread stopped inside a frame to wait for something (the
+// worker's lock, say) per rebuild, from the frame that starts it to the one that takes it in;
+// "main_preempted" the times another thread or program took its CPU in those frames.
 // "longest_step_ms" the worker's longest stretch of CPU time between two points where it pauses
 // for a frame (at low priority, the most it can take from one).
 // Argument: 0 the worker at normal priority, 1 at low priority, 2 no rebuild at all (the pile
@@ -314,13 +335,16 @@ void BM_OneCoreFramesAroundARebuild(benchmark::State& state) {
         constexpr double OTHER_WORK_MS = 4.0;
         scene.world.AddPhaseHook(Phase::Render, [] { BusyFor(OTHER_WORK_MS); });
         auto deadline = Clock::now();
+        Switches switches;
         // One paced frame; returns its main-thread milliseconds.
         auto frame = [&] {
             for (NavMeshAgent* a : agents)
                 if (a->remainingDistance() < 0.5f) a->SetDestination(deckPoint());
             const auto t0 = Clock::now();
+            const Switches before = Switches::Now();
             scene.world.Tick(1.0f / 60.0f);
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            switches += Switches::Now() - before;
             deadline += FRAME;
             std::this_thread::sleep_until(deadline);
             return ms;
@@ -330,7 +354,7 @@ void BM_OneCoreFramesAroundARebuild(benchmark::State& state) {
         while (!warm->isDone()) frame();
 
         NavBuildWorker::ResetLongestStep();
-        double plainSum = 0, worstSum = 0, adoptSum = 0, framesSum = 0;
+        double plainSum = 0, worstSum = 0, adoptSum = 0, framesSum = 0, waitsSum = 0, preemptedSum = 0;
         std::vector<double> starts;
         int pile = 0;
         for (auto _ : state) {
@@ -341,10 +365,13 @@ void BM_OneCoreFramesAroundARebuild(benchmark::State& state) {
 
             NavMeshObstacle* o = scene.piles[static_cast<size_t>(pile++) % scene.piles.size()];
             o->carving = !o->carving;
+            const Switches atStart = switches;
             const auto t0 = Clock::now();
+            const Switches before = Switches::Now();
             auto op = rebuild ? scene.surface->UpdateNavMesh() : warm;
             scene.world.Tick(1.0f / 60.0f);
             const double start = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            switches += Switches::Now() - before;
             deadline += FRAME;
             std::this_thread::sleep_until(deadline);
 
@@ -357,6 +384,9 @@ void BM_OneCoreFramesAroundARebuild(benchmark::State& state) {
                 else worst = std::max(worst, ms - base);
             }
             state.SetIterationTime(std::max(1e-9, (start - base) / 1000.0));
+            const Switches these = switches - atStart;
+            waitsSum += static_cast<double>(these.waited);
+            preemptedSum += static_cast<double>(these.preempted);
             starts.push_back(start - base);
             plainSum += base;
             worstSum += worst;
@@ -371,6 +401,8 @@ void BM_OneCoreFramesAroundARebuild(benchmark::State& state) {
         state.counters["adopt_ms"] = adoptSum / n;
         state.counters["frames_to_adopt"] = framesSum / n;
         state.counters["one_cpu"] = pinned ? 1 : 0;
+        state.counters["main_waits"] = waitsSum / n;
+        state.counters["main_preempted"] = preemptedSum / n;
         state.counters["longest_step_ms"] = NavBuildWorker::BuildTotals().longestStepMilliseconds;
     }
     NavBuildWorker::SetLowPriority(false);

@@ -369,6 +369,28 @@ TEST_F(NavLowLevel, WorkerAnswersWithTheNewestRequest) {
     EXPECT_TRUE(std::is_sorted(tickets.begin(), tickets.end()));
 }
 
+// Results left waiting are taken oldest first, and once the worker is no longer busy every one
+// of them is there to take (batch runs and replays count on it to take a build on a known frame).
+TEST_F(NavLowLevel, WaitingResultsAreAllThereOnceIdleAndTakenOldestFirst) {
+    NavBuildWorker worker;
+    for (uint64_t t = 1; t <= 3; ++t) {
+        worker.Submit(t, TwoPiers());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (worker.Busy() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_FALSE(worker.Busy());
+        EXPECT_TRUE(worker.HasFinished());
+    }
+    for (uint64_t t = 1; t <= 3; ++t) {
+        NavBuildWorker::Result r;
+        ASSERT_TRUE(worker.TakeFinished(r));
+        EXPECT_EQ(r.ticket, t);
+        EXPECT_TRUE(r.tiles) << r.error;
+    }
+    NavBuildWorker::Result none;
+    EXPECT_FALSE(worker.TakeFinished(none));
+    EXPECT_FALSE(worker.HasFinished());
+}
+
 // A walkway four tiles long beside a pier further out, with two piles on the walkway.
 NavBuildInput Harbourside() {
     NavBuildInput in;
