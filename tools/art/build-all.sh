@@ -41,6 +41,9 @@ dock_part_head harbour.py kind=dock_part head=1
 hills harbour.py kind=hills
 hills_dusk harbour.py kind=hills palette=dusk
 shore_foam harbour.py kind=shore_foam
+quay_apron harbour.py kind=quay_apron
+dock_corner harbour.py kind=dock_corner
+dock_corner_near harbour.py kind=dock_corner side=near
 hat_beanie hats.py kind=beanie
 hat_captain_hat hats.py kind=captain_hat
 hat_chef_toque hats.py kind=chef_toque

@@ -46,7 +46,9 @@ PALETTES = {
         "hill": (0.42, 0.62, 0.36), "hillfar": (0.55, 0.7, 0.62), "roof": (0.72, 0.3, 0.22),
         "wall": (0.93, 0.86, 0.74), "box1": (0.85, 0.3, 0.25), "box2": (0.2, 0.5, 0.8),
         "box3": (0.95, 0.72, 0.2), "box4": (0.25, 0.65, 0.45), "foam": (1.0, 1.0, 1.0),
-        "pine": (0.22, 0.46, 0.28), "paving": (0.74, 0.71, 0.66), "kerb": (0.86, 0.84, 0.8),
+        "pine": (0.22, 0.46, 0.28), "paving": (0.64, 0.61, 0.56), "slab": (0.62, 0.59, 0.545),
+        "joint": (0.5, 0.48, 0.45),
+        "kerb": (0.78, 0.76, 0.72),
     },
 }
 # Level 2's harbour: late-afternoon light on weathered, warmer paint.
@@ -56,7 +58,9 @@ PALETTES["dusk"] = dict(PALETTES["day"], **{
     "rock": (0.46, 0.4, 0.38), "box1": (0.72, 0.28, 0.3), "box2": (0.25, 0.42, 0.6),
     "box3": (0.88, 0.6, 0.25), "box4": (0.3, 0.52, 0.48), "yellow": (0.95, 0.62, 0.2),
     "grass": (0.55, 0.6, 0.3), "lamp": (1.0, 0.8, 0.45), "foam": (1.0, 0.93, 0.86),
-    "pine": (0.3, 0.4, 0.3), "paving": (0.74, 0.66, 0.6), "kerb": (0.84, 0.78, 0.72),
+    "pine": (0.3, 0.4, 0.3), "paving": (0.64, 0.57, 0.52), "slab": (0.62, 0.55, 0.505),
+    "joint": (0.5, 0.44, 0.4),
+    "kerb": (0.78, 0.72, 0.66),
 })
 
 # Faces whose colour key is listed here get the glowing material (lamps, lantern, windows lit).
@@ -301,10 +305,11 @@ class Node:
         return self.box((length, height, thickness), center=((ax + bx) / 2, y + height / 2, (az + bz) / 2),
                         color=color, rot=(0, -ang, 0))
 
-    def surface(self, rows, color="white", pick=None, alpha=None):
+    def surface(self, rows, color="white", pick=None, alpha=None, facing=(0, 1, 0)):
         """An open sheet through ROWS of points [[(x,y,z), ...], ...] (equal lengths), each quad cut
-        into two flat triangles facing up (+Y). PICK(centre) names a face's colour; ALPHA(row, i)
-        gives a corner's opacity (blended colours only)."""
+        into two flat triangles facing FACING (up unless said). PICK(centre) names a face's colour;
+        ALPHA(row, i) gives a corner's opacity (blended colours only)."""
+        toward = _v(facing)
         bm = self.bm
         grid = [[bm.verts.new(_v(p)) for p in row] for row in rows]
         if alpha:
@@ -318,7 +323,7 @@ class Node:
                 for tri in ((a[i], a[i + 1], b[i + 1]), (a[i], b[i + 1], b[i])):
                     f = bm.faces.new(tri)
                     f.normal_update()
-                    if f.normal.y < 0:
+                    if f.normal.dot(toward) < 0:
                         f.normal_flip()
                     key = pick(f.calc_center_median()) if pick else color
                     f[self.col] = self.model.color_index(key or color)

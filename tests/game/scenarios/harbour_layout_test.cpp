@@ -2,6 +2,7 @@
 // frames on a wide and on an upright screen, walks across the joins of the walkable area steered
 // through the joystick, and the trucks' road.
 
+#include "engine/physics/collider.h"
 #include "tests/game/scenarios/harbour_layout_fixture.h"
 
 #include <algorithm>
@@ -133,7 +134,15 @@ TEST_F(HarbourLayoutTest, TrucksOfEveryPierDriveOffAndBackAlongTheRoadOnTheQuay)
         const Vector3 c = t->position(), half = t->lossyScale() * 0.5f;
         ground.push_back({c.x - half.x, c.x + half.x, c.z - half.z, c.z + half.z});
     };
-    for (int i = 0; i < Seaport()->PiersCount(); ++i) add(Pier(i)->transform().Find("Quay/Paving"), "a pier's quay");
+    for (int i = 0; i < Seaport()->PiersCount(); ++i) {
+        // A quay is drawn from a model; its ground is its collider.
+        const engine::Transform* quay = Pier(i)->transform().Find("Quay");
+        ASSERT_NE(quay, nullptr);
+        const auto* box = quay->gameObject().GetComponent<engine::BoxCollider>();
+        ASSERT_NE(box, nullptr) << "a pier's quay has no collider";
+        const Vector3 c = quay->TransformPoint(box->center()), half = box->size() * quay->lossyScale() * 0.5f;
+        ground.push_back({c.x - half.x, c.x + half.x, c.z - half.z, c.z + half.z});
+    }
     for (const char* end : {"Quay Start", "Quay End"}) {
         engine::GameObject* object = engine::World::Current().FindRoot(end);
         ASSERT_NE(object, nullptr) << end;

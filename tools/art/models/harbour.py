@@ -17,6 +17,12 @@ Sizes (standing on y = 0, centred on x and z unless said) and budgets:
                    x = 0 (facing -X) under the water, origin on that shore's middle    700
   shore_foam       a strip of foam 50 m along Z, up to 2.4 m out from a wall at x = 0
                    toward -X, lying at y = 0 (placed on the water line)               220
+  quay_apron       one pier's 22 x 50 m stretch of quay, its top at y = 0, centred: slabs,
+                   the kerb and stone face on the water side (-X, the pier's deck meets
+                   it at z -9..9), a ladder down the face, the road's markings          900
+  dock_corner      the plank fillet between a pier's deck and the quay: a right triangle
+                   4 m along the quay's face (x = 0) and 4 m out along the deck's side
+                   (z = 0), toward +Z (side=near: toward -Z, with a rail on its long side) 220
 """
 
 import math
@@ -249,6 +255,104 @@ elif kind == "shore_foam":
         rows[1].append((-out_w * 0.35, 0.0, z))
         rows[2].append((-out_w, 0.0, z))
     n.surface(rows, color="foam", alpha=lambda r, i: (0.95, 0.6, 0.0)[r])
+    m.export(out, 220)
+
+elif kind == "quay_apron":
+    m = kit.Model(kind, palette=palette, ground=None, ao_distance=1.0, ao_strength=0.4)
+    n = m.node("Apron")
+    n.occluder = False   # a flat slab: nothing on it to shade, and the bake stays quick
+    x0, x1, half = -11.0, 11.0, 25.0
+    kerb_w = 0.45
+    # Slabs in staggered courses (2.2 m along the face, 2.5 m across), two shades of stone.
+    rng = kit.random.Random(5)
+    xs = [x0 + kerb_w + i * (x1 - x0 - kerb_w) / 10 for i in range(11)]
+    zs = [-half + i * 2.5 for i in range(21)]
+    road = (1.0, 7.0)
+    for i in range(10):
+        for j in range(20):
+            a, b = xs[i], xs[i + 1]
+            if a >= road[0] - 1e-6 and b <= road[1] + 1e-6:
+                continue
+            shade = "slab" if rng.random() < 0.4 else "paving"
+            n.surface([[(a, 0.0, zs[j]), (a, 0.0, zs[j + 1])], [(b, 0.0, zs[j]), (b, 0.0, zs[j + 1])]], color=shade)
+    # Joints between the slabs, staggered course to course.
+    for i in range(1, 10):
+        if road[0] - 1e-6 <= xs[i] <= road[1] + 1e-6:
+            continue
+        x, y = xs[i], 0.004
+        n.surface([[(x - 0.035, y, -half), (x - 0.035, y, half)], [(x + 0.035, y, -half), (x + 0.035, y, half)]],
+                  color="joint")
+    for j in range(1, 20):
+        for a, b in ((xs[0], road[0]), (road[1], x1)):
+            z, y = zs[j], 0.004
+            n.surface([[(a, y, z - 0.035), (a, y, z + 0.035)], [(b, y, z - 0.035), (b, y, z + 0.035)]], color="joint")
+    # The road: asphalt with a white edge line each side and a dashed centre line.
+    n.surface([[(road[0], 0.0, -half), (road[0], 0.0, half)], [(road[1], 0.0, -half), (road[1], 0.0, half)]],
+              color="asphalt")
+    for x in (road[0] + 0.25, road[1] - 0.25):
+        n.box((0.15, 0.02, 2 * half), center=(x, 0.01, 0), color="white")
+    for k in range(5):
+        n.box((0.15, 0.02, 5.0), center=(4.0, 0.01, -half + 2.5 + k * 10.0 + 2.5), color="white")
+    # The kerb along the water, yellow-topped, open where the pier's deck and corners meet it.
+    for za, zb in ((-half, -9.0), (9.0, half)):
+        n.box((kerb_w, 0.12, zb - za), center=(x0 + kerb_w / 2, 0.06, (za + zb) / 2), color="kerb", bevel=0.04)
+        n.box((0.3, 0.02, zb - za - 0.1), center=(x0 + kerb_w / 2, 0.125, (za + zb) / 2), color="yellow")
+    n.box((kerb_w, 0.03, 18.0), center=(x0 + kerb_w / 2, 0.0, 0.0), color="yellow")   # painted across the opening
+    # The stone face down into the water, in courses of blocks; only its sea side is seen.
+    face = n.node("Face")
+    for c in range(3):
+        y0, y1 = -0.5 * (c + 1), -0.5 * c
+        for j in range(10):
+            za, zb = -half + j * 5.0 + (2.5 if c % 2 else 0.0), -half + (j + 1) * 5.0 + (2.5 if c % 2 else 0.0)
+            za, zb = max(za, -half), min(zb, half)
+            if zb - za < 0.1:
+                continue
+            shade = ("stone", "rock", "concrete")[(j + c) % 3]
+            face.surface([[(x0, y1, za), (x0, y1, zb)], [(x0, y0, za), (x0, y0, zb)]], color=shade,
+                         facing=(-1, 0, 0))
+        if c % 2:   # the offset course starts with a half block
+            face.surface([[(x0, y1, -half), (x0, y1, -half + 2.5)], [(x0, y0, -half), (x0, y0, -half + 2.5)]],
+                         color="rock", facing=(-1, 0, 0))
+    # A steel ladder down the face beside the kerb's opening.
+    for dz in (-0.25, 0.25):
+        n.box((0.08, 2.1, 0.08), center=(x0 - 0.08, -0.75, -14.0 + dz), color="darksteel")
+        n.box((0.3, 0.08, 0.08), center=(x0 + 0.05, 0.3, -14.0 + dz), color="darksteel")
+    for k in range(4):
+        n.box((0.06, 0.06, 0.5), center=(x0 - 0.08, -1.5 + k * 0.45, -14.0), color="darksteel")
+    # Ends: a face where the quay stops at the harbour's ends (hidden where two aprons meet).
+    for z, sgn in ((-half, -1), (half, 1)):
+        n.box((x1 - x0, 1.48, 0.02), center=(0.0, -0.77, z - 0.01 * sgn), color="stone")
+    m.export(out, 900)
+
+elif kind == "dock_corner":
+    m = kit.Model(kind, palette=palette, ground=None, ao_distance=1.0, ao_strength=0.45)
+    n = m.node("Corner")
+    near = opts.get("side") == "near"
+    sz = -1.0 if near else 1.0
+    L = 4.0
+    n.occluder = True
+    # Planks along the quay's face like the pier's deck beside it, each cut square by the long side.
+    count = 5
+    w = L / count
+    for i in range(count):
+        xa, xb = -L + i * w + 0.025, -L + (i + 1) * w - 0.025
+        ea, eb = L + xa, L + xb          # where the diagonal z = L + x crosses the plank's sides
+        colour = "plank" if i % 2 else "wood"
+        n.surface([[(xa, 0.0, 0.0), (xa, 0.0, sz * ea)], [(xb, 0.0, 0.0), (xb, 0.0, sz * eb)]], color=colour)
+        n.surface([[(xa, 0.0, sz * ea), (xb, 0.0, sz * eb)], [(xa, -0.12, sz * ea), (xb, -0.12, sz * eb)]],
+                  color=colour, facing=(-1, 0, sz))
+        n.surface([[(xa, 0.0, 0.0), (xa, 0.0, sz * ea)], [(xa, -0.12, 0.0), (xa, -0.12, sz * ea)]],
+                  color=colour, facing=(-1, 0, 0))
+    n.box((0.3, 0.3, L * 1.35), center=(-L / 2, -0.35, sz * L / 2), color="darkwood", rot=(0, sz * 45, 0))  # bearer
+    n.cylinder(0.3, 3.0, center=(-L + 0.6, -1.9, sz * 0.4), color="darkwood", segments=6, caps=False)
+    n.cylinder(0.3, 3.0, center=(-0.4, -1.9, sz * (L - 0.6)), color="darkwood", segments=6, caps=False)
+    if near:
+        # The rail along the long side, continuing the deck's own rail to the quay.
+        diag = L * math.sqrt(2)
+        n.box((diag, 0.15, 0.15), center=(-L / 2, 0.5, sz * L / 2), color="white", rot=(0, -sz * 45, 0))
+        for k in range(3):
+            t = 0.1 + 0.8 * k / 2
+            n.box((0.12, 0.5, 0.12), center=(-L + t * L, 0.25, sz * t * L), color="white")
     m.export(out, 220)
 
 else:
