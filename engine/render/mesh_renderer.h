@@ -70,6 +70,8 @@ private:
     uint64_t cachedVersion = 0;
     int lastMoveFrame = -1000000;
     Matrix4 cachedMatrix{1.0f};
+    uint64_t blobCheckedVersion = 0;   // when BlobShadow::Covers was last asked
+    bool blobCovered = false;
     friend class SceneRenderer;
 };
 

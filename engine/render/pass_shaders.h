@@ -8,6 +8,8 @@ extern const char* const MESH_VS;    // render_opaque.cpp: lit, unlit, sprite, t
 extern const char* const MESH_FS;
 extern const char* const DEPTH_VS;   // render_shadows.cpp
 extern const char* const DEPTH_FS;
+extern const char* const BLOB_VS;    // render_shadows.cpp: soft patches under small movers
+extern const char* const BLOB_FS;
 extern const char* const WATER_VS;   // render_water.cpp
 extern const char* const WATER_FS;
 

@@ -1,4 +1,5 @@
-// The shadow pass: one directional light's depth map fitted to the view.
+// The shadow pass: one directional light's depth map fitted to the view, and the soft patches
+// drawn under small moving things instead of putting them into the map.
 #include "engine/render/renderer.h"
 
 #include "engine/core/log.h"
@@ -30,7 +31,93 @@ precision mediump float;
 void main() {}
 )";
 
+// A patch is a flat quad: iM0 and iM2 its half extents, iM3 its centre; iColor (opacity, box).
+const char* const BLOB_VS = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 4) in vec4 iM0;
+layout(location = 6) in vec4 iM2;
+layout(location = 7) in vec4 iM3;
+layout(location = 8) in vec4 iColor;
+uniform mat4 uViewProj;
+out vec2 vUV;
+flat out vec2 vParams;
+void main() {
+    vec2 q = aPos.xy * 2.0;
+    vUV = q;
+    vParams = iColor.xy;
+    gl_Position = uViewProj * vec4(iM3.xyz + iM0.xyz * q.x + iM2.xyz * q.y, 1.0);
+}
+)";
+
+// The colour is multiplied by the light the pixel keeps (patches on one spot are merged
+// before they come here, so little is darkened twice).
+const char* const BLOB_FS = R"(
+precision mediump float;
+uniform float uShadowStrength;   // the darkening of a full patch on level ground
+in vec2 vUV;
+flat in vec2 vParams;
+out vec4 fragColor;
+void main() {
+    // 0 in the core, 1 on the rim: an ellipse, or a rectangle with round corners.
+    float k = vParams.y * 0.55;
+    float d = length(max(abs(vUV) - k, 0.0)) / (1.0 - k);
+    float keep = 1.0 - uShadowStrength * vParams.x * (1.0 - smoothstep(0.5, 1.0, d));
+    fragColor = vec4(keep);
+}
+)";
+
 }  // namespace shaders
+
+void Renderer::SubmitBlob(const glm::vec3& centre, const glm::vec3& axisX, const glm::vec3& axisZ, float opacity,
+                          bool box, int layer) {
+    opacity = std::clamp(opacity, 0.0f, 1.0f);
+    if (!(opacity > 0.0f) || !std::isfinite(centre.x + centre.y + centre.z)) return;
+    glm::mat4 m(glm::vec4(axisX, 0.0f), glm::vec4(0, 1, 0, 0), glm::vec4(axisZ, 0.0f), glm::vec4(centre, 1.0f));
+    blobs.push_back(Blob{m, glm::vec4(opacity, box ? 1.0f : 0.0f, 0, 0), 1u << (layer & 31)});
+}
+
+void Renderer::DrawBlobs(const ViewParams& v) {
+    if (blobs.empty() || !v.shadows || !hasLight || !lightParams.shadows || lightParams.intensity <= 0.0f) return;
+    instanceData.clear();
+    Frustum f(v.projection * v.view);
+    for (const Blob& b : blobs) {
+        float r = std::max(glm::length(glm::vec3(b.model[0])), glm::length(glm::vec3(b.model[2])));
+        if ((b.layerBit & v.cullingMask) && f.Intersects(glm::vec3(b.model[3]), r * 1.42f))
+            instanceData.push_back(InstanceRecord{b.model, b.params});
+    }
+    if (instanceData.empty() || !particleQuad->Upload()) return;
+    UploadInstances();
+    // As dark as the sun's shadow on level ground: there the light kept is
+    // (ambient + direct * (1 - strength)) / (ambient + direct).
+    glm::vec3 dir = glm::normalize(lightParams.direction);
+    glm::vec3 direct = lightParams.color * lightParams.intensity * std::max(-dir.y, 0.0f);
+    float amb = glm::dot(lightParams.ambientSky, glm::vec3(1.0f / 3.0f));
+    float dl = glm::dot(direct, glm::vec3(1.0f / 3.0f));
+    float dark = amb + dl > 0.0f ? dl * lightParams.shadowStrength / (amb + dl) : 0.0f;
+
+    glUseProgram(blob.id);
+    glUniform1f(blob.shadowStrength, dark);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -2.0f);
+    glEnable(GL_BLEND);
+    BindInstances(particleQuad.get(), 0);
+    const GLsizei count = GLsizei(instanceData.size());
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+    glDrawElementsInstanced(GL_TRIANGLES, particleQuad->indexCount(), GL_UNSIGNED_INT, nullptr, count);
+    frameStats.drawCalls++;
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    frameStats.blobs += int(count);
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+}
 
 void Renderer::RenderShadowMap(const ViewParams& v) {
     float dist = std::min(lightParams.shadowDistance, v.farClip);

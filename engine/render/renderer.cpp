@@ -103,7 +103,7 @@ bool Renderer::Init(int mapSize) {
 void Renderer::Shutdown() {
     if (instance == this) instance = nullptr;
     if (!ready && !lit.id) return;
-    for (Program* p : {&lit, &litTextured, &unlit, &unlitTextured, &sprite, &text, &particle, &depth, &water}) {
+    for (Program* p : {&lit, &litTextured, &unlit, &unlitTextured, &sprite, &text, &particle, &depth, &water, &blob}) {
         if (p->id) glDeleteProgram(p->id);
         *p = Program{};
     }
@@ -142,6 +142,7 @@ bool Renderer::BuildPrograms() {
         {&particle, "particle", Source("#define PARTICLE 1\n", MESH_VS), Source("#define BLENDED 1\n#define PARTICLE 1\n", MESH_FS)},
         {&depth, "shadow", Source("", DEPTH_VS), Source("", DEPTH_FS)},
         {&water, "water", Source("", WATER_VS), Source("", WATER_FS)},
+        {&blob, "blob shadow", Source("", BLOB_VS), Source("", BLOB_FS)},
     };
     for (Variant& s : variants) {
         s.p->id = gl::BuildProgram(s.name, s.vs.c_str(), s.fs.c_str());
@@ -188,6 +189,7 @@ void Renderer::BeginFrame(int w, int h, float time) {
     timeNow = time;
     items.clear();
     waters.clear();
+    blobs.clear();
     frameStats = RenderStats{};
     shadowValid = false;
 }
@@ -332,7 +334,7 @@ void Renderer::RenderView(const ViewParams& v) {
         glClear(clear);
         glDisable(GL_SCISSOR_TEST);
     }
-    for (Program* p : {&lit, &litTextured, &unlit, &unlitTextured, &sprite, &text, &particle, &water})
+    for (Program* p : {&lit, &litTextured, &unlit, &unlitTextured, &sprite, &text, &particle, &water, &blob})
         SetCommonUniforms(*p, v, viewProj);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowValid ? sampledShadow : stillTexture);
@@ -340,6 +342,7 @@ void Renderer::RenderView(const ViewParams& v) {
     timePass(frameStats.viewMs);
 
     DrawOpaque();
+    DrawBlobs(v);
     timePass(frameStats.opaqueMs);
     DrawWater(v);
     timePass(frameStats.waterMs);

@@ -71,6 +71,7 @@ struct RenderStats {
     int culled = 0;
     bool shadowCached = false;   // the still casters' map was reused (none changed, same fit)
     int shadowCopiedTexels = 0;  // still map copied under the moving casters this frame
+    int blobs = 0;               // shadow patches drawn
     // Milliseconds per pass, only with SetPassTiming(true): each pass ends with glFinish, which
     // costs the overlap of CPU and GPU, so these are for finding the dear pass, not for totals.
     // viewMs: a view's culling, sorting, clear and uniforms, before its opaque pass.
@@ -107,6 +108,11 @@ public:
     // SHAPE 0 soft round, 1 disc, 2 square. Drawn back to front with the other blended things.
     void SubmitParticle(const glm::vec3& position, float size, float rotationDegrees, const glm::vec4& color,
                         int shape, bool additive, int layer = 0);
+    // A soft shadow patch on the ground: CENTRE on it, AXISX and AXISZ its half extents (flat),
+    // OPACITY 0..1 of a full shadow, BOX for a rounded rectangle instead of an ellipse. All the
+    // patches of a view are drawn in one batch after the opaque things, multiplying the colour.
+    void SubmitBlob(const glm::vec3& centre, const glm::vec3& axisX, const glm::vec3& axisZ, float opacity, bool box,
+                    int layer = 0);
     // A water surface: the unit square [-0.5, 0.5]² in XZ under MODEL, waves animated by time.
     void SubmitWater(const glm::mat4& model, const WaterParams& params, int layer = 4);
 
@@ -165,6 +171,11 @@ private:
             time = -1, shallow = -1, deep = -1, foam = -1, wave = -1, model = -1, camRight = -1, camUp = -1,
             ripples = -1;
     };
+    struct Blob {
+        glm::mat4 model;   // columns: half extent X, up, half extent Z, centre
+        glm::vec4 params;  // opacity, box
+        uint32_t layerBit;
+    };
 
     bool BuildPrograms();
     void LocateUniforms(Program& p);
@@ -174,6 +185,7 @@ private:
     void DrawOpaque();
     void DrawWater(const ViewParams& view);
     void DrawTransparent();
+    void DrawBlobs(const ViewParams& view);
     enum class Pass { Depth, Opaque, Transparent };
     void DrawRuns(std::vector<uint32_t>& order, Pass pass);
     void BindInstances(Mesh* mesh, size_t first);
@@ -184,13 +196,14 @@ private:
     float timeNow = 0.0f;
     std::vector<Item> items;
     std::vector<Water> waters;
+    std::vector<Blob> blobs;
     std::vector<uint32_t> opaqueOrder, transparentOrder, casterOrder, movingOrder;
     std::vector<float> sortDepth;
     std::vector<InstanceRecord> instanceData;
     unsigned instanceBuffer = 0;
     size_t instanceCapacity = 0;
 
-    Program lit, litTextured, unlit, unlitTextured, sprite, text, particle, depth, water;
+    Program lit, litTextured, unlit, unlitTextured, sprite, text, particle, depth, water, blob;
     std::shared_ptr<Mesh> particleQuad;
     struct Run {
         uint32_t start, end;

@@ -9,6 +9,7 @@
 #include "engine/core/world.h"
 #include "engine/particles/particle_system.h"
 #include "engine/platform/window.h"
+#include "engine/render/blob_shadow.h"
 #include "engine/render/camera.h"
 #include "engine/render/model_renderer.h"
 #include "engine/render/light.h"
@@ -208,6 +209,7 @@ void RegisterRenderComponents() {
     done = true;
     ComponentRegistry::Register<MeshRenderer>("MeshRenderer");
     ComponentRegistry::Register<ModelRenderer>("ModelRenderer");
+    ComponentRegistry::Register<BlobShadow>("BlobShadow");
     ComponentRegistry::Register<Camera>("Camera");
     ComponentRegistry::Register<Light>("Light");
     ComponentRegistry::Register<WaterSurface>("WaterSurface");
@@ -244,10 +246,56 @@ ViewParams ViewOf(const Camera& c) {
 }
 
 std::vector<Camera*> cameraOrder;
+struct Column {
+    uint64_t key;   // the spot, in 20 cm cells
+    BlobShadow* blob;
+    float foot, top;
+};
+std::vector<Column> columns;
+uint64_t ColumnKey(const glm::vec3& p) {
+    auto cell = [](float v) { return uint64_t(uint32_t(int32_t(std::lround(v * 5.0f)))); };
+    return (cell(p.x) << 32) | cell(p.z);
+}
 std::shared_ptr<Mesh> spriteQuad;
 int frameNumber = 0;
 
 }  // namespace
+
+BlobPlacement PlaceBlob(const BlobShadow& b, const glm::mat4& world, float height, const glm::vec3& lightDirection,
+                        float groundHeight) {
+    BlobPlacement p;
+    const glm::vec3 origin(world[3]);
+    const float above = std::max(origin.y - groundHeight, 0.0f);
+    const float grow = 1.0f + 0.12f * above;
+    // Along the sun by the height of the object's middle; a low sun is capped so it stays close.
+    glm::vec3 sun = glm::length(lightDirection) > 1e-6f ? glm::normalize(lightDirection) : glm::vec3(0, -1, 0);
+    const float down = std::max(-sun.y, 0.35f);
+    const float lift = above + 0.5f * std::max(height, 0.0f) * glm::length(glm::vec3(world[1]));
+    const glm::vec3 shift(sun.x / down * lift, 0.0f, sun.z / down * lift);
+    p.centre = glm::vec3(origin.x + shift.x, std::min(origin.y, groundHeight) + 0.02f, origin.z + shift.z);
+    const float sx = 0.5f * b.size.x * glm::length(glm::vec3(world[0])) * grow;
+    const float sz = 0.5f * b.size.y * glm::length(glm::vec3(world[2])) * grow;
+    const float reach = glm::length(shift);
+    if (b.shape == BlobShape::Round) {
+        // An ellipse from the foot towards where the sun throws the top.
+        glm::vec3 along = reach > 1e-4f ? shift / reach : glm::vec3(1, 0, 0);
+        const float r = 0.5f * (sx + sz);
+        p.axisX = along * (r + reach * (above > 0.0f ? 0.3f : 1.0f));
+        p.axisZ = glm::vec3(-along.z, 0.0f, along.x) * r;
+    } else {
+        // The object's own X and Z turned flat; a thing lying on its side keeps its patch.
+        glm::vec3 x(world[0].x, 0.0f, world[0].z);
+        const float xl = glm::length(x);
+        x = xl > 1e-4f ? x / xl : glm::vec3(1, 0, 0);
+        const glm::vec3 z(-x.z, 0.0f, x.x);
+        // Around the footprint and the top thrown by the sun: what a box of that height shades.
+        p.axisX = x * (sx + std::abs(glm::dot(shift, x)));
+        p.axisZ = z * (sz + std::abs(glm::dot(shift, z)));
+    }
+    p.opacity = std::clamp(b.opacity, 0.0f, 1.0f) * std::clamp(1.0f - above / 6.0f, 0.0f, 1.0f);
+    p.box = b.shape == BlobShape::Box;
+    return p;
+}
 
 void SceneRenderer::Render(Renderer& r, float time) {
     r.BeginFrame(Screen::width, Screen::height, time);
@@ -282,8 +330,43 @@ void SceneRenderer::Render(Renderer& r, float time) {
         Mesh* mesh = m->ResolvedMesh();
         if (!mesh) continue;
         const Matrix4& world = m->WorldMatrix(frameNumber);
-        r.Submit(mesh, m->ResolvedTexture(), m->shading, m->transparent, world, m->color, m->gameObject().layer,
-                 m->castShadows, m->IsMoving(frameNumber));
+        bool casts = m->castShadows;
+        if (casts) {
+            // Under a patch: out of the shadow map. Asked again only when the pose (or parent) changed.
+            const Transform& t = m->transform();
+            if (t.version() != m->blobCheckedVersion) {
+                m->blobCovered = BlobShadow::Covers(t);
+                m->blobCheckedVersion = t.version();
+            }
+            casts = !m->blobCovered;
+        }
+        r.Submit(mesh, m->ResolvedTexture(), m->shading, m->transparent, world, m->color, m->gameObject().layer, casts,
+                 m->IsMoving(frameNumber));
+    }
+    if (l) {
+        // Patches of things stacked on one spot (a column of crates) would darken each other:
+        // one patch per spot, from the lowest thing's foot with the whole column's height.
+        columns.clear();
+        for (BlobShadow* b : RenderList<BlobShadow>::Items()) {
+            if (elsewhere(b) || b->Nested()) continue;
+            const glm::vec3 at = b->transform().position();
+            columns.push_back(Column{ColumnKey(at), b, at.y, at.y + b->height * b->transform().lossyScale().y});
+        }
+        std::sort(columns.begin(), columns.end(), [](const Column& a, const Column& c) {
+            return a.key != c.key ? a.key < c.key : a.foot < c.foot;
+        });
+        const glm::vec3 sun = l->transform().forward();
+        for (size_t i = 0; i < columns.size();) {
+            size_t end = i + 1;
+            float top = columns[i].top;
+            while (end < columns.size() && columns[end].key == columns[i].key) top = std::max(top, columns[end++].top);
+            BlobShadow& base = *columns[i].blob;
+            const float scaleY = std::max(base.transform().lossyScale().y, 1e-4f);
+            BlobPlacement p = PlaceBlob(base, base.transform().localToWorldMatrix(), (top - columns[i].foot) / scaleY, sun,
+                                        SceneRenderer::groundHeight);
+            r.SubmitBlob(p.centre, p.axisX, p.axisZ, p.opacity, p.box, base.gameObject().layer);
+            i = end;
+        }
     }
     if (!RenderList<SpriteRenderer>::Items().empty() && !spriteQuad)
         spriteQuad = std::make_shared<Mesh>(primitives::Quad());

@@ -60,4 +60,28 @@ TEST_F(ModelTemplates, AnimatedNodesAreInTheModels) {
     if (checked == 0) GTEST_SKIP() << "no template animates a model yet";
 }
 
+// Small things that move shade the ground with a patch instead of the sun's map: the root of
+// every character, vehicle and cargo item carries one (and so its meshes stay out of the map).
+TEST_F(ModelTemplates, SmallMoversCarryABlobShadow) {
+    const char* movers[] = {"NavMeshAgent", "CarBehavior", "ResourceBehavior"};
+    int checked = 0;
+    const fs::path root = fs::path(PORTIVO_ASSETS_DIR) / "templates";
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        if (e.path().extension() != ".json") continue;
+        const std::string path = fs::relative(e.path(), PORTIVO_ASSETS_DIR).string();
+        const Template* t = Assets::LoadTemplate(path);
+        if (!t || !t->root.contains("components")) continue;
+        bool mover = false, blob = false;
+        for (const auto& c : t->root["components"]) {
+            const std::string type = c.value("type", "");
+            for (const char* m : movers) mover |= type == m;
+            blob |= type == "BlobShadow";
+        }
+        if (!mover) continue;
+        EXPECT_TRUE(blob) << path;
+        ++checked;
+    }
+    EXPECT_GT(checked, 20);   // the player, four crews, three trucks, the cargo
+}
+
 }  // namespace
