@@ -56,8 +56,6 @@ struct Font::Packer {
     }
 };
 
-Font::~Font() = default;
-
 // One glyph's distance field as baked (or read back from the cache): what the atlas is built from.
 struct Font::Baked {
     uint32_t cp = 0;
@@ -66,6 +64,8 @@ struct Font::Baked {
     int32_t xo = 0, yo = 0, w = 0, h = 0;   // no ink when w or h is 0
     std::vector<uint8_t> px;
 };
+
+Font::~Font() = default;
 
 namespace {
 
@@ -198,6 +198,13 @@ std::shared_ptr<Font> Font::FromMemory(std::vector<uint8_t> bytes, std::string& 
     font->cacheKey = key;
     if (!file.empty() && ReadCache(file, key, info->numGlyphs, baked)) {
         font->loadedFromCache = true;
+        // Letters of other scripts a run added wait beside the atlas until drawn: a game in
+        // one language keeps the atlas at Latin-1's size.
+        const std::vector<uint32_t> base = Charset();
+        std::vector<Baked> latin;
+        for (Baked& b : baked) (std::binary_search(base.begin(), base.end(), b.cp) ? latin : font->spare).push_back(std::move(b));
+        baked = std::move(latin);
+        std::sort(font->spare.begin(), font->spare.end(), [](const Baked& l, const Baked& r) { return l.cp < r.cp; });
     } else {
         for (uint32_t cp : Charset()) {
             const int index = stbtt_FindGlyphIndex(info.get(), int(cp));
@@ -302,7 +309,31 @@ bool Font::Place(int w, int h, int& x, int& y) const {
     }
 }
 
+bool Font::TakeSpare(uint32_t cp) const {
+    auto it = std::lower_bound(spare.begin(), spare.end(), cp, [](const Baked& b, uint32_t c) { return b.cp < c; });
+    if (it == spare.end() || it->cp != cp) return false;
+    Glyph glyph;
+    glyph.index = it->index;
+    glyph.advance = it->advance;
+    int x = 0, y = 0;
+    if (it->w > 0 && it->h > 0 && Place(it->w + 1, it->h + 1, x, y)) {
+        const int side = packer->side;
+        std::vector<uint8_t>& atlas = atlasTexture->MutablePixels();
+        for (int row = 0; row < it->h; ++row)
+            std::copy_n(it->px.begin() + std::ptrdiff_t(row) * it->w, it->w, atlas.begin() + std::ptrdiff_t(y + row) * side + x);
+        atlasTexture->PixelsChanged();
+        glyph.offset = {float(it->xo), float(it->yo)};
+        glyph.size = {float(it->w), float(it->h)};
+        glyph.uvMin = {float(x) / side, float(y) / side};
+        glyph.uvMax = {float(x + it->w) / side, float(y + it->h) / side};
+    }
+    glyphs[cp] = glyph;   // already in the cache file: nothing to write back
+    spare.erase(it);
+    return true;
+}
+
 bool Font::Bake(uint32_t cp) const {
+    if (TakeSpare(cp)) return true;
     auto* fi = static_cast<stbtt_fontinfo*>(info.get());
     const int index = stbtt_FindGlyphIndex(fi, int(cp));
     if (index == 0) {
@@ -364,6 +395,9 @@ bool Font::WriteCache() const {
         }
         baked.push_back(std::move(b));
     }
+    // The letters read from the file and not drawn this run stay in it.
+    baked.insert(baked.end(), spare.begin(), spare.end());
+    std::sort(baked.begin(), baked.end(), [](const Baked& a, const Baked& b) { return a.cp < b.cp; });
     WriteCacheFile(cacheFile, cacheKey, baked);
     cacheBehind = false;
     return true;

@@ -68,7 +68,7 @@ public:
     uint32_t generation() const { return atlasGeneration; }
     // True when the face draws CP (not as '?').
     bool HasGlyph(uint32_t cp) const;
-    // Glyphs baked so far.
+    // Glyphs in the atlas so far (baked, or read from the cache file and drawn).
     size_t BakedGlyphCount() const { return glyphs.size(); }
     static constexpr float BAKE_SIZE = 40.0f;
     static constexpr int SPREAD = 6;
@@ -96,6 +96,7 @@ private:
     void Assemble(const std::vector<Baked>& baked);
     const Glyph* Find(uint32_t cp) const;
     bool Bake(uint32_t cp) const;
+    bool TakeSpare(uint32_t cp) const;
     bool Place(int w, int h, int& x, int& y) const;
     float Kern(int a, int b) const;
 
@@ -111,6 +112,7 @@ private:
     std::string cacheFile;
     uint64_t cacheKey = 0;
     mutable bool cacheBehind = false;   // glyphs baked that the cache file lacks
+    mutable std::vector<Baked> spare;   // read from the cache file, not in the atlas yet; by code point
     std::shared_ptr<Texture> atlasTexture;
 };
 

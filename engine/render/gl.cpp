@@ -137,6 +137,10 @@ GLuint BuildProgram(const char* name, const char* vs, const char* fs) {
     glAttachShader(p, f);
     if (cached) glProgramParameteri(p, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
     glLinkProgram(p);
+    // Detached, the shaders are freed now rather than with the program: the driver keeps their
+    // compiled form otherwise.
+    glDetachShader(p, v);
+    glDetachShader(p, f);
     glDeleteShader(v);
     glDeleteShader(f);
     if (!Linked(p)) {

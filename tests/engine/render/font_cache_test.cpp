@@ -83,12 +83,15 @@ TEST_F(FontCache, SecondLoadReadsTheFirstBakeAndDrawsTheSame) {
 }
 
 // Letters of another script baked during a run join the file, and the next load draws them
-// without baking: the same quads, the same distance field under each.
+// without baking: the same quads, the same distance field under each. Until drawn they wait
+// beside the atlas, which keeps Latin-1's size, and a later write keeps them in the file.
 TEST_F(FontCache, LettersBakedLaterAreKeptForTheNextLoad) {
     const std::string text = "Жёлтый причал";
     auto first = LoadCached();
     ASSERT_NE(first, nullptr);
     EXPECT_FALSE(first->WriteCache()) << "nothing new to add";
+    const int latinSide = first->atlas()->width();
+    const size_t latinGlyphs = first->BakedGlyphCount();
     std::vector<float> quads;
     std::vector<uint8_t> ink;
     auto look = [&](const Font& f, std::vector<float>& q, std::vector<uint8_t>& px) {
@@ -109,7 +112,8 @@ TEST_F(FontCache, LettersBakedLaterAreKeptForTheNextLoad) {
     auto second = LoadCached();
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(second->fromCache());
-    EXPECT_EQ(second->BakedGlyphCount(), baked) << "the Cyrillic letters came from the file";
+    EXPECT_EQ(second->BakedGlyphCount(), latinGlyphs) << "the Cyrillic letters wait until drawn";
+    EXPECT_EQ(second->atlas()->width(), latinSide);
     std::vector<float> quads2;
     std::vector<uint8_t> ink2;
     look(*second, quads2, ink2);
@@ -118,6 +122,21 @@ TEST_F(FontCache, LettersBakedLaterAreKeptForTheNextLoad) {
     EXPECT_EQ(second->BakedGlyphCount(), baked) << "and nothing was baked to draw them";
     EXPECT_FALSE(second->WriteCache());
     EXPECT_EQ(Look(*second).quads.size(), plain.quads.size());
+
+    // A run that draws only a Greek letter writes the file again; the Cyrillic ones stay in it.
+    auto third = LoadCached();
+    ASSERT_NE(third, nullptr);
+    EXPECT_TRUE(third->HasGlyph(0x3A9));
+    EXPECT_TRUE(third->WriteCache());
+    auto fourth = LoadCached();
+    ASSERT_NE(fourth, nullptr);
+    std::vector<float> quads4;
+    std::vector<uint8_t> ink4;
+    look(*fourth, quads4, ink4);
+    EXPECT_EQ(quads4, quads);
+    EXPECT_EQ(ink4, ink);
+    EXPECT_TRUE(fourth->HasGlyph(0x3A9));
+    EXPECT_FALSE(fourth->WriteCache()) << "every letter came from the file";
 }
 
 TEST_F(FontCache, DamagedOrForeignFileIsBakedOver) {
