@@ -89,7 +89,6 @@ uniform vec2 uFog;   // start, 1 / (end - start)
 #ifdef LIT
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowStrength;
-uniform float uShadowOn;
 in vec3 vAmbient;
 in vec3 vDirect;
 in vec3 vShadow;
@@ -124,9 +123,9 @@ void main() {
     if (c.a < 0.01) discard;
 #endif
 #ifdef LIT
-    float sh = 1.0;
-    if (uShadowOn > 0.5 && all(greaterThan(vShadow, vec3(0.0))) && all(lessThan(vShadow, vec3(1.0))))
-        sh = mix(1.0, texture(uShadowMap, vShadow), uShadowStrength);
+    // One compared texel, no branch: outside the map the lit border (or, without shadows, a lit
+    // 1x1 map) answers; past the far side the depth is clamped to it.
+    float sh = 1.0 - uShadowStrength + uShadowStrength * texture(uShadowMap, vec3(vShadow.xy, min(vShadow.z, 1.0)));
     c.rgb *= vAmbient + vDirect * sh;
 #endif
     float f = clamp((vFogDist - uFog.x) * uFog.y, 0.0, 1.0);

@@ -120,35 +120,58 @@ void Renderer::DrawBlobs(const ViewParams& v) {
 }
 
 void Renderer::RenderShadowMap(const ViewParams& v) {
-    float dist = std::min(lightParams.shadowDistance, v.farClip);
-    glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(v.fieldOfView), v.aspect, v.nearClip, std::max(dist, v.nearClip + 0.1f));
+    // The map covers what the view sees of the ground and of things up to a few storeys high,
+    // within the shadow distance: the view's frustum cut to that slab, seen from the sun.
+    const float dist = std::max(std::min(lightParams.shadowDistance, v.farClip), v.nearClip + 0.1f);
+    glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(v.fieldOfView), v.aspect, v.nearClip, dist);
     glm::mat4 inv = glm::inverse(proj * v.view);
     glm::vec3 corners[8];
-    glm::vec3 centre(0.0f);
     for (int i = 0; i < 8; ++i) {
         glm::vec4 c = inv * glm::vec4((i & 1) ? 1 : -1, (i & 2) ? 1 : -1, (i & 4) ? 1 : -1, 1);
         corners[i] = glm::vec3(c) / c.w;
-        centre += corners[i] / 8.0f;
     }
-    float radius = 0.0f;
-    for (const glm::vec3& c : corners) radius = std::max(radius, glm::length(c - centre));
-    // A steady size and a centre that moves in coarse steps: the still casters' map stays valid
-    // while the camera slides a little, and edges do not shimmer. The 10% margin covers a step.
-    radius = std::ceil(radius * 4.0f) / 4.0f * 1.1f;
-    float texel = 2.0f * radius / float(shadowSize);
-    float step = texel * float(shadowSize / 40);
-
     glm::vec3 dir = glm::normalize(lightParams.direction);
     glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
     glm::mat4 lightView = glm::lookAtLH(glm::vec3(0.0f), dir, up);
-    glm::vec3 c = glm::vec3(lightView * glm::vec4(centre, 1.0f));
-    c.x = std::floor(c.x / step) * step;
-    c.y = std::floor(c.y / step) * step;
-    c.z = std::floor(c.z / step) * step;
-    const float behind = 120.0f;   // casters between the sun and the slice
-    glm::mat4 lightProj = glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius, c.z - radius - behind,
-                                          c.z + radius + step);
+    const float low = shadowGround - 1.0f, high = shadowGround + SHADOW_SLAB_HEIGHT;
+    glm::vec3 lo(1e30f), hi(-1e30f);
+    int kept = 0;
+    auto keep = [&](const glm::vec3& p) {
+        glm::vec3 l = glm::vec3(lightView * glm::vec4(p, 1.0f));
+        lo = glm::min(lo, l);
+        hi = glm::max(hi, l);
+        ++kept;
+    };
+    // The twelve edges of the frustum, each clipped to the slab: their ends bound the cut.
+    static const int edges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3}, {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+    for (const auto& e : edges) {
+        glm::vec3 a = corners[e[0]], b = corners[e[1]];
+        float t0 = 0.0f, t1 = 1.0f, dy = b.y - a.y;
+        if (std::abs(dy) < 1e-6f) {
+            if (a.y < low || a.y > high) continue;
+        } else {
+            float ta = (low - a.y) / dy, tb = (high - a.y) / dy;
+            t0 = std::max(t0, std::min(ta, tb));
+            t1 = std::min(t1, std::max(ta, tb));
+            if (t0 > t1) continue;
+        }
+        keep(a + (b - a) * t0);
+        keep(a + (b - a) * t1);
+    }
+    if (kept == 0) return;   // the view sees nothing near the ground: no shadows this frame
+    // Steady sizes (whole metres) and a centre that moves in steps of a whole number of texels,
+    // a quarter of the size: the still casters' map stays valid while the camera slides, and
+    // edges do not shimmer. A step's margin covers the slide.
+    glm::vec2 half = glm::ceil((glm::vec2(hi) - glm::vec2(lo)) * 0.5f + 0.5f) * (4.0f / 3.0f);
+    glm::vec2 step = 2.0f * half / float(shadowSize) * float(shadowSize / 8);
+    glm::vec2 centre = glm::floor((glm::vec2(lo) + glm::vec2(hi)) * 0.5f / step + 0.5f) * step;
+    const float zStep = 4.0f;
+    const float zFar = std::ceil(hi.z / zStep) * zStep + zStep;
+    const float zNear = std::floor(lo.z / zStep) * zStep - SHADOW_BEHIND;   // casters between the sun and the cut
+    glm::mat4 lightProj = glm::orthoLH_NO(centre.x - half.x, centre.x + half.x, centre.y - half.y, centre.y + half.y, zNear, zFar);
     lightViewProj = lightProj * lightView;
+    const float texel = 2.0f * std::max(half.x, half.y) / float(shadowSize);
+    const float fineTexel = 2.0f * std::min(half.x, half.y) / float(shadowSize);
 
     Frustum f(lightViewProj);
     casterOrder.clear();
@@ -186,7 +209,11 @@ void Renderer::RenderShadowMap(const ViewParams& v) {
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glViewport(0, 0, shadowSize, shadowSize);
         glDepthMask(GL_TRUE);
+        glDisable(GL_SCISSOR_TEST);
         if (clear) glClear(GL_DEPTH_BUFFER_BIT);
+        // The outermost texels stay cleared: receivers outside the map read them and are lit.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(1, 1, shadowSize - 2, shadowSize - 2);
         glEnable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
         glEnable(GL_CULL_FACE);
@@ -214,7 +241,7 @@ void Renderer::RenderShadowMap(const ViewParams& v) {
         for (uint32_t i : movingOrder) {
             glm::vec4 p = lightViewProj * glm::vec4(glm::vec3(items[i].sphere), 1.0f);
             float cx = (p.x * 0.5f + 0.5f) * float(shadowSize), cy = (p.y * 0.5f + 0.5f) * float(shadowSize);
-            float r = items[i].sphere.w / texel + 2.0f;
+            float r = items[i].sphere.w / fineTexel + 2.0f;
             rect = glm::ivec4(std::min(rect.x, int(std::floor(cx - r))), std::min(rect.y, int(std::floor(cy - r))),
                               std::max(rect.z, int(std::ceil(cx + r))), std::max(rect.w, int(std::ceil(cy + r))));
         }
@@ -224,6 +251,7 @@ void Renderer::RenderShadowMap(const ViewParams& v) {
             glm::ivec4 copy = whole ? glm::ivec4(0, 0, shadowSize, shadowSize)
                                     : glm::ivec4(glm::min(glm::ivec2(rect), glm::ivec2(movingRect)),
                                                  glm::max(glm::ivec2(rect.z, rect.w), glm::ivec2(movingRect.z, movingRect.w)));
+            glDisable(GL_SCISSOR_TEST);   // the lit border too
             glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
             if (copy.z > copy.x && copy.w > copy.y)
@@ -237,6 +265,7 @@ void Renderer::RenderShadowMap(const ViewParams& v) {
         sampledShadow = shadowTexture;
     }
     movingHash = moveHash;
+    glDisable(GL_SCISSOR_TEST);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }

@@ -61,8 +61,10 @@ bool Renderer::Init(int mapSize) {
         glBindTexture(GL_TEXTURE_2D, tex);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
                      GL_UNSIGNED_INT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        // One texel per lookup: the fit keeps texels about a screen pixel, and a filtered compare
+        // costs a software rasteriser four.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -77,6 +79,15 @@ bool Renderer::Init(int mapSize) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         return complete;
     };
+    // Sampled when a view has no shadows: one texel at the far depth, so everything is lit.
+    glGenTextures(1, &litShadow);
+    glBindTexture(GL_TEXTURE_2D, litShadow);
+    const uint32_t farDepth = 0xffffffffu;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, &farDepth);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     if (!depthTarget(shadowTexture, shadowFbo) || !depthTarget(stillTexture, stillFbo)) {
         Log::Error("[Renderer]: The shadow map framebuffer is not usable; shadows are off");
         glDeleteFramebuffers(1, &shadowFbo);
@@ -113,7 +124,8 @@ void Renderer::Shutdown() {
     if (stillTexture) glDeleteTextures(1, &stillTexture);
     if (stillFbo) glDeleteFramebuffers(1, &stillFbo);
     if (rippleTexture) glDeleteTextures(1, &rippleTexture);
-    instanceBuffer = shadowTexture = shadowFbo = stillTexture = stillFbo = sampledShadow = rippleTexture = 0;
+    if (litShadow) glDeleteTextures(1, &litShadow);
+    instanceBuffer = shadowTexture = shadowFbo = stillTexture = stillFbo = sampledShadow = rippleTexture = litShadow = 0;
     instanceCapacity = 0;
     waterMesh.reset();
     particleQuad.reset();
@@ -162,7 +174,6 @@ void Renderer::LocateUniforms(Program& p) {
     p.sky = u("uSky");
     p.ground = u("uGround");
     p.shadowStrength = u("uShadowStrength");
-    p.shadowOn = u("uShadowOn");
     p.fogColor = u("uFogColor");
     p.fog = u("uFog");
     p.tex = u("uTex");
@@ -239,8 +250,7 @@ void Renderer::SetCommonUniforms(const Program& p, const ViewParams& v, const gl
     bool shadowsOn = shadowValid && v.shadows;
     if (p.lightViewProj >= 0) glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
     if (p.normalOffset >= 0) glUniform1f(p.normalOffset, lightTexel * 1.5f);
-    if (p.shadowOn >= 0) glUniform1f(p.shadowOn, shadowsOn ? 1.0f : 0.0f);
-    if (p.shadowStrength >= 0) glUniform1f(p.shadowStrength, lightParams.shadowStrength);
+    if (p.shadowStrength >= 0) glUniform1f(p.shadowStrength, shadowsOn ? lightParams.shadowStrength : 0.0f);
     LightParams l = hasLight ? lightParams : LightParams{};
     if (!hasLight) l.intensity = 0.0f;
     glm::vec3 dir = glm::normalize(l.direction);
@@ -337,7 +347,7 @@ void Renderer::RenderView(const ViewParams& v) {
     for (Program* p : {&lit, &litTextured, &unlit, &unlitTextured, &sprite, &text, &particle, &water, &blob})
         SetCommonUniforms(*p, v, viewProj);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowValid ? sampledShadow : stillTexture);
+    glBindTexture(GL_TEXTURE_2D, shadowValid && v.shadows ? sampledShadow : litShadow);
     glActiveTexture(GL_TEXTURE0);
     timePass(frameStats.viewMs);
 

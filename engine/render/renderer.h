@@ -167,7 +167,7 @@ private:
     struct Program {
         unsigned id = 0;
         int viewProj = -1, lightViewProj = -1, cameraPos = -1, lightDir = -1, lightColor = -1, sky = -1, ground = -1,
-            shadowStrength = -1, shadowOn = -1, fogColor = -1, fog = -1, tex = -1, shadowMap = -1, normalOffset = -1,
+            shadowStrength = -1, fogColor = -1, fog = -1, tex = -1, shadowMap = -1, normalOffset = -1,
             time = -1, shallow = -1, deep = -1, foam = -1, wave = -1, model = -1, camRight = -1, camUp = -1,
             ripples = -1;
     };
@@ -219,7 +219,11 @@ private:
     unsigned shadowTexture = 0, shadowFbo = 0;            // what receivers sample (still + moving)
     unsigned stillTexture = 0, stillFbo = 0;              // still casters only, cached
     unsigned sampledShadow = 0;
+    unsigned litShadow = 0;                               // 1x1, all lit: views without shadows
     glm::mat4 lightViewProj{1.0f};
+    // The map covers this slab of the view (metres above the ground) and casters this far up the sun.
+    static constexpr float SHADOW_SLAB_HEIGHT = 8.0f, SHADOW_BEHIND = 120.0f;
+    float shadowGround = 0.0f;
     float lightTexel = 0.02f;
     bool shadowValid = false;
     bool shadowCacheValid = false;

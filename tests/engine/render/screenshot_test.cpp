@@ -176,3 +176,52 @@ TEST_F(OffscreenRender, ShadowsFollowMovingCastersOverTheCachedMap) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// The map is fitted to the ground the view sees: shadows are there near and far alike (within
+// the shadow distance), and a view without shadows darkens nothing.
+TEST_F(OffscreenRender, ShadowsCoverTheSeenGroundAndAViewWithoutThemIsLit) {
+    auto box = PrimitiveMesh(PrimitiveType::Box);
+    auto plane = PrimitiveMesh(PrimitiveType::Plane);
+    LightParams light;
+    light.direction = glm::vec3(0, -1, 0.0001f);
+    light.shadowStrength = 1.0f;
+    light.shadowDistance = 45.0f;
+    ViewParams view = Camera({0, 12, -14}, {0, 0, 6});
+    Material ground{{0.8f, 0.8f, 0.8f, 1}}, crate{{0.9f, 0.5f, 0.2f, 1}};
+    // Boards hanging 3 m up, so their shadows lie in sight beside them.
+    const glm::vec3 spots[] = {{-5, 0, -4}, {5, 0, 6}, {-6, 0, 18}};
+    auto frame = [&](bool shadows) {
+        renderer.BeginFrame(W, H, 0);
+        renderer.SetLight(light);
+        renderer.Submit(plane.get(), ground, glm::scale(glm::mat4(1.0f), glm::vec3(12.0f)), 0, false);
+        for (glm::vec3 s : spots)
+            renderer.Submit(box.get(), crate,
+                            glm::translate(glm::mat4(1.0f), s + glm::vec3(0, 3, 0)) *
+                                glm::scale(glm::mat4(1.0f), glm::vec3(2.0f, 0.2f, 2.0f)),
+                            0, true);
+        ViewParams v = view;
+        v.fog = false;
+        v.shadows = shadows;
+        renderer.RenderView(v);
+        Grab();
+    };
+    auto luma = [&](glm::vec3 p) {
+        glm::ivec2 s = Project(view, p);
+        return At(s.x, s.y).Luma();
+    };
+    frame(true);
+    const int open = luma({0, 0, 0});
+    for (glm::vec3 s : spots) {
+        SCOPED_TRACE(s.z);
+        // The ground under a board, seen past its near edge (the camera looks down and forwards).
+        EXPECT_LT(luma(s + glm::vec3(0, 0, 0.6f)), open - 40);
+    }
+    frame(false);
+    for (glm::vec3 s : spots) EXPECT_NEAR(luma(s + glm::vec3(0, 0, 0.6f)), open, 6) << s.z;
+}
+
+}  // namespace
+}  // namespace engine
