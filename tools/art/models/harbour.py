@@ -20,6 +20,9 @@ Sizes (standing on y = 0, centred on x and z unless said) and budgets:
   quay_apron       one pier's 22 x 50 m stretch of quay, its top at y = 0, centred: slabs,
                    the kerb and stone face on the water side (-X, the pier's deck meets
                    it at z -9..9), a ladder down the face, the road's markings          900
+  causeway         the top of a causeway 10 m wide and length=L m long (along Z), centred,
+                   lying on its embankment (y = 0): paved shoulders, the road and its lines,
+                   kerbs along both waters and the stone faces below them             700
   dock_corner      the plank fillet between a pier's deck and the quay: a right triangle
                    4 m along the quay's face (x = 0) and 4 m out along the deck's side
                    (z = 0), toward +Z (side=near: toward -Z, with a rail on its long side) 220
@@ -323,6 +326,45 @@ elif kind == "quay_apron":
     for z, sgn in ((-half, -1), (half, 1)):
         n.box((x1 - x0, 1.48, 0.02), center=(0.0, -0.77, z - 0.01 * sgn), color="stone")
     m.export(out, 900)
+
+elif kind == "causeway":
+    m = kit.Model(kind, palette=palette, ground=None)
+    n = m.node("Causeway")
+    n.occluder = False
+    length = float(opts.get("length", "33"))
+    h = length / 2
+    y = 0.012            # just over the embankment's own top
+    for sgn in (-1, 1):
+        # The shoulder in slabs, a kerb at the water, the stone face below it.
+        a, b = sorted((sgn * 3.0, sgn * 4.6))
+        n.surface([[(a, y, -h), (a, y, h)], [(b, y, -h), (b, y, h)]], color="paving")
+        steps = max(1, round(length / 2.5))
+        for k in range(1, steps):
+            z = -h + k * length / steps
+            n.surface([[(a, y + 0.003, z - 0.035), (a, y + 0.003, z + 0.035)],
+                       [(b, y + 0.003, z - 0.035), (b, y + 0.003, z + 0.035)]], color="joint")
+        n.box((0.4, 0.12, length), center=(sgn * 4.8, 0.06, 0), color="kerb")
+        n.box((0.26, 0.02, length), center=(sgn * 4.8, 0.125, 0), color="yellow")
+        blocks = max(1, round(length / 5.0))
+        for c in range(2):
+            for k in range(blocks + c):
+                za = max(-h, -h + (k - 0.5 * c) * length / blocks)
+                zb = min(h, -h + (k + 1 - 0.5 * c) * length / blocks)
+                if zb - za < 0.1:
+                    continue
+                x = sgn * 5.02
+                n.surface([[(x, -0.5 * c, za), (x, -0.5 * c, zb)], [(x, -0.5 * (c + 1), za), (x, -0.5 * (c + 1), zb)]],
+                          color=("stone", "rock", "concrete")[(k + c) % 3], facing=(sgn, 0, 0))
+    n.surface([[(-3.0, y, -h), (-3.0, y, h)], [(3.0, y, -h), (3.0, y, h)]], color="asphalt")
+    for x in (-2.75, 2.75):
+        n.surface([[(x - 0.075, y + 0.004, -h), (x - 0.075, y + 0.004, h)],
+                   [(x + 0.075, y + 0.004, -h), (x + 0.075, y + 0.004, h)]], color="white")
+    dashes = max(1, round(length / 10.0))
+    for k in range(dashes):
+        zc = -h + (k + 0.5) * length / dashes
+        n.surface([[(-0.075, y + 0.004, zc - 2.5), (-0.075, y + 0.004, zc + 2.5)],
+                   [(0.075, y + 0.004, zc - 2.5), (0.075, y + 0.004, zc + 2.5)]], color="white")
+    m.export(out, 700)
 
 elif kind == "dock_corner":
     m = kit.Model(kind, palette=palette, ground=None, ao_distance=1.0, ao_strength=0.45)
