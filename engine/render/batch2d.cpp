@@ -313,7 +313,8 @@ void Batch2D::Flush(int width, int height) {
     for (const Command& c : commands) {
         const unsigned program = c.text ? text.id : image.id;
         if (program != current) glUseProgram(current = program);
-        glBindTexture(GL_TEXTURE_2D, c.texture->Bind());
+        const unsigned id = c.texture->Bind();   // 0: its file could not be read; drawn plain
+        glBindTexture(GL_TEXTURE_2D, id ? id : Texture::White()->Bind());
         const unsigned wanted = c.texture->mipmapped() ? mipSampler : 0;
         if (wanted != sampler) glBindSampler(0, sampler = wanted);
         for (int done = 0; done < c.quadCount;) {

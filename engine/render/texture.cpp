@@ -95,8 +95,9 @@ bool Texture::ReadSourceFile() {
     std::string error;
     std::vector<uint8_t> rgba;
     if (!f.is_open() || !DecodeImage(bytes, fw, fh, rgba, error) || fw != w || fh != h) {
-        // Changed or gone since it was first read: this texture draws nothing from now on.
-        Log::ErrorF("[Renderer]: Cannot read texture {} again{}{}", sourceFile, error.empty() ? "" : ": ", error);
+        // Damaged past its header, changed or gone: this texture draws nothing from now on.
+        if (f.is_open() && error.empty()) error = "its size changed";
+        Log::ErrorF("[Renderer]: Cannot read texture {}{}{}", sourceFile, error.empty() ? "" : ": ", error);
         sourceFile.clear();
         w = h = 0;
         return false;
@@ -170,15 +171,17 @@ std::shared_ptr<Texture> LoadTexture(const std::string& path) {
         Log::ErrorF("[Renderer]: Cannot open texture {}", path);
     } else {
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        int w = 0, h = 0;
-        std::vector<uint8_t> rgba;
-        std::string error;
-        if (DecodeImage(bytes, w, h, rgba, error)) {
-            tex = std::make_shared<Texture>(w, h, Texture::Format::RGBA8, std::move(rgba));
+        // Only the header now: the pixels are decoded when the picture is first drawn, so the
+        // pages and icons nobody opens cost neither the time nor the memory.
+        int w = 0, h = 0, channels = 0;
+        if (!bytes.empty() && bytes.size() <= size_t(INT_MAX) &&
+            stbi_info_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels) && w > 0 && h > 0) {
+            tex = std::make_shared<Texture>(w, h, Texture::Format::RGBA8, std::vector<uint8_t>{});
             tex->SetSourceFile(full);
+        } else {
+            const char* why = bytes.empty() ? "empty" : stbi_failure_reason() ? stbi_failure_reason() : "not an image";
+            Log::ErrorF("[Renderer]: Cannot read texture {}: {}", path, why);
         }
-        else
-            Log::ErrorF("[Renderer]: Cannot read texture {}: {}", path, error);
     }
     sharedTextures[path] = tex;
     return tex;

@@ -21,7 +21,7 @@ public:
     int width() const { return w; }
     int height() const { return h; }
     Format format() const { return fmt; }
-    // Empty once uploaded when the texture was read from a file (see SetSourceFile).
+    // Empty for a texture read from a file (see SetSourceFile) but while it is being uploaded.
     const std::vector<uint8_t>& pixels() const { return cpu; }
     // The image file these pixels were decoded from: after an upload the CPU copy is dropped,
     // and a later upload (a new GL context) decodes the file again.
@@ -60,7 +60,9 @@ protected:
 };
 
 // PNG/JPEG/TGA/BMP through stb_image, cached per path (relative to the assets folder unless
-// absolute). Null with a logged error when the file is missing or not an image.
+// absolute). Null with a logged error when the file is missing or not an image. Only its header
+// is read here; the pixels are decoded at the first upload (a file damaged past its header is
+// logged then, and draws nothing).
 std::shared_ptr<Texture> LoadTexture(const std::string& path);
 bool DecodeImage(const std::vector<uint8_t>& bytes, int& width, int& height, std::vector<uint8_t>& rgba,
                  std::string& error);

@@ -26,8 +26,18 @@ TEST(Texture, PngRoundTripAndBrokenFiles) {
     auto t = LoadTexture(path);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->width(), 2);
-    EXPECT_EQ(t->pixels(), px);
+    EXPECT_EQ(t->height(), 2);
+    EXPECT_TRUE(t->pixels().empty()) << "decoded when first drawn";
     EXPECT_EQ(LoadTexture(path), t);   // cached per path
+    {
+        std::ifstream f(path, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        int dw = 0, dh = 0;
+        std::vector<uint8_t> decoded;
+        std::string why;
+        ASSERT_TRUE(DecodeImage(bytes, dw, dh, decoded, why)) << why;
+        EXPECT_EQ(decoded, px);
+    }
 
     std::string broken = TempPath("portivo_render_broken.png");
     std::ofstream(broken) << "not a picture";

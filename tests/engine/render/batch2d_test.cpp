@@ -250,7 +250,7 @@ TEST_F(Overlay, FilePictureIsReadAgainForANewUpload) {
     ReleaseSharedTextures();
     auto texture = LoadTexture(path);
     ASSERT_NE(texture, nullptr);
-    EXPECT_EQ(texture->pixels(), px);
+    EXPECT_TRUE(texture->pixels().empty()) << "decoded when first drawn";
     renderer.AddOverlayDrawer(0, [&](Batch2D& b) { b.Rect({20, 20, 20, 20}, {1, 1, 1, 1}, texture.get()); });
     Draw();
     EXPECT_EQ(At(30, 30), glm::ivec3(255, 0, 0));
@@ -266,6 +266,28 @@ TEST_F(Overlay, FilePictureIsReadAgainForANewUpload) {
     Draw();
     EXPECT_TRUE(log.Contains(LogLevel::Error, "portivo_reupload.png")) << "the missing file is named";
     EXPECT_EQ(texture->glId(), 0u);
+    ReleaseSharedTextures();
+}
+
+// A picture whose header reads but whose pixels are cut short is found out when first drawn:
+// logged with its name and drawn plain, as a missing one is.
+TEST_F(Overlay, PictureDamagedPastItsHeaderDrawsNothing) {
+    const std::string path = (std::filesystem::temp_directory_path() / "portivo_cut_short.png").string();
+    std::vector<uint8_t> px(32 * 32 * 4);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = uint8_t(i * 37);   // noise: no run compresses it away
+    ASSERT_TRUE(WritePng(path, 32, 32, px));
+    std::filesystem::resize_file(path, 100);
+    ReleaseSharedTextures();
+    auto texture = LoadTexture(path);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->width(), 32);
+    renderer.AddOverlayDrawer(0, [&](Batch2D& b) { b.Rect({20, 20, 20, 20}, {1, 1, 1, 1}, texture.get()); });
+    LogCapture log;
+    Draw();
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "portivo_cut_short.png"));
+    EXPECT_EQ(texture->glId(), 0u);
+    EXPECT_EQ(At(30, 30), glm::ivec3(255, 255, 255));
+    std::filesystem::remove(path);
     ReleaseSharedTextures();
 }
 
