@@ -279,19 +279,28 @@ bool AutoplayBot::MoneyOnTheWay(const Vector3& at) {
 bool AutoplayBot::ZoneStalled(const Vector3& at) {
     const float now = engine::Time::time;
     if (now < stepOffUntil) return true;
+    if (stepOffUntil > 0.0f) {
+        // Stepped off: back onto the zone (the step aimed the goal beside it).
+        stepOffUntil = 0.0f;
+        if (goal == Goal::Zone) goalPosition = stepOffFrom;
+    }
     const PurchaseZoneBehavior* z = goalZone.Get();
     if (goal != Goal::Zone || !z || FlatDistance(at, goalPosition) >= ARRIVE_DISTANCE) {   // still walking there
         zoneWatched = nullptr;
         return false;
     }
     if (zoneWatched != z || zoneWatchLeft != z->AmountLeft()) {
+        if (zoneWatched == z || z != stalledZone) stallRepeats = 0;   // it charged, or another zone
         zoneWatched = z;
         zoneWatchLeft = z->AmountLeft();
         zoneWatchSince = now;
         return false;
     }
     if (now - zoneWatchSince < ZONE_STALL_SECONDS) return false;
-    stepOffUntil = now + STEP_OFF_SECONDS;
+    // Each further step off the same zone goes farther: a large trigger is not left in one step.
+    stallRepeats = z == stalledZone ? std::min(stallRepeats + 1, 4) : 0;
+    stalledZone = z;
+    stepOffUntil = now + STEP_OFF_SECONDS * static_cast<float>(1 + stallRepeats);
     stepOffFrom = goalPosition;
     zoneWatched = nullptr;
     return true;
@@ -542,8 +551,10 @@ Vector3 AutoplayBot::NextWaypoint(const Vector3& at, const Vector3& target) cons
     const Vector3 g = gangway ? gangway->transform().position() - ap : Vector3(-24.0f, 0.0f, 6.25f);
 
     if (atOnShip && (!targetOnShip || atPier != targetPier)) {
-        // Off the deck by the gangway, then onto the walkway.
-        if (std::fabs(a.x - g.x) > ARRIVE_DISTANCE) return ap + Vector3(g.x, 0.0f, std::max(a.z, g.z + 2.5f));
+        // Off the deck the way onto it, reversed: straight to the head of the gangway (a walk
+        // along the deck first ran into the rail beside it), then down onto the walkway.
+        const bool onGangway = std::fabs(a.x - g.x) < 1.5f && a.z < g.z + 3.5f;
+        if (!onGangway) return ap + Vector3(g.x, 0.0f, g.z + 3.0f);
         return ap + Vector3(g.x, 0.0f, 0.0f);
     }
     if (atOnWalkway && (atPier != targetPier || (!targetOnShip && t.x >= -QUAY_EDGE))) {
@@ -615,7 +626,6 @@ void AutoplayBot::Tick() {
         float yaw = 0.0f;
         if (CameraBehavior* cam = CameraBehavior::Instance()) yaw = glm::radians(cam->transform().eulerAngles().y);
         Steer(Vector2(glm::dot(d, Vector2(std::cos(yaw), -std::sin(yaw))), glm::dot(d, Vector2(std::sin(yaw), std::cos(yaw)))));
-        if (engine::Time::time + 1e-3f >= stepOffUntil) goalPosition = stepOffFrom;
         return;
     }
     if (goal == Goal::Coffee && FlatDistance(at, goalPosition) < ARRIVE_DISTANCE) {

@@ -146,6 +146,8 @@ private:
     float zoneWatchSince = 0.0f;
     int zoneWatchLeft = -1;
     const void* zoneWatched = nullptr;
+    const void* stalledZone = nullptr;   // the zone last stepped off, and how often in a row
+    int stallRepeats = 0;
     float stepOffUntil = 0.0f;
     engine::Vector3 stepOffFrom{0.0f};
     engine::Ref<engine::Component> lastChest;   // walked into; not walked into again

@@ -1,6 +1,7 @@
 # From a save at the start of level 2 (data/level2_start_save.json), `portivo --headless
-# --autoplay` plays 2400 s of game time; the bot must buy every stage of the harbour (its crew,
-# truck and ship) in that time, the game must celebrate the harbour complete, and play on.
+# --autoplay` plays 4200 s of game time; the bot must buy every stage of the harbour (its crew,
+# truck and ship, as many as the data has) in that time, the game must celebrate the harbour
+# complete, and play on.
 string(RANDOM LENGTH 8 tag)
 set(dir "${WORK}/autoplay-level2-${tag}")
 file(REMOVE_RECURSE "${dir}")
@@ -9,7 +10,7 @@ execute_process(COMMAND "${SAVE_TOOL}" pack "${SAVE_JSON}" "${dir}/data/save" RE
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "portivo-save pack exited with ${rc}: ${err}")
 endif()
-set(limit 2400)
+set(limit 4200)
 execute_process(
   COMMAND "${PORTIVO}" --headless --autoplay --seed 1 --sim-seconds ${limit}
           --data-dir "${dir}/data" --report "${dir}/report.json"
@@ -23,9 +24,14 @@ if(NOT level EQUAL 1)
   message(FATAL_ERROR "the run did not play level 2: ${report}")
 endif()
 # Every level 2 upgrade at its last stage, each bought within the limit.
-foreach(pair "PierWorkers2_1;5" "PierCar2_1;2" "PierBoat2_1;2")
+set(stages 0)
+foreach(pair "PierWorkers2_1;pier_workers_2_1" "PierCar2_1;pier_car_2_1" "PierBoat2_1;pier_boat_2_1")
   list(GET pair 0 name)
-  list(GET pair 1 last)
+  list(GET pair 1 file)
+  file(READ "$ENV{PORTIVO_ASSETS}/data/upgrades/${file}.json" data)
+  string(JSON count LENGTH "${data}" fields upgrades)
+  math(EXPR last "${count} - 1")
+  math(EXPR stages "${stages} + ${last}")
   string(JSON got GET "${report}" upgrades ${name})
   if(NOT got EQUAL last)
     message(FATAL_ERROR "${name} reached stage ${got} of ${last} in ${limit} s: ${report}")
@@ -41,8 +47,8 @@ foreach(i RANGE ${lastIndex})
     math(EXPR bought "${bought} + 1")
   endif()
 endforeach()
-if(NOT bought EQUAL 9)
-  message(FATAL_ERROR "expected 9 level 2 purchases, the report lists ${bought}: ${report}")
+if(NOT bought EQUAL stages)
+  message(FATAL_ERROR "expected ${stages} level 2 purchases, the report lists ${bought}: ${report}")
 endif()
 string(FIND "${err}" "[Harbour]: The harbour is complete!" celebrated)
 if(celebrated EQUAL -1)

@@ -160,7 +160,7 @@ protected:
 
     // Every stage left of an upgrade, each paid in full at its zone as standing on it would.
     void BuyOut(BaseUpgrade& upgrade, const std::function<UpgradePurchaseZoneBehavior*()>& zoneOf) {
-        for (int stage = 0; stage < 10 && !upgrade.IsFinished(); ++stage) {
+        for (int stage = 0; stage < 20 && !upgrade.IsFinished(); ++stage) {
             UpgradePurchaseZoneBehavior* zone = zoneOf();
             ASSERT_TRUE(zone);
             ASSERT_TRUE(RunUntil([&] { return zone->gameObject().activeInHierarchy() && zone->AmountLeft() > 0; }, 10.0f));
