@@ -97,6 +97,43 @@ std::vector<uint8_t> RipplePattern(int size) {
 
 }  // namespace
 
+bool Renderer::WaterFillsView(const ViewParams& v, const glm::mat4& viewProj) {
+    if (!waterMesh || !waterMesh->Upload()) return false;
+    const glm::mat4 inv = glm::inverse(viewProj);
+    for (const Water& w : waters) {
+        if (!(w.layerBit & v.cullingMask)) continue;
+        // A level surface only: its unit square's corners in the world, its height and its waves.
+        const glm::vec3 up = glm::normalize(glm::vec3(w.model[1]));
+        if (up.y < 0.999f || std::abs(w.model[0].y) > 1e-4f || std::abs(w.model[2].y) > 1e-4f) continue;
+        const float height = w.model[3].y, wave = std::abs(w.params.waveHeight) + 0.01f;
+        const glm::mat4 toLocal = glm::inverse(w.model);
+        bool fills = true;
+        // Every ray through the view's corners starts above the highest wave, ends (at the far
+        // plane) below the lowest and crosses inside the square: the rays between them do too,
+        // so every pixel either shows water or something drawn in front of it.
+        for (int c = 0; c < 4 && fills; ++c) {
+            const float x = c & 1 ? 1.0f : -1.0f, y = c & 2 ? 1.0f : -1.0f;
+            glm::vec4 n = inv * glm::vec4(x, y, -1.0f, 1.0f), f = inv * glm::vec4(x, y, 1.0f, 1.0f);
+            if (n.w <= 0.0f || f.w <= 0.0f) {
+                fills = false;
+                break;
+            }
+            const glm::vec3 pn = glm::vec3(n) / n.w, pf = glm::vec3(f) / f.w;
+            if (!(pn.y > height + wave && pf.y < height - wave)) {
+                fills = false;
+                break;
+            }
+            for (float level : {height - wave, height + wave}) {
+                const float t = (pn.y - level) / (pn.y - pf.y);
+                const glm::vec3 hit = glm::vec3(toLocal * glm::vec4(glm::mix(pn, pf, t), 1.0f));
+                if (std::abs(hit.x) > 0.499f || std::abs(hit.z) > 0.499f) fills = false;
+            }
+        }
+        if (fills) return true;
+    }
+    return false;
+}
+
 void Renderer::DrawWater(const ViewParams& v) {
     if (!waters.empty() && !rippleTexture) {
         const int size = 128;

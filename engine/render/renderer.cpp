@@ -329,9 +329,12 @@ void Renderer::RenderView(const ViewParams& v) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(vx, vy, vw, vh);
     GLbitfield clear = 0;
-    if (v.clearColorBuffer) {
+    if (v.clearColorBuffer && !WaterFillsView(v, viewProj)) {
         glClearColor(v.clearColor.r, v.clearColor.g, v.clearColor.b, v.clearColor.a);
         clear |= GL_COLOR_BUFFER_BIT;
+        frameStats.colorCleared = true;
+    } else {
+        frameStats.colorCleared = false;
     }
     if (v.clearDepth) clear |= GL_DEPTH_BUFFER_BIT;
     if (clear) {

@@ -70,6 +70,7 @@ struct RenderStats {
     int shadowDrawCalls = 0;
     int culled = 0;
     bool shadowCached = false;   // the still casters' map was reused (none changed, same fit)
+    bool colorCleared = false;   // the last view cleared its colour (not wholly under water)
     int shadowCopiedTexels = 0;  // still map copied under the moving casters this frame
     int blobs = 0;               // shadow patches drawn
     // Milliseconds per pass, only with SetPassTiming(true): each pass ends with glFinish, which
@@ -184,6 +185,9 @@ private:
     void RenderShadowMap(const ViewParams& view);
     void DrawOpaque();
     void DrawWater(const ViewParams& view);
+    // True when a water surface this view draws fills every pixel the opaque pass leaves: the
+    // colour clear is then wasted work.
+    bool WaterFillsView(const ViewParams& view, const glm::mat4& viewProj);
     void DrawTransparent();
     void DrawBlobs(const ViewParams& view);
     enum class Pass { Depth, Opaque, Transparent };

@@ -101,6 +101,7 @@ void BM_FullLevelOneFrameVsEmpty(benchmark::State& state) {
             state.counters["full_ms"] = fullMs;
             state.counters["ratio"] = emptyMs > 0 ? fullMs / emptyMs : 0.0;
             state.counters["draws"] = renderer.stats().drawCalls;
+            state.counters["color_cleared"] = renderer.stats().colorCleared;
             SeaportBehavior* s = h.Seaport();
             state.counters["level"] = s ? s->LevelNumber() : 0;
             // Then where the time goes: each part finished on its own (slower in all).
