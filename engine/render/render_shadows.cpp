@@ -120,7 +120,7 @@ void Renderer::DrawBlobs(const ViewParams& v) {
 }
 
 void Renderer::RenderShadowMap(const ViewParams& v) {
-    // The map covers what the view sees of the ground and of things up to a few storeys high,
+    // The map covers what the view sees of the ground and of things up to a storey high,
     // within the shadow distance: the view's frustum cut to that slab, seen from the sun.
     const float dist = std::max(std::min(lightParams.shadowDistance, v.farClip), v.nearClip + 0.1f);
     glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(v.fieldOfView), v.aspect, v.nearClip, dist);
@@ -131,8 +131,12 @@ void Renderer::RenderShadowMap(const ViewParams& v) {
         corners[i] = glm::vec3(c) / c.w;
     }
     glm::vec3 dir = glm::normalize(lightParams.direction);
-    glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-    glm::mat4 lightView = glm::lookAtLH(glm::vec3(0.0f), dir, up);
+    // The map's rows run across the view: the seen ground (wide far off, narrow near) then fills
+    // it with the least waste, whatever the sun's bearing.
+    glm::vec3 up(v.view[0][2], 0.0f, v.view[2][2]);   // the camera's forward, level
+    if (glm::length(up) < 1e-3f || std::abs(glm::dot(glm::normalize(up), dir)) > 0.99f)
+        up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    glm::mat4 lightView = glm::lookAtLH(glm::vec3(0.0f), dir, glm::normalize(up));
     const float low = shadowGround - 1.0f, high = shadowGround + SHADOW_SLAB_HEIGHT;
     glm::vec3 lo(1e30f), hi(-1e30f);
     int kept = 0;
@@ -160,10 +164,10 @@ void Renderer::RenderShadowMap(const ViewParams& v) {
     }
     if (kept == 0) return;   // the view sees nothing near the ground: no shadows this frame
     // Steady sizes (whole metres) and a centre that moves in steps of a whole number of texels,
-    // a quarter of the size: the still casters' map stays valid while the camera slides, and
+    // a sixteenth of the size: the still casters' map stays valid while the camera slides, and
     // edges do not shimmer. A step's margin covers the slide.
-    glm::vec2 half = glm::ceil((glm::vec2(hi) - glm::vec2(lo)) * 0.5f + 0.5f) * (4.0f / 3.0f);
-    glm::vec2 step = 2.0f * half / float(shadowSize) * float(shadowSize / 8);
+    glm::vec2 half = glm::ceil((glm::vec2(hi) - glm::vec2(lo)) * 0.5f + 0.5f) * (8.0f / 7.0f);
+    glm::vec2 step = 2.0f * half / float(shadowSize) * float(shadowSize / 16);
     glm::vec2 centre = glm::floor((glm::vec2(lo) + glm::vec2(hi)) * 0.5f / step + 0.5f) * step;
     const float zStep = 4.0f;
     const float zFar = std::ceil(hi.z / zStep) * zStep + zStep;

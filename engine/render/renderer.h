@@ -226,7 +226,7 @@ private:
     unsigned litShadow = 0;                               // 1x1, all lit: views without shadows
     glm::mat4 lightViewProj{1.0f};
     // The map covers this slab of the view (metres above the ground) and casters this far up the sun.
-    static constexpr float SHADOW_SLAB_HEIGHT = 8.0f, SHADOW_BEHIND = 120.0f;
+    static constexpr float SHADOW_SLAB_HEIGHT = 4.0f, SHADOW_BEHIND = 120.0f;
     float shadowGround = 0.0f;
     float lightTexel = 0.02f;
     bool shadowValid = false;
