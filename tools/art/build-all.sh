@@ -42,6 +42,7 @@ hills harbour.py kind=hills
 hills_dusk harbour.py kind=hills palette=dusk
 shore_foam harbour.py kind=shore_foam
 quay_apron harbour.py kind=quay_apron
+gull harbour.py kind=gull
 causeway_start harbour.py kind=causeway length=175
 causeway_end harbour.py kind=causeway length=33
 dock_corner harbour.py kind=dock_corner

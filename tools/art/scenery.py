@@ -128,11 +128,11 @@ def traffic(level):
     kids.append(mover("Trawler", *boat, {
         "from": [-165.0, -0.6, last + 135.0], "to": [-165.0, -0.6, last + 135.0], "turnRadius": 55.0,
         "speed": -2.5, "phase": round(rng.random() * 100.0, 1), "bob": 0.06}))
-    # Gulls: small (the bonus seagull is the big one), high over the water beside the piers.
+    # Gulls: small and plain (the bonus seagull is the big one), high over the water by the piers.
     for i in range(3):
         k = min(i * 2, piers - 1)
         c = [-22.0 - 14.0 * i, 11.0 + 2.0 * i, k * SPACING + 27.0]
-        kids.append(mover(f"Gull {i}", "models/seagull.glb", (1.3, 0.4, 1.2), {
+        kids.append(mover(f"Gull {i}", "models/gull.glb", (1.4, 0.3, 1.0), {
             "from": c, "to": c, "turnRadius": 9.0 + 3.0 * i, "speed": 6.0 if i % 2 == 0 else -6.0,
             "phase": round(rng.random() * 20.0, 1), "bob": 0.5, "bank": 18.0, "headingYaw": 90.0},
             scale=(0.3, 0.3, 0.3)))

@@ -20,6 +20,7 @@ Sizes (standing on y = 0, centred on x and z unless said) and budgets:
   quay_apron       one pier's 22 x 50 m stretch of quay, its top at y = 0, centred: slabs,
                    the kerb and stone face on the water side (-X, the pier's deck meets
                    it at z -9..9), a ladder down the face, the road's markings          900
+  gull             a gliding gull far off, 1.4 m wing to wing, beak toward +Z, centred  150
   causeway         the top of a causeway 10 m wide and length=L m long (along Z), centred,
                    lying on its embankment (y = 0): paved shoulders, the road and its lines,
                    kerbs along both waters and the stone faces below them             700
@@ -217,7 +218,7 @@ elif kind == "hills":
         return "sand" if c.y < 0.8 else ("grass" if c.y < 9.0 else ("hill" if c.y < 17.0 else "hillfar"))
     n.surface(rows, pick=ground_colour)
     # Trees on the lower slopes and a few houses by the shore: scale for the eye.
-    trees = n.node("Trees")
+    trees = n
     for k in range(26):
         i = rng.uniform(0.5, cols - 1.5)
         x = rng.uniform(6.0, 26.0)
@@ -233,7 +234,7 @@ elif kind == "hills":
         h = rng.uniform(3.5, 6.0)
         trees.cylinder(h * 0.3, h, center=(x, y + h / 2 - 0.3, z), radius_top=0.0, segments=5,
                        color="pine", caps=False)
-    houses = n.node("Houses")
+    houses = n
     for k in range(6):
         z = -130.0 + k * 50.0 + rng.uniform(-8, 8)
         x = rng.uniform(5.0, 9.0)
@@ -266,18 +267,19 @@ elif kind == "quay_apron":
     n.occluder = False   # a flat slab: nothing on it to shade, and the bake stays quick
     x0, x1, half = -11.0, 11.0, 25.0
     kerb_w = 0.45
-    # Slabs in staggered courses (2.2 m along the face, 2.5 m across), two shades of stone.
+    # One paved sheet either side of the road, the slabs drawn by their joints, a few patched
+    # slabs for wear: few triangles over a large part of the screen.
     rng = kit.random.Random(5)
     xs = [x0 + kerb_w + i * (x1 - x0 - kerb_w) / 10 for i in range(11)]
     zs = [-half + i * 2.5 for i in range(21)]
     road = (1.0, 7.0)
-    for i in range(10):
-        for j in range(20):
-            a, b = xs[i], xs[i + 1]
-            if a >= road[0] - 1e-6 and b <= road[1] + 1e-6:
-                continue
-            shade = "slab" if rng.random() < 0.4 else "paving"
-            n.surface([[(a, 0.0, zs[j]), (a, 0.0, zs[j + 1])], [(b, 0.0, zs[j]), (b, 0.0, zs[j + 1])]], color=shade)
+    for a, b in ((xs[0], road[0]), (road[1], x1)):
+        n.surface([[(a, 0.0, -half), (a, 0.0, half)], [(b, 0.0, -half), (b, 0.0, half)]], color="paving")
+    for k in range(8):
+        i = rng.choice([i for i in range(10) if xs[i + 1] <= road[0] + 1e-6 or xs[i] >= road[1] - 1e-6])
+        j = rng.randrange(20)
+        a, b, y = xs[i], xs[i + 1], 0.002
+        n.surface([[(a, y, zs[j]), (a, y, zs[j + 1])], [(b, y, zs[j]), (b, y, zs[j + 1])]], color="slab")
     # Joints between the slabs, staggered course to course.
     for i in range(1, 10):
         if road[0] - 1e-6 <= xs[i] <= road[1] + 1e-6:
@@ -302,7 +304,7 @@ elif kind == "quay_apron":
         n.box((0.3, 0.02, zb - za - 0.1), center=(x0 + kerb_w / 2, 0.125, (za + zb) / 2), color="yellow")
     n.box((kerb_w, 0.03, 18.0), center=(x0 + kerb_w / 2, 0.0, 0.0), color="yellow")   # painted across the opening
     # The stone face down into the water, in courses of blocks; only its sea side is seen.
-    face = n.node("Face")
+    face = n
     for c in range(3):
         y0, y1 = -0.5 * (c + 1), -0.5 * c
         for j in range(10):
@@ -326,6 +328,23 @@ elif kind == "quay_apron":
     for z, sgn in ((-half, -1), (half, 1)):
         n.box((x1 - x0, 1.48, 0.02), center=(0.0, -0.77, z - 0.01 * sgn), color="stone")
     m.export(out, 900)
+
+elif kind == "gull":
+    # Seen small and from above: a body, a tail and two bent wings in one node (one draw).
+    m = kit.Model(kind, palette=palette, ground=None, ao_distance=0.2, ao_strength=0.3)
+    n = m.node("Gull")
+    n.lathe([(0.0, -0.42), (0.06, -0.3), (0.11, 0.0), (0.09, 0.2), (0.0, 0.32)], segments=5, axis="z",
+            color="white")
+    n.cylinder(0.025, 0.1, center=(0, 0.0, 0.37), radius_top=0.005, color="orange", segments=4, axis="z")
+    n.box((0.2, 0.02, 0.14), center=(0, 0.02, -0.38), color="steel")
+    for side in (-1, 1):
+        # Inner wing rising from the shoulder, outer wing dipping: the gull's glide.
+        n.extrude([(0.0, 0.12), (0.32 * side, 0.1), (0.32 * side, -0.12), (0.0, -0.08)][::side], 0.02,
+                  center=(0.06 * side, 0.05, 0.0), axis="y", rot=(0, 0, 14 * side), color="white")
+        n.extrude([(0.0, 0.1), (0.36 * side, 0.0), (0.36 * side, -0.06), (0.0, -0.12)][::side], 0.02,
+                  center=(0.37 * side, 0.12, 0.0), axis="y", rot=(0, 0, -10 * side), color="steel")
+        n.box((0.06, 0.021, 0.05), center=(0.7 * side, 0.07, -0.02), color="black")
+    m.export(out, 150)
 
 elif kind == "causeway":
     m = kit.Model(kind, palette=palette, ground=None)
