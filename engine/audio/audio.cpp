@@ -20,7 +20,8 @@ namespace engine {
 
 namespace {
 
-constexpr int WANTED_FREQUENCY = 48000;
+// The effects' own rate: asked for, it spares resampling them all at start.
+constexpr int WANTED_FREQUENCY = 44100;
 constexpr int BUFFER_FRAMES = 1024;  // ~21 ms: short enough for button feedback
 constexpr int MAX_TRACKED_STARTS = 16;
 

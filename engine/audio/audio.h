@@ -38,7 +38,7 @@ struct PlayedSound {
 
 class Audio {
 public:
-    // Opens the device (stereo float, 48 kHz unless the device prefers another rate) and loads
+    // Opens the device (stereo float, 44.1 kHz unless the device prefers another rate) and loads
     // every WAV in the sounds folder. headless: no device, nothing loaded. Calling it again
     // while initialised does nothing. Returns whether a device is open.
     static bool Init(bool headless);
