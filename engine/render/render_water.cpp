@@ -136,20 +136,16 @@ bool Renderer::WaterFillsView(const ViewParams& v, const glm::mat4& viewProj) {
 
 void Renderer::DrawWater(const ViewParams& v) {
     if (!waters.empty() && !rippleTexture) {
+        // Drawn at 128² and box-filtered to 64²: on screen the sea shows about one texel per
+        // pixel or more, so one level read bilinearly serves, with no level chosen per pixel
+        // (which costs a software rasteriser more than the read itself).
         const int size = 128;
-        std::vector<uint8_t> px = RipplePattern(size);
+        std::vector<uint8_t> px = HalveImage(size, size, RipplePattern(size), 1);
         glGenTextures(1, &rippleTexture);
         glBindTexture(GL_TEXTURE_2D, rippleTexture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, px.data());
-        // Not glGenerateMipmap: a software driver compiles blit shaders for it at every start.
-        for (int side = size, level = 1; side > 1; ++level) {
-            px = HalveImage(side, side, px, 1);
-            side /= 2;
-            glTexImage2D(GL_TEXTURE_2D, level, GL_R8, side, side, 0, GL_RED, GL_UNSIGNED_BYTE, px.data());
-        }
-        // One level per pixel: far water does not shimmer, and it costs one bilinear read.
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size / 2, size / 2, 0, GL_RED, GL_UNSIGNED_BYTE, px.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
