@@ -43,6 +43,8 @@ hills_dusk harbour.py kind=hills palette=dusk
 shore_foam harbour.py kind=shore_foam
 quay_apron harbour.py kind=quay_apron
 gull harbour.py kind=gull
+breakwater_start harbour.py kind=breakwater layout=tools/art/layouts/breakwater_start.json
+breakwater_end harbour.py kind=breakwater layout=tools/art/layouts/breakwater_end.json
 causeway_start harbour.py kind=causeway length=175
 causeway_end harbour.py kind=causeway length=33
 dock_corner harbour.py kind=dock_corner

@@ -20,6 +20,9 @@ Sizes (standing on y = 0, centred on x and z unless said) and budgets:
   quay_apron       one pier's 22 x 50 m stretch of quay, its top at y = 0, centred: slabs,
                    the kerb and stone face on the water side (-X, the pier's deck meets
                    it at z -9..9), a ladder down the face, the road's markings          900
+  breakwater       the rocks heaped at one end of the quay, from layout=FILE (tools/art/
+                   layouts/): each a rough boulder of the box it replaces, in the quay
+                   end's own space                                                   1300
   gull             a gliding gull far off, 1.4 m wing to wing, beak toward +Z, centred  150
   causeway         the top of a causeway 10 m wide and length=L m long (along Z), centred,
                    lying on its embankment (y = 0): paved shoulders, the road and its lines,
@@ -328,6 +331,26 @@ elif kind == "quay_apron":
     for z, sgn in ((-half, -1), (half, 1)):
         n.box((x1 - x0, 1.48, 0.02), center=(0.0, -0.77, z - 0.01 * sgn), color="stone")
     m.export(out, 900)
+
+elif kind == "breakwater":
+    import json
+    m = kit.Model(kind, palette=palette, ground=None, ao_distance=1.5, ao_strength=0.5)
+    n = m.node("Rocks")
+    rng = kit.random.Random(11)
+    with open(opts["layout"]) as f:
+        rocks = json.load(f)["rocks"]
+    for r in rocks:
+        before = set(n.bm.verts)
+        shade = "rock" if r["shade"] < 0.42 else ("boulder" if r["shade"] < 0.48 else "stone")
+        sx, sy, sz = (0.55 * v for v in r["size"])   # an icosahedron's radius 1 spans about the box
+        n.ico(1.0, center=r["position"], rot=r["rotation"], scale=(sx, sy, sz), subdiv=0, color=shade)
+        # Knock the corners about so no two boulders look cast from one mould.
+        for v in set(n.bm.verts) - before:
+            v.co.x += rng.uniform(-0.12, 0.12) * sx
+            v.co.y += rng.uniform(-0.12, 0.12) * sy
+            v.co.z += rng.uniform(-0.12, 0.12) * sz
+    n.bm.normal_update()
+    m.export(out, 1300)
 
 elif kind == "gull":
     # Seen small and from above: a body, a tail and two bent wings in one node (one draw).
