@@ -38,12 +38,14 @@ uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uSky;
 uniform vec3 uGround;
-out vec3 vAmbient;
-out vec3 vDirect;
+uniform float uShadowStrength;
+out vec4 vLit;     // colour fully lit, alpha
+out vec3 vShade;   // what a full shadow takes away from it
 out vec3 vShadow;
+#else
+out vec4 vColor;
 #endif
 out vec2 vUV;
-out vec4 vColor;
 out float vFogDist;
 #ifdef TEXT
 out float vEdgeShift;   // outline glyphs carry it in the normal's x
@@ -67,14 +69,19 @@ void main() {
     vec3 s = vec3(dot(iM0.xyz, iM0.xyz), dot(iM1.xyz, iM1.xyz), dot(iM2.xyz, iM2.xyz));
     vec3 n = normalize(mat3(m) * (aNormal / max(s, vec3(1e-8))));
     // Lighting per vertex: faces are flat, so a directional light is exact there and the
-    // fragment stage (the cost that grows with the screen) keeps only the shadow lookup.
-    vAmbient = mix(uGround, uSky, n.y * 0.5 + 0.5);
-    vDirect = uLightColor * max(dot(n, -uLightDir), 0.0);
+    // fragment stage (the cost that grows with the screen) keeps only the shadow lookup. The
+    // colour is folded in here too: fewer varyings to interpolate per pixel.
+    vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
+    vec3 direct = uLightColor * max(dot(n, -uLightDir), 0.0);
+    vec4 col = aColor * iColor;
+    vLit = vec4(col.rgb * (ambient + direct), col.a);
+    vShade = col.rgb * direct * uShadowStrength;
     // The light's projection is orthographic: w is 1.
     vShadow = (uLightViewProj * vec4(wp.xyz + n * uNormalOffset, 1.0)).xyz * 0.5 + 0.5;
+#else
+    vColor = aColor * iColor;
 #endif
     vUV = aUV;
-    vColor = aColor * iColor;
     vFogDist = distance(wp.xyz, uCameraPos);
     gl_Position = uViewProj * wp;
 }
@@ -88,16 +95,16 @@ uniform vec4 uFogColor;
 uniform vec2 uFog;   // start, 1 / (end - start)
 #ifdef LIT
 uniform sampler2DShadow uShadowMap;
-uniform float uShadowStrength;
-in vec3 vAmbient;
-in vec3 vDirect;
+in vec4 vLit;
+in vec3 vShade;
 in vec3 vShadow;
+#else
+in vec4 vColor;
 #endif
 #ifdef PARTICLE
 flat in float vShape;
 #endif
 in vec2 vUV;
-in vec4 vColor;
 in float vFogDist;
 #ifdef TEXT
 in float vEdgeShift;
@@ -114,6 +121,10 @@ void main() {
     float w = max(fwidth(d) * 0.75, 0.001);
     float e = 0.5 - vEdgeShift;
     vec4 c = vec4(vColor.rgb, vColor.a * smoothstep(e - w, e + w, d));
+#elif defined(LIT) && defined(TEXTURED)
+    vec4 c = texture(uTex, vUV);
+#elif defined(LIT)
+    vec4 c = vec4(1.0);
 #elif defined(TEXTURED)
     vec4 c = vColor * texture(uTex, vUV);
 #else
@@ -125,8 +136,8 @@ void main() {
 #ifdef LIT
     // One compared texel, no branch: outside the map the lit border (or, without shadows, a lit
     // 1x1 map) answers; past the far side the depth is clamped to it.
-    float sh = 1.0 - uShadowStrength + uShadowStrength * texture(uShadowMap, vec3(vShadow.xy, min(vShadow.z, 1.0)));
-    c.rgb *= vAmbient + vDirect * sh;
+    float unlit = 1.0 - texture(uShadowMap, vec3(vShadow.xy, min(vShadow.z, 1.0)));   // 1 in full shadow
+    c *= vec4(vLit.rgb - vShade * unlit, vLit.a);
 #endif
     float f = clamp((vFogDist - uFog.x) * uFog.y, 0.0, 1.0);
     c.rgb = mix(c.rgb, uFogColor.rgb, f);
