@@ -59,8 +59,10 @@ bool Renderer::Init(int mapSize) {
     auto depthTarget = [&](unsigned& tex, unsigned& fbo) {
         glGenTextures(1, &tex);
         glBindTexture(GL_TEXTURE_2D, tex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_INT, nullptr);
+        // 16 bits: the fitted depth range is under two hundred metres, so steps stay below 3 mm;
+        // half the memory of 24 and less to read per lookup.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_SHORT, nullptr);
         // One texel per lookup: the fit keeps texels about a screen pixel, and a filtered compare
         // costs a software rasteriser four.
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -82,8 +84,8 @@ bool Renderer::Init(int mapSize) {
     // Sampled when a view has no shadows: one texel at the far depth, so everything is lit.
     glGenTextures(1, &litShadow);
     glBindTexture(GL_TEXTURE_2D, litShadow);
-    const uint32_t farDepth = 0xffffffffu;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, &farDepth);
+    const uint16_t farDepth = 0xffffu;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, 1, 1, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, &farDepth);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
