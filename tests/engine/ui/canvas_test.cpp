@@ -1,8 +1,10 @@
 // Layout of rectangles under a scaled screen canvas, the scaler's rule, layout groups and
 // the screen / canvas / world conversions.
+#include "engine/render/batch2d.h"
 #include "engine/render/camera.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/rect_transform_utility.h"
+#include "engine/ui/ui_draw.h"
 #include "tests/engine/ui/ui_fixture.h"
 
 #include <gmock/gmock.h>
@@ -84,6 +86,34 @@ TEST(CanvasScalerRule, ThePlayersUIScaleMultipliesBothModes) {
     }
     Screen::userUIScale = savedUser;
     Screen::uiScale = savedUi;
+}
+
+// A screen-wide fade that cannot be seen costs nothing: on a software rasteriser one
+// full-screen blended quad costs more than the rest of the interface.
+TEST_F(UITest, AnInvisibleFadeIssuesNoQuads) {
+    const struct {
+        const char* name;
+        float imageAlpha, groupAlpha;
+        bool enabled, active;
+        int quads;
+    } cases[] = {
+        {"shown half faded", 0.5f, 1, true, true, 1},   {"faded out", 0, 1, true, true, 0},
+        {"its group faded out", 1, 0, true, true, 0},   {"both nearly out", 0.5f, 0.5f, true, true, 1},
+        {"its image switched off", 1, 1, false, true, 0}, {"its object inactive", 1, 1, true, false, 0},
+    };
+    RectTransform* panel = Box("Panel", {0, 0}, {1000, 500}, nullptr, false);
+    auto* group = panel->gameObject().AddComponent<CanvasGroup>();
+    RectTransform* fade = Box("Fade", {0, 0}, {1000, 500}, &panel->gameObject());
+    auto* image = fade->gameObject().GetComponent<Image>();
+    for (const auto& c : cases) {
+        image->color = Color(0, 0, 0, c.imageAlpha);
+        group->alpha = c.groupAlpha;
+        image->SetEnabled(c.enabled);
+        fade->gameObject().SetActive(c.active);
+        Batch2D batch;
+        DrawCanvases(batch, Screen::width, Screen::height);
+        EXPECT_EQ(batch.quadCount(), c.quads) << c.name;
+    }
 }
 
 TEST_F(UITest, AnchorsAndPivotPlaceRectanglesInScreenPixels) {
