@@ -354,9 +354,11 @@ struct Converter {
             tris += int(idx.size() / 3);
         }
         std::vector<ModelPart> parts;
-        for (Group& g : groups)
+        for (Group& g : groups) {
+            if (!g.transparent) SortTrianglesTopDown(g.data);
             if (!g.data.indices.empty())
                 parts.push_back({std::make_shared<engine::Mesh>(std::move(g.data)), g.texture, g.transparent, g.shading});
+        }
         out = &(meshes[index] = std::move(parts));
         triangles = meshTriangles[index] = tris;
         return true;
@@ -514,6 +516,22 @@ bool ParseGlbChecked(const uint8_t* data, size_t size, Model& out, std::string& 
     return true;
 }
 }  // namespace
+
+void SortTrianglesTopDown(MeshData& data) {
+    const size_t count = data.indices.size() / 3;
+    std::vector<std::pair<float, uint32_t>> keys(count);
+    for (size_t t = 0; t < count; ++t) {
+        float y = 0.0f;
+        for (size_t k = 0; k < 3; ++k) y += data.vertices[data.indices[t * 3 + k]].position.y;
+        keys[t] = {-y, uint32_t(t)};
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<uint32_t> sorted;
+    sorted.reserve(count * 3);
+    for (const auto& [y, t] : keys) sorted.insert(sorted.end(), &data.indices[t * 3], &data.indices[t * 3 + 3]);
+    sorted.insert(sorted.end(), data.indices.begin() + std::ptrdiff_t(count * 3), data.indices.end());
+    data.indices = std::move(sorted);
+}
 
 bool ParseGlb(const uint8_t* data, size_t size, Model& out, std::string& error) {
     try {

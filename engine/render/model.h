@@ -46,6 +46,11 @@ struct Model {
 // (truncated, foreign, out-of-range accessors, no triangles anywhere); never throws.
 bool ParseGlb(const uint8_t* data, size_t size, Model& out, std::string& error);
 
+// Reorders the triangles highest first (by their centre's height). The game looks down on its
+// world, so tops are drawn before what they hide and the depth test spares the hidden pixels'
+// shading. Opaque meshes only: blended ones keep their order.
+void SortTrianglesTopDown(MeshData& data);
+
 // Loads the model at PATH (under the assets folder unless absolute) once; null with one logged
 // error per path when the file is missing or broken.
 std::shared_ptr<const Model> LoadModel(const std::string& path);

@@ -219,6 +219,38 @@ TEST(Model, EmbeddedTextureIsItsOwnPart) {
     }
 }
 
+// Opaque triangles are drawn highest first, so a deck hides the posts under it before they are
+// shaded; each triangle keeps its corners and winding, and triangles of one height their order.
+TEST(Model, TrianglesAreSortedHighestFirst) {
+    MeshData d;
+    for (float y : {-3.0f, 0.0f, -1.0f, 0.0f}) {
+        const uint32_t base = uint32_t(d.vertices.size());
+        for (float x : {0.0f, 1.0f, 0.0f}) d.vertices.push_back(Vertex{{x, y, x * y}, {0, 1, 0}, {0, 0}, 0xffffffffu});
+        d.indices.insert(d.indices.end(), {base, base + 2, base + 1});
+    }
+    SortTrianglesTopDown(d);
+    const std::vector<uint32_t> expected = {3, 5, 4, 9, 11, 10, 6, 8, 7, 0, 2, 1};
+    EXPECT_EQ(d.indices, expected);
+
+    // Through the loader: an opaque part is sorted, a blended one keeps the file's order.
+    for (bool blended : {false, true}) {
+        SCOPED_TRACE(blended ? "blended" : "opaque");
+        GlbBuilder b;
+        const int mat = b.Material(1, 1, 1);
+        if (blended) b.json["materials"][size_t(mat)]["alphaMode"] = "BLEND";
+        const std::vector<float> up = {0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0};
+        const int mesh = b.Mesh("Pier", nlohmann::json::array({b.Primitive(
+                                            {0, -2, 0, 1, -2, 0, 0, -2, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1}, {0, 1, 2, 3, 4, 5}, mat, up)}));
+        b.Scene({b.Node({{"name", "Pier"}, {"mesh", mesh}})});
+        Model m;
+        std::string error;
+        ASSERT_TRUE(Parse(b.Bytes(), m, error)) << error;
+        const MeshData& got = m.nodes[0].parts[0].mesh->data();
+        ASSERT_EQ(got.indices.size(), 6u);
+        EXPECT_EQ(got.vertices[got.indices[0]].position.y, blended ? -2.0f : 0.0f);
+    }
+}
+
 // Every broken input is refused with a reason, never a crash or a read past the bytes.
 TEST(Model, BrokenFilesAreRefusedWithAReason) {
     const std::vector<uint8_t> good = Truck().Bytes();
