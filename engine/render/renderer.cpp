@@ -301,10 +301,13 @@ void Renderer::RenderView(const ViewParams& v) {
     Frustum frustum(viewProj);
     opaqueOrder.clear();
     transparentOrder.clear();
+    // Past the fog's end a thing is drawn in the clear colour over the clear colour: unseen.
+    const bool fogHides = v.fog && v.clearColorBuffer && v.fogEnd > v.fogStart && v.fogColor == v.clearColor;
     for (uint32_t i = 0; i < items.size(); ++i) {
         const Item& it = items[i];
         if (!(it.layerBit & v.cullingMask)) continue;
-        if (!frustum.Intersects(glm::vec3(it.sphere), it.sphere.w)) {
+        if (!frustum.Intersects(glm::vec3(it.sphere), it.sphere.w) ||
+            (fogHides && glm::distance(glm::vec3(it.sphere), v.position) - it.sphere.w > v.fogEnd)) {
             frameStats.culled++;
             continue;
         }

@@ -1,5 +1,6 @@
 // View culling: spheres against the six planes of a camera's view-projection.
 #include "engine/render/renderer.h"
+#include "tests/engine/render/offscreen.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -37,6 +38,48 @@ TEST(Frustum, KeepsWhatTheCameraCanSeeAndDropsTheRest) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(f.Intersects(c.centre, c.radius), c.seen);
     }
+}
+
+// Past the fog's end a thing would be drawn in the sky's colour over the sky: it is not drawn at
+// all. Only when the view clears to its fog colour; a sphere reaching back inside is kept.
+TEST(Frustum, FogHidesWhatLiesPastItsEnd) {
+    Window window;
+    WindowOptions o;
+    o.width = 64;
+    o.height = 36;
+    PORTIVO_OPEN_OFFSCREEN(window, o);
+    Renderer renderer;
+    ASSERT_TRUE(renderer.Init(256));
+    std::shared_ptr<Mesh> box = PrimitiveMesh(PrimitiveType::Box);
+    const struct {
+        const char* what;
+        float distance, size;
+        bool fog, clearColour, culled;
+    } cases[] = {
+        {"inside the fog", 200, 1, true, true, false},
+        {"past its end", 300, 1, true, true, true},
+        {"past its end but big enough to reach back", 300, 170, true, true, false},
+        {"past its end without fog", 300, 1, false, true, false},
+        {"past its end over another view's picture", 300, 1, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewParams v;
+        v.projection = glm::perspective(glm::radians(60.0f), 16.0f / 9.0f, 0.3f, 1000.0f);
+        v.view = glm::lookAt(glm::vec3(0.0f), glm::vec3(0, 0, 1), glm::vec3(0, 1, 0));
+        v.fog = c.fog;
+        v.clearColorBuffer = c.clearColour;
+        v.fogStart = 60;
+        v.fogEnd = 220;
+        renderer.BeginFrame(64, 36, 0.0f);
+        const glm::mat4 m = glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, c.distance)), glm::vec3(c.size));
+        renderer.Submit(box.get(), nullptr, ShadingMode::Lit, false, m, glm::vec4(1.0f), 0, false);
+        renderer.RenderView(v);
+        EXPECT_EQ(renderer.stats().culled, c.culled ? 1 : 0);
+        EXPECT_EQ(renderer.stats().instances, c.culled ? 0 : 1);
+    }
+    renderer.Shutdown();
+    window.Destroy();
 }
 
 }  // namespace
