@@ -11,7 +11,7 @@ Sizes (standing on y = 0, centred on x and z unless said) and budgets:
   bollard          0.7 m mooring bollard                                             100
   tyre             0.9 m fender tyre hanging flat against a wall facing -X            120
   boat             6.5 m fishing boat, waterline at y = 0, bow toward +X              400
-  dock_part        17.9 x 10 m plank deck on piles, its top at y = 0, a rail on the -Z
+  dock_part        18 x 10 m plank deck on piles, its top at y = 0, a rail on the -Z
                    side (head=1: the part at the quay, its rail short of the corner)  700
   hills            a wooded ridge 60 x 26 x 320 m behind the harbour, its shore along
                    x = 0 (facing -X) under the water, origin on that shore's middle    700
@@ -181,14 +181,15 @@ elif kind == "dock_part":
     m = kit.Model(kind, palette=palette, ground=None, ao_distance=1.2, ao_strength=0.45)
     n = m.node("Deck")
     head = opts.get("head") == "1"
-    n.box((17.9, 0.3, 10.0), center=(0, -0.35, 0), color="darkwood")                        # bearers
+    # The parts stand 18 m apart: a whole 18 m leaves no seam of sea between two of them.
+    n.box((18.0, 0.3, 10.0), center=(0, -0.35, 0), color="darkwood")                        # bearers
     for i in range(20):   # planks across the deck, alternating shades
-        x = -8.95 + 0.4475 + i * 0.895
+        x = -9.0 + 0.45 + i * 0.9
         n.box((0.85, 0.12, 10.0), center=(x, -0.06, 0), color="plank" if i % 2 else "wood")
     for x in (-8.5, 0.0, 8.5):   # piles down into the water
         for z in (4.6, -4.6):
             n.cylinder(0.3, 3.0, center=(x, -1.9, z), color="darkwood", segments=6, caps=False)
-    rail_len, rail_x = (13.95, -1.975) if head else (17.9, 0.0)
+    rail_len, rail_x = (14.0, -2.0) if head else (18.0, 0.0)
     n.box((rail_len, 0.15, 0.15), center=(rail_x, 0.5, -4.9), color="white")
     for k in range(int(rail_len // 3) + 1):
         x = rail_x - rail_len / 2 + 0.1 + k * (rail_len - 0.2) / int(rail_len // 3)
