@@ -528,7 +528,10 @@ void SortTrianglesTopDown(MeshData& data) {
     std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<uint32_t> sorted;
     sorted.reserve(count * 3);
-    for (const auto& [y, t] : keys) sorted.insert(sorted.end(), &data.indices[t * 3], &data.indices[t * 3 + 3]);
+    for (const auto& [y, t] : keys) {
+        const auto first = data.indices.begin() + std::ptrdiff_t(t) * 3;
+        sorted.insert(sorted.end(), first, first + 3);
+    }
     sorted.insert(sorted.end(), data.indices.begin() + std::ptrdiff_t(count * 3), data.indices.end());
     data.indices = std::move(sorted);
 }
