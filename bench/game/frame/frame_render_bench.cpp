@@ -86,6 +86,7 @@ void BM_FullLevelOneFrameVsEmpty(benchmark::State& state) {
             for (auto _ : state) state.SetIterationTime(1e-3);
         } else {
             std::vector<double> full;
+            int stillRedraws = 0;
             for (auto _ : state) {
                 h.navigationWait.BeforeFrame(*h.world);
                 const auto t0 = Clock::now();
@@ -95,11 +96,21 @@ void BM_FullLevelOneFrameVsEmpty(benchmark::State& state) {
                 const double s = std::chrono::duration<double>(Clock::now() - t0).count();
                 state.SetIterationTime(s);
                 full.push_back(s);
+                stillRedraws += !renderer.stats().shadowCached;
             }
             const double emptyMs = Median(empty) * 1e3, fullMs = Median(full) * 1e3;
             state.counters["empty_ms"] = emptyMs;
             state.counters["full_ms"] = fullMs;
             state.counters["ratio"] = emptyMs > 0 ? fullMs / emptyMs : 0.0;
+            // The median hides the frames that redraw the still shadow map (the fit steps as the
+            // camera follows the player): the mean and the 95th percentile show what they cost.
+            double sum = 0;
+            for (double f : full) sum += f;
+            state.counters["full_mean_ms"] = full.empty() ? 0.0 : sum / double(full.size()) * 1e3;
+            std::vector<double> sorted = full;
+            std::sort(sorted.begin(), sorted.end());
+            state.counters["full_p95_ms"] = sorted.empty() ? 0.0 : sorted[sorted.size() * 95 / 100] * 1e3;
+            state.counters["still_shadow_redraws"] = full.empty() ? 0.0 : double(stillRedraws) / double(full.size());
             state.counters["draws"] = renderer.stats().drawCalls;
             state.counters["color_cleared"] = renderer.stats().colorCleared;
             SeaportBehavior* s = h.Seaport();
