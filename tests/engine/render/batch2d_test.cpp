@@ -84,6 +84,10 @@ protected:
         o.height = H;
         PORTIVO_OPEN_OFFSCREEN(window, o);
         ASSERT_TRUE(renderer.Init(256));
+        BeginBlackFrame();
+    }
+    // A new frame cleared to black, with nothing of the 3D world drawn.
+    void BeginBlackFrame() {
         renderer.BeginFrame(W, H, 0);
         ViewParams clear;
         clear.clearColor = {0, 0, 0, 1};
@@ -142,12 +146,7 @@ TEST_F(Overlay, RadialFillCoversItsSector) {
         {1.0f, 0, 1, {true, true, true, true}},
     };
     for (const auto& c : cases) {
-        renderer.BeginFrame(W, H, 0);
-        ViewParams clear;
-        clear.clearColor = {0, 0, 0, 1};
-        clear.cullingMask = 0;
-        clear.shadows = false;
-        renderer.RenderView(clear);
+        BeginBlackFrame();
         int id = renderer.AddOverlayDrawer(0, [&](Batch2D& b) {
             b.Rect({20, 20, 60, 60}, {1, 1, 0, 1}, nullptr, {0, 0, 1, 1}, nullptr,
                    {Batch2D::FILL_RADIAL, c.amount, c.start, c.dir});
@@ -190,12 +189,7 @@ TEST_F(Overlay, TextEdgesStayCrispAtEverySize) {
         int maxRamp;   // partly inked pixels on one side of the stem
     } cases[] = {{14, 0, 2}, {30, 0, 2}, {60, 0, 2}, {60, 0.2f, 12}};
     for (const auto& c : cases) {
-        renderer.BeginFrame(W, H, 0);
-        ViewParams clear;
-        clear.clearColor = {0, 0, 0, 1};
-        clear.cullingMask = 0;
-        clear.shadows = false;
-        renderer.RenderView(clear);
+        BeginBlackFrame();
         int id = renderer.AddOverlayDrawer(0, [&](Batch2D& b) { b.Text(*font, "I", {20, 5}, c.size, {1, 1, 1, 1}, nullptr, c.softness); });
         Draw();
         renderer.RemoveOverlayDrawer(id);
