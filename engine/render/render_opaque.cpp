@@ -39,6 +39,11 @@ uniform vec3 uLightColor;
 uniform vec3 uSky;
 uniform vec3 uGround;
 uniform float uShadowStrength;
+#ifndef TEXTURED
+#define FOG_AT_VERTEX
+uniform vec4 uFogColor;
+uniform vec2 uFog;   // start, 1 / (end - start)
+#endif
 out vec4 vLit;     // colour fully lit, alpha
 out vec3 vShade;   // what a full shadow takes away from it
 out vec3 vShadow;
@@ -46,7 +51,9 @@ out vec3 vShadow;
 out vec4 vColor;
 #endif
 out vec2 vUV;
+#ifndef FOG_AT_VERTEX
 out float vFogDist;
+#endif
 #ifdef TEXT
 out float vEdgeShift;   // outline glyphs carry it in the normal's x
 #endif
@@ -76,13 +83,22 @@ void main() {
     vec4 col = aColor * iColor;
     vLit = vec4(col.rgb * (ambient + direct), col.a);
     vShade = col.rgb * direct * uShadowStrength;
+#ifdef FOG_AT_VERTEX
+    // Fog folded in too: shadow only darkens what the fog lets through. It differs from fog per
+    // pixel only on triangles that cross the fog's start or end, and saves a varying and a mix.
+    float fog = clamp((distance(wp.xyz, uCameraPos) - uFog.x) * uFog.y, 0.0, 1.0);
+    vLit.rgb = mix(vLit.rgb, uFogColor.rgb, fog);
+    vShade *= 1.0 - fog;
+#endif
     // The light's projection is orthographic: w is 1.
     vShadow = (uLightViewProj * vec4(wp.xyz + n * uNormalOffset, 1.0)).xyz * 0.5 + 0.5;
 #else
     vColor = aColor * iColor;
 #endif
     vUV = aUV;
+#ifndef FOG_AT_VERTEX
     vFogDist = distance(wp.xyz, uCameraPos);
+#endif
     gl_Position = uViewProj * wp;
 }
 )";
@@ -91,8 +107,13 @@ const char* const MESH_FS = R"(
 precision highp float;
 precision highp sampler2DShadow;
 uniform sampler2D uTex;
+#if defined(LIT) && !defined(TEXTURED)
+#define FOG_AT_VERTEX
+#else
 uniform vec4 uFogColor;
 uniform vec2 uFog;   // start, 1 / (end - start)
+in float vFogDist;
+#endif
 #ifdef LIT
 uniform sampler2DShadow uShadowMap;
 in vec4 vLit;
@@ -105,7 +126,6 @@ in vec4 vColor;
 flat in float vShape;
 #endif
 in vec2 vUV;
-in float vFogDist;
 #ifdef TEXT
 in float vEdgeShift;
 #endif
@@ -139,8 +159,10 @@ void main() {
     float unlit = 1.0 - texture(uShadowMap, vec3(vShadow.xy, min(vShadow.z, 1.0)));   // 1 in full shadow
     c *= vec4(vLit.rgb - vShade * unlit, vLit.a);
 #endif
+#ifndef FOG_AT_VERTEX
     float f = clamp((vFogDist - uFog.x) * uFog.y, 0.0, 1.0);
     c.rgb = mix(c.rgb, uFogColor.rgb, f);
+#endif
     fragColor = c;
 }
 )";
