@@ -165,10 +165,18 @@ void Renderer::RenderShadowMap(const ViewParams& v) {
     if (kept == 0) return;   // the view sees nothing near the ground: no shadows this frame
     // Steady sizes (whole metres) and a centre that moves in steps of a whole number of texels,
     // a sixteenth of the size: the still casters' map stays valid while the camera slides, and
-    // edges do not shimmer. A step's margin covers the slide.
+    // edges do not shimmer. A step's margin covers the slide, so the centre stays where it is
+    // until the seen ground would leave the map: a player walking to and fro across a step's
+    // boundary does not redraw the still map each time.
     glm::vec2 half = glm::ceil((glm::vec2(hi) - glm::vec2(lo)) * 0.5f + 0.5f) * (8.0f / 7.0f);
     glm::vec2 step = 2.0f * half / float(shadowSize) * float(shadowSize / 16);
     glm::vec2 centre = glm::floor((glm::vec2(lo) + glm::vec2(hi)) * 0.5f / step + 0.5f) * step;
+    const glm::vec2 inside = half * (1.0f - 4.0f / float(shadowSize));   // the lit border stays out
+    if (half == fitHalf && glm::all(glm::lessThanEqual(fitCentre - inside, glm::vec2(lo))) &&
+        glm::all(glm::greaterThanEqual(fitCentre + inside, glm::vec2(hi))))
+        centre = fitCentre;
+    fitCentre = centre;
+    fitHalf = half;
     const float zStep = 4.0f;
     const float zFar = std::ceil(hi.z / zStep) * zStep + zStep;
     const float zNear = std::floor(lo.z / zStep) * zStep - SHADOW_BEHIND;   // casters between the sun and the cut

@@ -233,6 +233,7 @@ private:
     bool shadowCacheValid = false;
     uint64_t shadowHash = 0, movingHash = 0;
     glm::ivec4 movingRect{0};   // texels the moving casters covered last frame (x0, y0, x1, y1)
+    glm::vec2 fitCentre{0.0f}, fitHalf{-1.0f};   // the map's last fit, in the light's view
 
     Batch2D batch2d;
     struct Drawer {

@@ -85,7 +85,7 @@ void BM_FullLevelOneFrameVsEmpty(benchmark::State& state) {
             if (!renderer.SaveScreenshot(shot)) state.SkipWithError("screenshot not written");
             for (auto _ : state) state.SetIterationTime(1e-3);
         } else {
-            std::vector<double> full;
+            std::vector<double> full, redrawn;
             int stillRedraws = 0;
             for (auto _ : state) {
                 h.navigationWait.BeforeFrame(*h.world);
@@ -97,6 +97,7 @@ void BM_FullLevelOneFrameVsEmpty(benchmark::State& state) {
                 state.SetIterationTime(s);
                 full.push_back(s);
                 stillRedraws += !renderer.stats().shadowCached;
+                if (!renderer.stats().shadowCached) redrawn.push_back(s);
             }
             const double emptyMs = Median(empty) * 1e3, fullMs = Median(full) * 1e3;
             state.counters["empty_ms"] = emptyMs;
@@ -111,6 +112,7 @@ void BM_FullLevelOneFrameVsEmpty(benchmark::State& state) {
             std::sort(sorted.begin(), sorted.end());
             state.counters["full_p95_ms"] = sorted.empty() ? 0.0 : sorted[sorted.size() * 95 / 100] * 1e3;
             state.counters["still_shadow_redraws"] = full.empty() ? 0.0 : double(stillRedraws) / double(full.size());
+            state.counters["redraw_frame_ms"] = Median(redrawn) * 1e3;   // the frames that redraw it
             state.counters["draws"] = renderer.stats().drawCalls;
             state.counters["color_cleared"] = renderer.stats().colorCleared;
             SeaportBehavior* s = h.Seaport();

@@ -174,6 +174,38 @@ TEST_F(OffscreenRender, ShadowsFollowMovingCastersOverTheCachedMap) {
     EXPECT_LT(groundLuma({4, 0, 3}), openLuma - 40);
 }
 
+// A camera that sways to and fro (a player walking between a ship and a truck) keeps the fitted
+// map while the seen ground stays inside it, wherever the sway lies against the map's steps; the
+// shadow stays under its box.
+TEST_F(OffscreenRender, ASwayingViewKeepsTheStillShadowMap) {
+    auto box = PrimitiveMesh(PrimitiveType::Box);
+    auto plane = PrimitiveMesh(PrimitiveType::Plane);
+    LightParams light;
+    light.direction = glm::vec3(0, -1, 0.0001f);
+    light.shadowStrength = 1.0f;
+    Material ground{{0.8f, 0.8f, 0.8f, 1}}, crate{{0.9f, 0.5f, 0.2f, 1}};
+    const glm::mat4 still = glm::translate(glm::mat4(1.0f), {0, 6, 0}) * glm::scale(glm::mat4(1.0f), glm::vec3(0.8f));
+    ViewParams view;
+    auto frame = [&](float x) {
+        view = Camera({x, 14, -0.01f}, {x, 0, 0});
+        renderer.BeginFrame(W, H, 0);
+        renderer.SetLight(light);
+        renderer.Submit(plane.get(), ground, glm::scale(glm::mat4(1.0f), glm::vec3(4.0f)), 0, false);
+        renderer.Submit(box.get(), crate, still, 0, true, false);
+        renderer.RenderView(view);
+        return renderer.stats().shadowCached;
+    };
+    for (float base = 0.0f; base <= 2.0f; base += 0.25f) {
+        frame(base);
+        int redraws = 0;
+        for (int i = 0; i < 6; ++i) redraws += !frame(base + (i % 2 ? -0.3f : 0.3f));
+        EXPECT_LE(redraws, 1) << "swaying about x = " << base;
+    }
+    Grab();
+    const glm::ivec2 under = Project(view, {0, 0, 0}), open = Project(view, {3, 0, 3});
+    EXPECT_LT(At(under.x, under.y).Luma() + 40, At(open.x, open.y).Luma()) << "the shadow stays under the box";
+}
+
 }  // namespace
 }  // namespace engine
 
