@@ -3,22 +3,20 @@
 
 #include "engine/render/gl.h"
 #include "engine/render/pass_shaders.h"
-#include "engine/render/texture.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <vector>
 
 namespace engine {
 
 namespace shaders {
 
 // Everything but the ripples is worked out per vertex: the light, the fresnel tint and the fog
-// are smooth over a cell, and the fragment stage (the cost that grows with the screen) is one
-// texture read and two blends. Water takes no shadows: the sun's map stays on the ground.
+// are smooth over a cell, and the fragment stage (the cost that grows with the screen) is a few
+// multiply-adds and one blend, with no texture read. Water takes no shadows: the sun's map stays
+// on the ground.
 const char* const WATER_VS = R"(
 layout(location = 0) in vec3 aPos;
 uniform mat4 uModel;
@@ -35,8 +33,8 @@ uniform vec4 uShallow;
 uniform vec4 uDeep;
 uniform vec4 uFoam;
 out vec3 vColor;
-out vec3 vFoam;
-out vec2 vRipple;
+flat out vec3 vFoam;
+out vec3 vRipple;
 void main() {
     vec4 wp = uModel * vec4(aPos, 1.0);
     vec2 p = wp.xz;
@@ -57,45 +55,37 @@ void main() {
     c += uLightColor * pow(max(dot(n, h), 0.0), 90.0) * 0.5;
     float f = clamp((distance(wp.xyz, uCameraPos) - uFog.x) * uFog.y, 0.0, 1.0);
     vColor = mix(c, uFogColor.rgb, f);
-    // The foam's share is folded in here so the fragment stage only blends towards it.
-    vFoam = mix(mix(c, uFoam.rgb, 0.22), uFogColor.rgb, f);
-    // Cartoon ripples: the pattern's tile is about 7 m; it drifts and sways slowly.
-    vRipple = vec2(p.x * 0.143, p.y * 0.127) + uTime * vec2(0.095, -0.08) +
+    // What a light spot adds: one value per triangle is enough (it changes slowly over a cell)
+    // and spares the fragment stage an interpolated colour.
+    vFoam = (uFoam.rgb - c) * 0.22;
+    // Cartoon ripples: soft bright spots two to a tile of about 7 m, drifting and swaying slowly.
+    // The drift is wrapped to one tile so the coordinates stay small however long the game runs.
+    vec2 uv = vec2(p.x * 0.143, p.y * 0.127) + fract(uTime * vec2(0.095, -0.08)) +
               0.06 * sin(p.yx * vec2(0.11, 0.09) + uTime * vec2(0.45, 0.3));
+    // The spots sit on the whole points of (u + v, u - v); z is their size, shrunk to nothing in
+    // the fog and far off, before they are small enough to shimmer.
+    float far = clamp((distance(wp.xyz, uCameraPos) - 90.0) / 90.0, 0.0, 1.0);
+    vRipple = vec3(uv.x + uv.y, uv.x - uv.y, 2.33 - 2.6 * max(far, f));
     gl_Position = uViewProj * wp;
 }
 )";
 
 const char* const WATER_FS = R"(
 precision mediump float;
-uniform sampler2D uRipples;
 in vec3 vColor;
-in vec3 vFoam;
-in vec2 vRipple;
+flat in vec3 vFoam;
+in highp vec3 vRipple;
 out vec4 fragColor;
-void main() { fragColor = vec4(mix(vColor, vFoam, texture(uRipples, vRipple).r), 1.0); }
+// A texture read or a sine per pixel costs a software rasteriser far more than this: the
+// distance to the nearest spot's centre, scaled to the spot's slanted oval, and a soft rim.
+void main() {
+    vec2 t = fract(vRipple.xy) * vec2(17.15, 8.49) - vec2(8.575, 4.245);
+    float s = clamp(vRipple.z - dot(t, t), 0.0, 1.0);
+    fragColor = vec4(vColor + vFoam * (s * s), 1.0);
+}
 )";
 
 }  // namespace shaders
-
-namespace {
-
-// One tile of the ripple pattern: bright soft spots where two warped waves crest together.
-// Each warp is periodic over the tile, so the pattern repeats without a seam.
-std::vector<uint8_t> RipplePattern(int size) {
-    std::vector<uint8_t> px(size_t(size) * size_t(size));
-    const float tau = 6.2831853f;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            float u = (float(x) + 0.5f) / float(size), v = (float(y) + 0.5f) / float(size);
-            float r = std::sin(tau * u + 0.7f * std::sin(tau * v)) * std::sin(tau * v + 0.6f * std::sin(tau * u));
-            float t = std::clamp((r - 0.86f) / (0.95f - 0.86f), 0.0f, 1.0f);
-            px[size_t(y) * size_t(size) + size_t(x)] = uint8_t(std::lround(t * t * (3.0f - 2.0f * t) * 255.0f));
-        }
-    return px;
-}
-
-}  // namespace
 
 bool Renderer::WaterFillsView(const ViewParams& v, const glm::mat4& viewProj) {
     if (!waterMesh || !waterMesh->Upload()) return false;
@@ -135,26 +125,9 @@ bool Renderer::WaterFillsView(const ViewParams& v, const glm::mat4& viewProj) {
 }
 
 void Renderer::DrawWater(const ViewParams& v) {
-    if (!waters.empty() && !rippleTexture) {
-        // Drawn at 128² and box-filtered to 64²: on screen the sea shows about one texel per
-        // pixel or more, so one level read bilinearly serves, with no level chosen per pixel
-        // (which costs a software rasteriser more than the read itself).
-        const int size = 128;
-        std::vector<uint8_t> px = HalveImage(size, size, RipplePattern(size), 1);
-        glGenTextures(1, &rippleTexture);
-        glBindTexture(GL_TEXTURE_2D, rippleTexture);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size / 2, size / 2, 0, GL_RED, GL_UNSIGNED_BYTE, px.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    }
     for (const Water& w : waters) {
         if (!(w.layerBit & v.cullingMask) || !waterMesh->Upload()) continue;
         glUseProgram(water.id);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, rippleTexture);
         glUniformMatrix4fv(water.model, 1, GL_FALSE, glm::value_ptr(w.model));
         glUniform4fv(water.shallow, 1, glm::value_ptr(w.params.shallowColor));
         glUniform4fv(water.deep, 1, glm::value_ptr(w.params.deepColor));

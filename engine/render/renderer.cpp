@@ -125,9 +125,8 @@ void Renderer::Shutdown() {
     if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
     if (stillTexture) glDeleteTextures(1, &stillTexture);
     if (stillFbo) glDeleteFramebuffers(1, &stillFbo);
-    if (rippleTexture) glDeleteTextures(1, &rippleTexture);
     if (litShadow) glDeleteTextures(1, &litShadow);
-    instanceBuffer = shadowTexture = shadowFbo = stillTexture = stillFbo = sampledShadow = rippleTexture = litShadow = 0;
+    instanceBuffer = shadowTexture = shadowFbo = stillTexture = stillFbo = sampledShadow = litShadow = 0;
     instanceCapacity = 0;
     waterMesh.reset();
     particleQuad.reset();
@@ -189,11 +188,9 @@ void Renderer::LocateUniforms(Program& p) {
     p.model = u("uModel");
     p.camRight = u("uCamRight");
     p.camUp = u("uCamUp");
-    p.ripples = u("uRipples");
     glUseProgram(p.id);
     if (p.tex >= 0) glUniform1i(p.tex, 0);
     if (p.shadowMap >= 0) glUniform1i(p.shadowMap, 1);
-    if (p.ripples >= 0) glUniform1i(p.ripples, 0);
 }
 
 void Renderer::BeginFrame(int w, int h, float time) {

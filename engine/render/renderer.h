@@ -169,8 +169,7 @@ private:
         unsigned id = 0;
         int viewProj = -1, lightViewProj = -1, cameraPos = -1, lightDir = -1, lightColor = -1, sky = -1, ground = -1,
             shadowStrength = -1, fogColor = -1, fog = -1, tex = -1, shadowMap = -1, normalOffset = -1,
-            time = -1, shallow = -1, deep = -1, foam = -1, wave = -1, model = -1, camRight = -1, camUp = -1,
-            ripples = -1;
+            time = -1, shallow = -1, deep = -1, foam = -1, wave = -1, model = -1, camRight = -1, camUp = -1;
     };
     struct Blob {
         glm::mat4 model;   // columns: half extent X, up, half extent Z, centre
@@ -215,7 +214,6 @@ private:
     };
     std::vector<Run> runs;
     std::shared_ptr<Mesh> waterMesh;
-    unsigned rippleTexture = 0;   // made on the first frame with water
 
     LightParams lightParams;
     bool hasLight = false;

@@ -1,6 +1,6 @@
 #pragma once
 // An animated water plane: `size` metres in the transform's XZ plane, centred on it, with
-// gentle waves and drifting ripples. Drawn opaque after the solid scene; receives shadows.
+// gentle waves and drifting ripples. Drawn opaque after the solid scene; takes no shadows.
 
 #include "engine/assets/reflection.h"
 #include "engine/core/component.h"
