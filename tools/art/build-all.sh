@@ -47,6 +47,7 @@ breakwater_start harbour.py kind=breakwater layout=tools/art/layouts/breakwater_
 breakwater_end harbour.py kind=breakwater layout=tools/art/layouts/breakwater_end.json
 causeway_start harbour.py kind=causeway length=175
 causeway_end harbour.py kind=causeway length=33
+turning_place harbour.py kind=turning_place
 dock_corner harbour.py kind=dock_corner
 dock_corner_near harbour.py kind=dock_corner side=near
 hat_beanie hats.py kind=beanie

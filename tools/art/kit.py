@@ -105,6 +105,8 @@ class Node:
         self.bm = bmesh.new()
         self.col = self.bm.faces.layers.int.new("pal")
         self.occluder = True
+        self.shaded = True   # False: no baked occlusion on its faces (a wide flat sheet, where
+                             # corner values smeared over long triangles read as stains)
         self.alpha = {}   # vertex -> opacity, for faces of BLEND_KEYS (1 when unset)
 
     def node(self, name, pos=(0, 0, 0), rot=None):
@@ -330,6 +332,16 @@ class Node:
                     new.append(f)
         return self
 
+    def polygon(self, points, color="white", facing=(0, 1, 0)):
+        """One flat convex face through POINTS [(x,y,z), ...] facing FACING (up unless said):
+        len(points) - 2 triangles, where a sheet of quads would need twice as many."""
+        f = self.bm.faces.new([self.bm.verts.new(_v(p)) for p in points])
+        f.normal_update()
+        if f.normal.dot(_v(facing)) < 0:
+            f.normal_flip()
+        f[self.col] = self.model.color_index(color)
+        return self
+
     def triangles(self):
         return sum(len(f.verts) - 2 for f in self.bm.faces) + sum(c.triangles() for c in self.children)
 
@@ -503,7 +515,7 @@ class Model:
                 rgb = self.palette[key]
                 blend = key in BLEND_KEYS
                 for l in f.loops:
-                    s = 1.0 if blend else ao[n].get((f.index, l.vert.index), 1.0)
+                    s = 1.0 if blend or not n.shaded else ao[n].get((f.index, l.vert.index), 1.0)
                     c = [ch * s for ch in rgb]
                     if COLOR_SPACE == "linear":
                         c = [srgb_to_linear(ch) for ch in c]

@@ -30,6 +30,10 @@ Sizes (standing on y = 0, centred on x and z unless said) and budgets:
   dock_corner      the plank fillet between a pier's deck and the quay: a right triangle
                    4 m along the quay's face (x = 0) and 4 m out along the deck's side
                    (z = 0), toward +Z (side=near: toward -Z, with a rail on its long side) 220
+  turning_place    the road's turning circle at the causeway's end, centred on the circle
+                   (y = 0 is the causeway's top, the end at z = +4 m): a 9 m asphalt head
+                   ringed by a white line and a painted turning arrow, the kerb and stone
+                   face across the end, and a red-and-white board where the road stops      300
 """
 
 import math
@@ -439,6 +443,68 @@ elif kind == "dock_corner":
             t = 0.1 + 0.8 * k / 2
             n.box((0.12, 0.5, 0.12), center=(-L + t * L, 0.25, sz * t * L), color="white")
     m.export(out, 220)
+
+elif kind == "turning_place":
+    m = kit.Model(kind, palette=palette, ground=None, ao_distance=0.8, ao_strength=0.45)
+    n = m.node("Road")
+    n.shaded = False
+    end = 4.0                      # the causeway's end, from the circle's centre
+    kerb_in = end - 0.4
+    y = 0.01                       # over the causeway's own road and lines, which run on beneath
+
+    def arc(r, a0, a1, steps):
+        # Angles from the road's approach (-Z) round toward +X.
+        return [(r * math.sin(math.radians(a0 + (a1 - a0) * k / steps)), -r * math.cos(math.radians(a0 + (a1 - a0) * k / steps)))
+                for k in range(steps + 1)]
+
+    # The asphalt head: the circle out to the side kerbs, cut square at the end kerb.
+    R = 4.5
+    cut = math.degrees(math.acos(-kerb_in / R))
+    head = arc(R, -cut, cut, 18)
+    n.polygon([(x, y, z) for x, z in head], color="asphalt")
+    # The edge line: from where the road's own lines run in, round the head, along the end kerb.
+    r0, r1 = 4.15, 4.3
+    rm = (r0 + r1) / 2
+    a0 = math.degrees(math.asin(2.75 / rm))
+    stop = kerb_in - 0.2
+    for sgn in (-1, 1):
+        a1 = math.degrees(math.acos(-stop / r1))
+        inner, outer = arc(r0, a0, math.degrees(math.acos(-(stop - 0.15) / r0)), 7), arc(r1, a0, a1, 7)
+        n.surface([[(sgn * x, y + 0.004, z) for x, z in inner], [(sgn * x, y + 0.004, z) for x, z in outer]],
+                  color="white")
+    xe = r1 * math.sin(math.radians(math.degrees(math.acos(-stop / r1))))
+    n.polygon([(-xe, y + 0.004, stop - 0.15), (xe, y + 0.004, stop - 0.15), (xe, y + 0.004, stop), (-xe, y + 0.004, stop)],
+              color="white")
+    # A painted arrow round the centre: the way a truck turns.
+    inner, outer = arc(1.55, 40, 300, 10), arc(1.85, 40, 300, 10)
+    n.surface([[(x, y + 0.004, z) for x, z in inner], [(x, y + 0.004, z) for x, z in outer]], color="white")
+    # Its head at the exit end: a truck comes in on the right, goes round and leaves on the left.
+    a, t = math.radians(300), math.radians(324)
+    n.polygon([(1.3 * math.sin(a), y + 0.004, -1.3 * math.cos(a)), (2.1 * math.sin(a), y + 0.004, -2.1 * math.cos(a)),
+               (1.7 * math.sin(t), y + 0.004, -1.7 * math.cos(t))], color="white")
+    # The kerb across the end, yellow-topped like the causeway's own; the stone face below it.
+    n = m.node("End")
+    n.box((10.0, 0.12, 0.4), center=(0.0, 0.048, end - 0.2), color="kerb", bevel=0.03)
+    n.box((9.9, 0.02, 0.26), center=(0.0, 0.113, end - 0.2), color="yellow")
+    blocks = ((-5.02, -1.6), (-1.6, 2.1), (2.1, 5.02)), ((-5.02, 0.2), (0.2, 5.02))
+    for c, row in enumerate(blocks):
+        for k, (xa, xb) in enumerate(row):
+            ya, yb = -0.012 - 0.5 * c, -0.512 - 0.5 * c
+            n.polygon([(xa, ya, end + 0.02), (xb, ya, end + 0.02), (xb, yb, end + 0.02), (xa, yb, end + 0.02)],
+                      color=("stone", "rock", "concrete")[(k + c) % 3], facing=(0, 0, 1))
+    # Where the road stops: a board on three posts on the kerb, striped red and white.
+    zb, board_y, board_h, half = end - 0.2, 0.75, 0.32, 3.2
+    for x in (-half + 0.3, 0.0, half - 0.3):
+        n.box((0.12, board_y, 0.12), center=(x, 0.12 + board_y / 2 - 0.1, zb + 0.1), color="darksteel")
+    n.box((2 * half, board_h, 0.06), center=(0.0, 0.12 + board_y - board_h / 2, zb), color="white")
+    y0, y1 = 0.12 + board_y - board_h, 0.12 + board_y
+    stripes, w = 7, 0.45
+    for k in range(stripes):
+        xa = -half + 0.2 + k * (2 * half - 0.4 - w) / (stripes - 1)
+        for zf, face in ((zb - 0.031, (0, 0, -1)), (zb + 0.031, (0, 0, 1))):
+            n.polygon([(xa, y0 + 0.02, zf), (xa + w * 0.55, y0 + 0.02, zf), (xa + w, y1 - 0.02, zf),
+                       (xa + w * 0.45, y1 - 0.02, zf)], color="red", facing=face)
+    m.export(out, 300)
 
 else:
     raise SystemExit(f"unknown harbour model {kind!r}")
