@@ -1,8 +1,8 @@
 #!/bin/sh
 # Retakes the pictures of the harbour's models under docs/art/: level 1 with every pier open,
 # a ship docking, the dock worker carrying cargo close up, level 2 with its worker and the road's
-# turning place at the quay's far end, each at 1280x720 and 720x1560 offscreen, and level 1 once
-# more in a window under Xvfb. Saves come from
+# turning place at the quay's far end, a fishing boat seen from the game's camera over a pier, each
+# at 1280x720 and 720x1560 offscreen, and level 1 once more in a window under Xvfb. Saves come from
 # bench/app/portivo_full_harbour_save (everything in level 1 bought), from that save with every
 # pile emptied (ships restored empty sail in from sea) and from the bot playing on into level 2.
 # Usage: docs/art/harbour.sh [build folder]   (default: build/release)
@@ -93,5 +93,8 @@ done
 shot level2 level2 1280x720 200 36 -48 46 -48 24
 shot quay-end full 1280x720 120 34 2 17 214 22
 shot quay-end full 720x1560 120 30 15 11 226 0
+# The game's own camera over the first pier's deck, 138 s in: a fishing boat comes in past the ship.
+shot boat-passing full 1280x720 8280 50 -12 24 -16.2 0
+shot boat-passing full 720x1560 8280 52 -16 36 -26 0
 FOLLOW=1 OFFSET="0 19 -16" shot level2 level2 720x1560 800
 WINDOW=1 shot level1-every-pier full 1280x720 200 36 -70 62 -62 22

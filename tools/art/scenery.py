@@ -105,7 +105,8 @@ def mover(name, path, size, motion, shadows=False, scale=None):
 
 def traffic(level):
     """Boats passing far out beyond the ships' waiting berths (their sterns reach x = -180),
-    fishing boats that come in between the ships' lanes and turn round off the pier heads, one
+    fishing boats that come in between the ships' lanes and turn round off the pier heads (two
+    of them right in to the quay), one
     trawling in open water past the harbour's end, and gulls wheeling over the water. Every loop
     keeps clear of the ships' lanes (a pier's ship lies at z 7.5..16.5 beside it)."""
     rng = random.Random(10 + level)
@@ -121,9 +122,16 @@ def traffic(level):
             "phase": round(rng.random() * 300.0, 1), "bob": 0.06}))
     channels = [-32.0] + [k * SPACING + 31.0 for k in range(0, piers, 2)]
     for i, z in enumerate(channels):
-        inner = -60.0 if z < 0 else -112.0
+        inner, outer = (-60.0 if z < 0 else -112.0), -420.0
+        k = round((z - 31.0) / SPACING)
+        if z > 0 and k in (0, 2):
+            # Beyond the first and third piers' ships a boat comes in to the quay's face and
+            # back on a shorter loop, so the game's camera over a pier or its quay sees it now
+            # and then (both legs between the ship's lane and the next pier's deck, or the
+            # breakwater's rocks at the quay's end, 4 m off).
+            z, inner, outer = k * SPACING + 27.0, -14.0, -300.0
         kids.append(mover(f"Fishing Boat {i}", *boat, {
-            "from": [inner, -0.6, z], "to": [-420.0, -0.6, z], "turnRadius": 6.0,
+            "from": [inner, -0.6, z], "to": [outer, -0.6, z], "turnRadius": 6.0,
             "speed": round(3.5 + rng.random(), 2), "phase": round(rng.random() * 200.0, 1), "bob": 0.06}))
     kids.append(mover("Trawler", *boat, {
         "from": [-165.0, -0.6, last + 135.0], "to": [-165.0, -0.6, last + 135.0], "turnRadius": 55.0,
