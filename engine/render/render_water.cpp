@@ -51,13 +51,13 @@ void main() {
     vec3 base = mix(uShallow.rgb, uDeep.rgb, clamp(fres * 1.6, 0.0, 1.0));
     float ndl = max(dot(n, -uLightDir), 0.0);
     vec3 c = base * (uSky * 0.5 + uLightColor * (0.45 + 0.4 * ndl));
+    // What a light spot adds: one value per triangle is enough (without the sun's glint it
+    // changes slowly over a cell) and spares the fragment stage an interpolated colour.
+    vFoam = (uFoam.rgb - c) * 0.22;
     vec3 h = normalize(v - uLightDir);
     c += uLightColor * pow(max(dot(n, h), 0.0), 90.0) * 0.5;
     float f = clamp((distance(wp.xyz, uCameraPos) - uFog.x) * uFog.y, 0.0, 1.0);
     vColor = mix(c, uFogColor.rgb, f);
-    // What a light spot adds: one value per triangle is enough (it changes slowly over a cell)
-    // and spares the fragment stage an interpolated colour.
-    vFoam = (uFoam.rgb - c) * 0.22;
     // Cartoon ripples: soft bright spots two to a tile of about 7 m, drifting and swaying slowly.
     // The drift is wrapped to one tile so the coordinates stay small however long the game runs.
     vec2 uv = vec2(p.x * 0.143, p.y * 0.127) + fract(uTime * vec2(0.095, -0.08)) +

@@ -1,11 +1,13 @@
-// A view whose every pixel is filled by the water surface (or things in front of it) skips the
-// colour clear; any other view clears. Whatever is skipped, no pixel of the last frame survives.
+// The water pass as seen: a view whose every pixel is filled by the water surface (or things in
+// front of it) skips the colour clear, and the sea's light spots show where they should.
 #include "engine/render/renderer.h"
 
 #include "tests/engine/render/offscreen.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace engine {
 namespace {
@@ -66,6 +68,58 @@ TEST(WaterView, ColourIsClearedUnlessTheSeaFillsTheView) {
         int stale = 0;
         for (size_t i = 0; i < px.size(); i += 4) stale += px[i] < 20 && px[i + 1] > 235 && px[i + 2] < 20;
         EXPECT_EQ(stale, 0) << c.name << ": pixels of the last frame left";
+    }
+    renderer.Shutdown();
+    window.Destroy();
+}
+
+// The sea's light spots: a few in every tile of open water, none where the fog or the distance
+// has swallowed them (there they would only shimmer).
+TEST(WaterView, LightSpotsOnOpenSeaNotInTheFogOrFarOff) {
+    Window window;
+    WindowOptions o;
+    o.width = 128;
+    o.height = 128;
+    PORTIVO_OPEN_OFFSCREEN(window, o);
+    Renderer renderer;
+    ASSERT_TRUE(renderer.Init(256));
+
+    const struct {
+        const char* name;
+        float camHeight;
+        bool fog;
+        double minShare, maxShare;
+    } cases[] = {
+        {"open sea", 20, false, 0.02, 0.3},
+        {"in the fog", 20, true, 0.0, 0.0},
+        {"far off", 200, false, 0.0, 0.0},
+    };
+    for (const auto& c : cases) {
+        renderer.BeginFrame(128, 128, 3.0f);
+        renderer.SubmitWater(glm::scale(glm::mat4(1.0f), glm::vec3(2000.0f, 1.0f, 2000.0f)), WaterParams{}, 4);
+        ViewParams v;
+        v.position = {0, c.camHeight, 0};
+        v.view = glm::lookAtLH(v.position, glm::vec3(0, 0, 0), glm::vec3(0, 0, 1));
+        v.aspect = 1.0f;
+        v.farClip = 1000;
+        v.projection = glm::perspectiveLH_NO(glm::radians(v.fieldOfView), v.aspect, v.nearClip, v.farClip);
+        v.fog = c.fog;
+        v.fogStart = 0;
+        v.fogEnd = 1;
+        v.shadows = false;
+        v.cullingMask = 1u << 4;
+        renderer.RenderView(v);
+
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        ASSERT_TRUE(renderer.ReadPixels(px, w, h));
+        int darkest = 255;
+        for (size_t i = 0; i < px.size(); i += 4) darkest = std::min<int>(darkest, px[i]);
+        int bright = 0;
+        for (size_t i = 0; i < px.size(); i += 4) bright += px[i] > darkest + 12;
+        const double share = double(bright) / double(w * h);
+        EXPECT_GE(share, c.minShare) << c.name;
+        EXPECT_LE(share, c.maxShare) << c.name;
     }
     renderer.Shutdown();
     window.Destroy();
