@@ -93,6 +93,8 @@ done
 shot level2 level2 1280x720 200 36 -48 46 -48 24
 shot quay-end full 1280x720 120 34 2 17 214 22
 shot quay-end full 720x1560 120 30 15 11 226 0
+shot quay-start full 1280x720 120 30 4 10 -38 40
+shot quay-start full 720x1560 120 40 2 22 -48 35
 # The game's own camera over the first pier's deck, 138 s in: a fishing boat comes in past the ship.
 shot boat-passing full 1280x720 8280 50 -12 24 -16.2 0
 shot boat-passing full 720x1560 8280 52 -16 36 -26 0
