@@ -69,6 +69,17 @@ glm::vec2 TextRamp(const glm::vec2 c[4], const glm::vec2 uv[4], const Texture* a
     return {a, 0.5f - e * a};
 }
 
+// How far (atlas texels) a glyph quad's sides can move in without losing a pixel of ink: the
+// quad is the glyph's ink box grown by SPREAD texels of falloff, and past the distance where the
+// ramp RAMP (alpha = distance * x + y) reaches 0 every pixel is blank. 1.5 texels more for what
+// bilinear filtering reads beside a sample. Blank texels still cost a fetch and a blend each.
+float GlyphTrim(glm::vec2 ramp) {
+    const float blankBelow = -ramp.y / ramp.x;   // alpha is 0 at or under this distance
+    const float step = 128.0f / float(Font::SPREAD);   // distance field units (of 255) per texel
+    const float reach = (128.0f - 255.0f * blankBelow) / step + 1.5f;   // texels out from the ink
+    return std::max(float(Font::SPREAD) - reach, 0.0f);
+}
+
 }  // namespace
 
 Batch2D::~Batch2D() { ReleaseGL(); }
@@ -151,12 +162,31 @@ void Batch2D::Quad(const glm::vec2 c[4], const glm::vec2 uv[4], const glm::vec4&
     }
     const bool radial = params.x > 1.5f;
     if (!radial || params.y >= 1.0f) {
-        const Corner k[4] = {{c[0], uv[0]}, {c[1], uv[1]}, {c[2], uv[2]}, {c[3], uv[3]}};
+        Corner k[4] = {{c[0], uv[0]}, {c[1], uv[1]}, {c[2], uv[2]}, {c[3], uv[3]}};
         glm::vec4 p(radial ? 0.0f : params.x, params.y, params.z, params.w);
         if (p.x > 0.5f) {
             const glm::vec2 ramp = TextRamp(c, uv, texture, params.y, params.z);
             p.y = ramp.x;
             p.z = ramp.y;
+            // Only a parallelogram: its two triangles map uv by one affine map, so the pixels
+            // left keep exactly what they showed.
+            const glm::vec2 skew = c[0] + c[2] - c[1] - c[3];
+            if (trimGlyphs && texture && std::abs(skew.x) + std::abs(skew.y) < 1e-3f) {
+                const float trim = GlyphTrim(ramp);
+                const float spanU = std::abs(uv[1].x - uv[0].x) * float(texture->width());
+                const float spanV = std::abs(uv[3].y - uv[0].y) * float(texture->height());
+                if (trim > 0.0f && spanU > 0.0f && spanV > 0.0f) {
+                    const float fu = std::min(trim / spanU, 0.5f), fv = std::min(trim / spanV, 0.5f);
+                    auto at = [&](float s, float t) {
+                        return Corner{c[0] + (c[1] - c[0]) * s + (c[3] - c[0]) * t,
+                                      uv[0] + (uv[1] - uv[0]) * s + (uv[3] - uv[0]) * t};
+                    };
+                    k[0] = at(fu, fv);
+                    k[1] = at(1.0f - fu, fv);
+                    k[2] = at(1.0f - fu, 1.0f - fv);
+                    k[3] = at(fu, 1.0f - fv);
+                }
+            }
         }
         Polygon(k, 4, color, texture, clip, p);
         return;

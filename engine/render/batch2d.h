@@ -3,7 +3,7 @@
 // and fill changes allow. Pixels, origin top-left, y down. Each quad carries its colour, a clip
 // rectangle (so masks do not break batches) and a parameter vector that selects its fill:
 //   params.x = 0  texture × colour
-//   params.x = 1  signed-distance text from a font atlas (params.y: extra softness, 0 = crisp;
+//   params.x = 1  signed-distance text: a glyph's whole box in a font atlas (params.y: extra softness, 0 = crisp;
 //                 params.z: how far below the glyph's edge an outline's edge lies)
 //   params.x = 2  radial fill over the quad's uv square: params.y = amount 0..1,
 //                 params.z = start angle (radians, 0 = up), params.w = +1 clockwise / -1 counter
@@ -50,6 +50,10 @@ public:
     // One line of text with its line box's top-left at POS; returns its width.
     float Text(const Font& font, std::string_view text, glm::vec2 pos, float size, const glm::vec4& color,
                const Rect2D* clip = nullptr, float softness = 0.0f);
+
+    // Glyph quads are cut to their ink and its soft edge (what is left draws the same pixels);
+    // off: drawn whole, to compare against.
+    bool trimGlyphs = true;
 
     int quadCount() const { return int(vertices.size() / 4); }
     int drawCount() const { return int(commands.size()); }

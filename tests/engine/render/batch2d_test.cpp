@@ -214,6 +214,44 @@ TEST_F(Overlay, TextEdgesStayCrispAtEverySize) {
     }
 }
 
+// Glyph quads are cut down to their ink: every pixel comes out as it did from the whole quad,
+// crisp, soft or outlined, at small and large sizes.
+TEST_F(Overlay, TrimmedGlyphsDrawTheSamePixels) {
+    auto font = Font::Default();
+    ASSERT_NE(font, nullptr);
+    const struct {
+        float size, softness, outline;   // outline: em fraction of a rim drawn under the glyphs
+    } cases[] = {{11, 0, 0}, {24, 0, 0}, {70, 0, 0}, {30, 0.15f, 0}, {24, 0, 0.08f}, {60, 0, 0.12f}};
+    for (const auto& c : cases) {
+        std::vector<uint8_t> whole;
+        for (bool trim : {false, true}) {
+            BeginBlackFrame();
+            renderer.overlay().trimGlyphs = trim;
+            int id = renderer.AddOverlayDrawer(0, [&](Batch2D& b) {
+                font->LayoutLine("Wg%1", {8.5f, 3.25f}, c.size, [&](const GlyphQuad& g) {
+                    const Rect2D r{g.min.x, g.min.y, g.max.x - g.min.x, g.max.y - g.min.y};
+                    const glm::vec4 uv(g.uvMin.x, g.uvMin.y, g.uvMax.x, g.uvMax.y);
+                    if (c.outline > 0)
+                        b.Rect(r, {1, 0, 0, 1}, font->atlas().get(), uv, nullptr,
+                               {Batch2D::FILL_TEXT, 0, Font::OutlineEdgeShift(c.outline), 0});
+                    b.Rect(r, {1, 1, 1, 1}, font->atlas().get(), uv, nullptr, {Batch2D::FILL_TEXT, c.softness, 0, 0});
+                });
+            });
+            Draw();
+            renderer.RemoveOverlayDrawer(id);
+            if (!trim) whole = pixels;
+        }
+        renderer.overlay().trimGlyphs = true;
+        int differ = 0, inked = 0;
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            differ += std::abs(int(pixels[i]) - int(whole[i])) > 1;
+            inked += whole[i] > 0 && i % 4 == 0;
+        }
+        EXPECT_GT(inked, 50) << "size " << c.size;
+        EXPECT_EQ(differ, 0) << "size " << c.size << " softness " << c.softness << " outline " << c.outline;
+    }
+}
+
 // A picture drawn far smaller than it is samples its mip levels: a fine black-and-white check
 // reads as grey, not as black (a missing level) or as one of its squares.
 TEST_F(Overlay, SmallDrawnPictureShowsItsMipLevels) {
