@@ -211,6 +211,9 @@ void Renderer::Submit(Mesh* mesh, const Material& m, const glm::mat4& model, int
 void Renderer::Submit(Mesh* mesh, Texture* texture, ShadingMode shading, bool transparent, const glm::mat4& model,
                       const glm::vec4& color, int layer, bool castShadows, bool moving) {
     if (!mesh || mesh->indexCount() == 0) return;
+    // Wholly faded out (a hint's text between showings): blended by its alpha it adds nothing, and
+    // what is blended casts no shadow, yet each of its pixels would cost a fetch and a blend.
+    if (!(color.a > 0.0f)) return;
     if (uint8_t(shading) > uint8_t(ShadingMode::ParticleAdditive)) shading = ShadingMode::Lit;   // bad data
     if (shading != ShadingMode::Lit && shading != ShadingMode::Unlit) {
         transparent = true;

@@ -126,6 +126,25 @@ TEST_F(SceneRender, HarbourThroughComponents) {
     EXPECT_GT(corner[2], corner[0] + 40);
 }
 
+// Things faded out to nothing (a hint's text between showings, a box at alpha 0) are not drawn.
+TEST_F(SceneRender, FadedOutThingsDrawNothing) {
+    Harbour();
+    world.StepFrames(1);
+    renderer.RenderScene();
+    const int draws = renderer.stats().drawCalls;
+    GameObject* hint = GameObject::Create("Hint");
+    TextMesh* t = hint->AddComponent<TextMesh>();
+    t->text = "Not enough money";
+    t->characterSize = 2.0f;
+    t->color = {1, 1, 1, 0};
+    hint->transform().SetPosition({0, 2.0f, -6});
+    hint->transform().SetEulerAngles({42, 8, 0});
+    Box("Ghost", {2, 1, -4}, {2, 2, 2}, {1, 0, 0, 0}, PrimitiveType::Sphere);
+    world.StepFrames(1);
+    renderer.RenderScene();
+    EXPECT_EQ(renderer.stats().drawCalls, draws);
+}
+
 TEST_F(SceneRender, RenderTextureCameraAndInactiveObjects) {
     GameObject* cam = GameObject::Create("Preview Camera");
     Camera* preview = cam->AddComponent<Camera>();
