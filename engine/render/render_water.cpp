@@ -70,11 +70,13 @@ void main() {
 }
 )";
 
+// highp throughout: the spots' coordinates need it, and mixing precisions made llvmpipe convert
+// every value (the pass took half as long again).
 const char* const WATER_FS = R"(
-precision mediump float;
+precision highp float;
 in vec3 vColor;
 flat in vec3 vFoam;
-in highp vec3 vRipple;
+in vec3 vRipple;
 out vec4 fragColor;
 // A texture read or a sine per pixel costs a software rasteriser far more than this: the
 // distance to the nearest spot's centre, scaled to the spot's slanted oval, and a soft rim.
