@@ -52,7 +52,7 @@ void main() {
 // The colour is multiplied by the light the pixel keeps (patches on one spot are merged
 // before they come here, so little is darkened twice).
 const char* const BLOB_FS = R"(
-precision mediump float;
+precision highp float;   // mediump arithmetic costs llvmpipe more, not less
 uniform float uShadowStrength;   // the darkening of a full patch on level ground
 in vec2 vUV;
 flat in vec2 vParams;
