@@ -67,6 +67,10 @@ PALETTES["dusk"] = dict(PALETTES["day"], **{
 GLOW_KEYS = {"lamp"}
 # Faces of these keys are blended (foam on the water): their corners' alpha comes from Node.alpha.
 BLEND_KEYS = {"foam"}
+# A key ending so is the reflection of its stem's colour on the water: darker, unlit, blended by
+# the corners' alpha (Node.water_band).
+REFLECT = "@water"
+REFLECT_SHADE = 0.78
 
 # The engine reads COLOR_0 as glTF defines it (linear); the palette is authored in display values.
 COLOR_SPACE = "linear"
@@ -332,6 +336,34 @@ class Node:
                     new.append(f)
         return self
 
+    def water_band(self, outline, y, color, width, alpha, closed=True, inset=0.15):
+        """A reflection of COLOR lying flat at height Y round OUTLINE [(x, z), ...], whose outside
+        is to the right going along it: ALPHA from INSET inside the outline (under the object, so
+        no gap shows), about half that 0.4 WIDTH out, nothing WIDTH outside it."""
+        pts = list(outline)
+        n = len(pts)
+        def side(a, b):
+            dx, dz = pts[b][0] - pts[a][0], pts[b][1] - pts[a][1]
+            d = math.hypot(dx, dz)
+            return dz / d, -dx / d
+        def miter(i):
+            sides = []
+            if closed or i > 0:
+                sides.append(side((i - 1) % n, i))
+            if closed or i < n - 1:
+                sides.append(side(i, (i + 1) % n))
+            if len(sides) == 1:
+                return sides[0]
+            sx, sz = sides[0][0] + sides[1][0], sides[0][1] + sides[1][1]
+            k = 2.0 / max(sx * sx + sz * sz, 0.3)   # the sides stay WIDTH out; a sharp bow is capped
+            return sx * k, sz * k
+        norms = [miter(i) for i in range(n)]
+        if closed:
+            pts, norms = pts + pts[:1], norms + norms[:1]
+        offsets, fade = (-inset, width * 0.4, width), (alpha, alpha * 0.55, 0.0)
+        rows = [[(p[0] + nx * o, y, p[1] + nz * o) for p, (nx, nz) in zip(pts, norms)] for o in offsets]
+        return self.surface(rows, color=color + REFLECT, alpha=lambda r, i: fade[r])
+
     def polygon(self, points, color="white", facing=(0, 1, 0)):
         """One flat convex face through POINTS [(x,y,z), ...] facing FACING (up unless said):
         len(points) - 2 triangles, where a sheet of quads would need twice as many."""
@@ -388,7 +420,7 @@ class Model:
         self.ground = ground   # height of a ground plane that occludes, or None
 
     def color_index(self, key):
-        if key not in self.palette:
+        if key.removesuffix(REFLECT) not in self.palette:
             raise KeyError(f"colour {key!r} is not in the palette")
         if key not in self.keys:
             self.keys.append(key)
@@ -512,8 +544,9 @@ class Model:
             cols = {}
             for f in bm.faces:
                 key = self.keys[f[n.col] - 1]
-                rgb = self.palette[key]
-                blend = key in BLEND_KEYS
+                reflect = key.endswith(REFLECT)
+                rgb = [ch * REFLECT_SHADE for ch in self.palette[key[:-len(REFLECT)]]] if reflect else self.palette[key]
+                blend = key in BLEND_KEYS or reflect
                 for l in f.loops:
                     s = 1.0 if blend or not n.shaded else ao[n].get((f.index, l.vert.index), 1.0)
                     c = [ch * s for ch in rgb]
@@ -527,7 +560,7 @@ class Model:
             glow = []
             for f in sorted(bm.faces, key=_face_key):
                 key = self.keys[f[n.col] - 1]
-                glow.append(2 if key in BLEND_KEYS else 1 if key in GLOW_KEYS else 0)
+                glow.append(3 if key.endswith(REFLECT) else 2 if key in BLEND_KEYS else 1 if key in GLOW_KEYS else 0)
                 loops = list(reversed(f.loops))
                 first = min(range(len(loops)), key=lambda i: _round(loops[i].vert.co))
                 corner = []
@@ -542,7 +575,7 @@ class Model:
             for i, c in enumerate(point_cols):
                 attr.data[i].color = c
             mesh.color_attributes.active_color = attr
-            used = sorted({0} | set(glow))   # Paint always, then Glow and Foam when used
+            used = sorted({0} | set(glow))   # Paint always, then Glow, Foam and Reflection when used
             for poly, g in zip(mesh.polygons, glow):
                 poly.use_smooth = False
                 poly.material_index = used.index(g)
@@ -604,4 +637,20 @@ def _materials():
     tree.links.new(attr.outputs["Alpha"], bsdf.inputs["Alpha"])
     foam.blend_method = "BLEND"
     foam.use_backface_culling = True
-    return paint, glow, foam
+    # A reflection on the water: the corners' colour as it stands (unlit, so the sun cannot wash
+    # it out), faded by their alpha; the exporter writes this graph as KHR_materials_unlit.
+    water = bpy.data.materials.new("Reflection")
+    water.use_nodes = True
+    tree = water.node_tree
+    tree.nodes.remove(tree.nodes["Principled BSDF"])
+    attr = tree.nodes.new("ShaderNodeVertexColor")
+    attr.layer_name = "Col"
+    clear = tree.nodes.new("ShaderNodeBsdfTransparent")
+    mix = tree.nodes.new("ShaderNodeMixShader")
+    tree.links.new(attr.outputs["Alpha"], mix.inputs[0])
+    tree.links.new(clear.outputs[0], mix.inputs[1])
+    tree.links.new(attr.outputs["Color"], mix.inputs[2])
+    tree.links.new(mix.outputs[0], tree.nodes["Material Output"].inputs["Surface"])
+    water.blend_method = "BLEND"
+    water.use_backface_culling = True
+    return paint, glow, foam, water

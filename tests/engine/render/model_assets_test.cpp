@@ -1,5 +1,6 @@
-// The game's own models: every model a template or scene names loads, and every file under
-// assets/models/ is listed in budgets.json and keeps to its triangle budget.
+// The game's own models: every model a template or scene names loads, every file under
+// assets/models/ is listed in budgets.json and keeps to its triangle budget, and the reflections
+// lying on the water are blended, unlit and clear of the waves.
 #include "engine/assets/reflection.h"
 #include "engine/core/log.h"
 #include "engine/render/model.h"
@@ -8,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <glm/gtc/matrix_transform.hpp>
 #include <map>
 #include <set>
 
@@ -74,6 +76,63 @@ TEST(GameModels, EveryModelKeepsToItsTriangleBudget) {
         std::shared_ptr<const Model> m = LoadModel("models/" + name);
         ASSERT_NE(m, nullptr);
         EXPECT_LE(m->triangles, budgets[name].get<int>());
+    }
+}
+
+// The sea as the game's scene sets it: its height and its waves' height.
+std::pair<float, float> SeaLevelAndWaves() {
+    std::ifstream f(ASSETS / "scenes" / "game.json");
+    const Json scene = Json::parse(f, nullptr, false);
+    if (scene.is_object() && scene.contains("objects"))
+        for (const Json& o : scene["objects"])
+            if (o.value("name", "") == "Sea" && o.contains("position"))
+                for (const Json& c : o.value("components", Json::array()))
+                    if (c.value("type", "") == "WaterSurface")
+                        return {o["position"][1].get<float>(), c["fields"].value("waveHeight", 0.0f)};
+    ADD_FAILURE() << "the game's scene has no Sea with a WaterSurface";
+    return {0.0f, 0.0f};
+}
+
+// Ships and piers stand with their origin on the deck's height, y = 0 in the world: a
+// reflection node must lie flat over the highest wave (else the sea cuts holes in it), draw
+// blended and unlit (a lit one washes out in the sun, an opaque one is a floating plank), and
+// fade out at its outer edge.
+TEST(GameModels, ReflectionsLieFlatOverTheWavesBlendedAndUnlit) {
+    const auto [sea, waves] = SeaLevelAndWaves();
+    for (const char* name : {"ship_1.glb", "ship_2.glb", "ship_3.glb", "dock_part.glb", "dock_part_head.glb"}) {
+        SCOPED_TRACE(name);
+        std::shared_ptr<const Model> m = LoadModel(std::string("models/") + name);
+        ASSERT_NE(m, nullptr);
+        std::vector<glm::mat4> world(m->nodes.size());
+        int found = 0;
+        for (size_t i = 0; i < m->nodes.size(); ++i) {
+            const ModelNode& n = m->nodes[i];
+            const glm::mat4 local = glm::translate(glm::mat4(1.0f), n.position) * glm::mat4_cast(n.rotation) *
+                                    glm::scale(glm::mat4(1.0f), n.scale);
+            world[i] = n.parent < 0 ? local : world[size_t(n.parent)] * local;
+            if (n.name != "Reflection") continue;
+            ++found;
+            ASSERT_FALSE(n.parts.empty());
+            for (const ModelPart& part : n.parts) {
+                EXPECT_TRUE(part.transparent);
+                EXPECT_EQ(part.shading, ShadingMode::Unlit);
+                float lo = 1e9f, hi = -1e9f, clearest = 1.0f, densest = 0.0f;
+                for (const Vertex& v : part.mesh->data().vertices) {
+                    const float y = (world[i] * glm::vec4(v.position, 1.0f)).y;
+                    lo = std::min(lo, y);
+                    hi = std::max(hi, y);
+                    const float a = float((v.color >> 24) & 0xffu) / 255.0f;
+                    clearest = std::min(clearest, a);
+                    densest = std::max(densest, a);
+                }
+                EXPECT_GT(lo, sea + waves) << "the waves reach over it";
+                EXPECT_LT(hi - lo, 0.01f) << "not flat";
+                EXPECT_LT(hi, sea + waves + 0.1f) << "floats too high over the water";
+                EXPECT_LT(clearest, 0.02f) << "no edge fades out";
+                EXPECT_GT(densest, 0.3f) << "too faint to see";
+            }
+        }
+        EXPECT_EQ(found, 1);
     }
 }
 

@@ -12,7 +12,8 @@ Sizes (standing on y = 0, centred on x and z unless said) and budgets:
   tyre             0.9 m fender tyre hanging flat against a wall facing -X            120
   boat             6.5 m fishing boat, waterline at y = 0, bow toward +X              400
   dock_part        18 x 10 m plank deck on piles, its top at y = 0, a rail on the -Z
-                   side (head=1: the part at the quay, its rail short of the corner)  700
+                   side (head=1: the part at the quay, its rail short of the corner); its
+                   dark edge reflected on the water along both sides (Deck/Reflection) 700
   hills            a wooded ridge 60 x 26 x 320 m behind the harbour, its shore along
                    x = 0 (facing -X) under the water, origin on that shore's middle    700
   shore_foam       a strip of foam 50 m along Z, up to 2.4 m out from a wall at x = 0
@@ -198,6 +199,12 @@ elif kind == "dock_part":
     for k in range(int(rail_len // 3) + 1):
         x = rail_x - rail_len / 2 + 0.1 + k * (rail_len - 0.2) / int(rail_len // 3)
         n.box((0.12, 0.5, 0.12), center=(x, 0.25, -4.9), color="white")
+    # The deck's dark edge mirrored on the water along both sides, just over the highest wave
+    # (the sea's mean is 0.6 m under the deck, its waves 0.12 m high).
+    band = n.node("Reflection")
+    band.occluder = False
+    band.water_band([(-9.0, -5.0), (9.0, -5.0)], -0.47, "darkwood", 1.2, 0.7, closed=False)
+    band.water_band([(9.0, 5.0), (-9.0, 5.0)], -0.47, "darkwood", 1.2, 0.7, closed=False)
     m.export(out, 700)
 
 elif kind == "hills":

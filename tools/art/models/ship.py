@@ -6,8 +6,9 @@ Size: level 1 40 x 9 m, level 2 56 x 9 m, level 3 72 x 9 m (length x beam); the 
 pointing +X, the stern at x = -length, the deck at y = 0 (the template's frame, so piles, gangway and
 colliders stay where they are). Budget: 2200, 2800, 3200 triangles.
 
-Nodes: Hull (the ship), Deck (the planking, at the deck's centre), Crane and Crane/Arm (the boom's
-hinge) on levels 2 and 3.
+Nodes: Hull (the ship), Hull/Reflection (the hull's colour on the water round the waterline, 60
+triangles), Deck (the planking, at the deck's centre), Crane and Crane/Arm (the boom's hinge) on
+levels 2 and 3.
 """
 
 import math
@@ -163,6 +164,26 @@ if level >= 2:
 
 # --- deck planking --------------------------------------------------------------------------------
 # Planking inside the bulwarks, following the hull's outline to the bow.
+# --- its reflection: a soft band of the hull's colour on the water round the waterline, lying just
+# over the highest wave (the sea's mean is 0.6 m under the deck, its waves 0.12 m high) ---------
+WATER_Y = -0.47
+
+
+def waterline(x, wf, df):
+    """The hull's half-width where the sea's mean level (y = -0.6) meets the section."""
+    y = -0.6 / df
+    for (ya, fa), (yb, fb) in zip(OUTLINE, OUTLINE[1:]):
+        if yb <= y <= ya:
+            return W * wf * (fa + (fb - fa) * (ya - y) / (ya - yb))
+    return W * wf * OUTLINE[-1][1]
+
+
+side = [(x, waterline(x, wf, df)) for x, wf, df in STATIONS[:-1]]
+outline = [(x, -hw) for x, hw in side] + [(STATIONS[-1][0] - 0.4, 0.0)] + [(x, hw) for x, hw in reversed(side)]
+band = hull.node("Reflection")
+band.occluder = False
+band.water_band(outline, WATER_Y, HULL, 1.6, 0.85)
+
 deck = m.node("Deck", (-L / 2, 0, 0))
 inner = [(x + L / 2, max(W * wf - 0.3, 0.05)) for x, wf, _ in STATIONS[1:-1]]
 tip = (STATIONS[-1][0] + L / 2 - 1.2, 0.05)
