@@ -93,14 +93,23 @@ std::pair<float, float> SeaLevelAndWaves() {
     return {0.0f, 0.0f};
 }
 
-// Ships and piers stand with their origin on the deck's height, y = 0 in the world: a
-// reflection node must lie flat over the highest wave (else the sea cuts holes in it), draw
+// A reflection node must lie flat over the highest wave (else the sea cuts holes in it), draw
 // blended and unlit (a lit one washes out in the sun, an opaque one is a floating plank), and
-// fade out at its outer edge.
+// fade out at its outer edge. Ships and piers stand with their origin at y = 0 in the world; a
+// fishing boat's origin is on the sea's mean level and bobs.
 TEST(GameModels, ReflectionsLieFlatOverTheWavesBlendedAndUnlit) {
-    const auto [sea, waves] = SeaLevelAndWaves();
-    for (const char* name : {"ship_1.glb", "ship_2.glb", "ship_3.glb", "dock_part.glb", "dock_part_head.glb"}) {
+    const auto [seaLevel, waveHeight] = SeaLevelAndWaves();
+    struct Case {
+        const char* name;
+        bool onSea;
+        float bob;
+    };
+    for (const Case& c : {Case{"ship_1.glb", false, 0.0f}, Case{"ship_2.glb", false, 0.0f}, Case{"ship_3.glb", false, 0.0f},
+                          Case{"dock_part.glb", false, 0.0f}, Case{"dock_part_head.glb", false, 0.0f},
+                          Case{"boat.glb", true, 0.06f}}) {
+        const char* name = c.name;
         SCOPED_TRACE(name);
+        const float sea = c.onSea ? 0.0f : seaLevel, waves = waveHeight + c.bob;
         std::shared_ptr<const Model> m = LoadModel(std::string("models/") + name);
         ASSERT_NE(m, nullptr);
         std::vector<glm::mat4> world(m->nodes.size());

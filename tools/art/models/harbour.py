@@ -10,7 +10,8 @@ Sizes (standing on y = 0, centred on x and z unless said) and budgets:
   lamp_post        4.6 m quay lamp, the lamp toward -X                               120
   bollard          0.7 m mooring bollard                                             100
   tyre             0.9 m fender tyre hanging flat against a wall facing -X            120
-  boat             6.5 m fishing boat, waterline at y = 0, bow toward +X              400
+  boat             6.5 m fishing boat, waterline at y = 0, bow toward +X, its hull
+                   reflected on the water round it (Boat/Reflection)                 400
   dock_part        18 x 10 m plank deck on piles, its top at y = 0, a rail on the -Z
                    side (head=1: the part at the quay, its rail short of the corner); its
                    dark edge reflected on the water along both sides (Deck/Reflection) 700
@@ -180,6 +181,13 @@ elif kind == "boat":
     n.box((2.8, 0.08, 0.08), center=(-0.5, 2.2, 0), color="steel", rot=(0, 0, -12))
     n.box((0.6, 0.5, 0.5), center=(1.6, 1.05, 0.3), color="orange")                          # fish boxes
     n.box((0.6, 0.5, 0.5), center=(1.6, 1.05, -0.35), color="sky")
+    # The hull's reflection round its waterline, over the highest wave and the boat's bob
+    # (0.12 and 0.06 m): a pale rim that reads as the white hull on the water.
+    side = [(x, w * 0.96) for x, w, d in hull[:-1]]
+    outline = [(x, -w) for x, w in side] + [(hull[-1][0] - 0.1, 0.0)] + [(x, w) for x, w in reversed(side)]
+    band = n.node("Reflection")
+    band.occluder = False
+    band.water_band(outline, 0.2, "white" if not dusk else "cream", 1.0, 0.6, inset=0.1)
     m.export(out, 400)
 
 elif kind == "dock_part":
