@@ -28,9 +28,10 @@ void main() {
 }
 )";
 
-// No branch and no discard: a fully transparent pixel blends to nothing anyway.
+// No branch and no discard: a fully transparent pixel blends to nothing anyway. highp as the
+// vertex stage's outputs: llvmpipe converts every value a mediump stage reads from highp.
 const char* IMAGE_FS = R"(#version 300 es
-precision mediump float;
+precision highp float;
 uniform sampler2D uTex;
 in vec2 vUV;
 in vec4 vColor;
@@ -41,7 +42,7 @@ void main() { fragColor = vColor * texture(uTex, vUV); }
 // The distance field's edge ramp comes per vertex (see TextRamp): one multiply-add and a clamp
 // per pixel instead of derivatives and a smoothstep.
 const char* TEXT_FS = R"(#version 300 es
-precision mediump float;
+precision highp float;
 uniform sampler2D uTex;
 in vec2 vUV;
 in vec4 vColor;
