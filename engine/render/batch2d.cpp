@@ -81,6 +81,47 @@ float GlyphTrim(glm::vec2 ramp) {
     return std::max(float(Font::SPREAD) - reach, 0.0f);
 }
 
+// A picture's quad cut to the texels that are not wholly transparent (a round button's corners,
+// an icon's empty rows): those still cost a fetch and a blend per pixel. Only a parallelogram
+// with uv along its sides, so what is left samples exactly as before. False: nothing shows.
+bool CutToInk(const glm::vec2 c[4], const glm::vec2 uv[4], Texture* texture, Batch2D::Corner* k) {
+    const int* ink = texture->inkBox();
+    const float tw = float(texture->width()), th = float(texture->height());
+    if (tw <= 0 || th <= 0 || (ink[0] <= 0 && ink[1] <= 0 && ink[2] >= int(tw) && ink[3] >= int(th))) return true;
+    if (ink[2] <= ink[0] || ink[3] <= ink[1]) return false;   // all transparent
+    const glm::vec2 skew = c[0] + c[2] - c[1] - c[3];
+    if (std::abs(skew.x) + std::abs(skew.y) > 1e-3f || uv[1].y != uv[0].y || uv[3].x != uv[0].x ||
+        uv[2] != glm::vec2(uv[1].x, uv[3].y))
+        return true;
+    const float du = (uv[1].x - uv[0].x) * tw, dv = (uv[3].y - uv[0].y) * th;   // texels along each side
+    const float pu = glm::length(c[1] - c[0]), pv = glm::length(c[3] - c[0]);
+    if (std::abs(du) < 1e-3f || std::abs(dv) < 1e-3f || pu < 1e-3f || pv < 1e-3f) return true;
+    // Filtering reaches past the ink: a texel of the mip level in use and the one beside it,
+    // each 2^level texels wide (an odd side's last texel one and a half).
+    const float ratio = std::max(std::abs(du) / pu, std::abs(dv) / pv);
+    const int level = texture->mipmapped() && ratio > 1.0f ? int(std::ceil(std::log2(ratio))) : 0;
+    const float reach = float(2 << level) + 2.0f;
+    auto range = [&](float from, float span, float lo, float hi, float& a, float& b) {
+        float s0 = (lo - reach - from) / span, s1 = (hi + reach - from) / span;
+        if (s0 > s1) std::swap(s0, s1);
+        a = std::max(s0, 0.0f);
+        b = std::min(s1, 1.0f);
+        return a < b;
+    };
+    float s0, s1, t0, t1;
+    if (!range(uv[0].x * tw, du, float(ink[0]), float(ink[2]), s0, s1) ||
+        !range(uv[0].y * th, dv, float(ink[1]), float(ink[3]), t0, t1))
+        return false;
+    auto at = [&](float s, float t) {
+        return Batch2D::Corner{c[0] + (c[1] - c[0]) * s + (c[3] - c[0]) * t, uv[0] + (uv[1] - uv[0]) * s + (uv[3] - uv[0]) * t};
+    };
+    k[0] = at(s0, t0);
+    k[1] = at(s1, t0);
+    k[2] = at(s1, t1);
+    k[3] = at(s0, t1);
+    return true;
+}
+
 }  // namespace
 
 Batch2D::~Batch2D() { ReleaseGL(); }
@@ -188,6 +229,8 @@ void Batch2D::Quad(const glm::vec2 c[4], const glm::vec2 uv[4], const glm::vec4&
                     k[3] = at(fu, 1.0f - fv);
                 }
             }
+        } else if (trimGlyphs && !radial && !CutToInk(c, uv, texture, k)) {
+            return;   // nothing of the picture shows
         }
         Polygon(k, 4, color, texture, clip, p);
         return;

@@ -51,8 +51,8 @@ public:
     float Text(const Font& font, std::string_view text, glm::vec2 pos, float size, const glm::vec4& color,
                const Rect2D* clip = nullptr, float softness = 0.0f);
 
-    // Glyph quads are cut to their ink and its soft edge (what is left draws the same pixels);
-    // off: drawn whole, to compare against.
+    // Glyph and picture quads are cut to their ink (and a glyph's soft edge): what is left draws
+    // the same pixels. Off: drawn whole, to compare against.
     bool trimGlyphs = true;
 
     int quadCount() const { return int(vertices.size() / 4); }
@@ -74,10 +74,13 @@ private:
         bool text;
         int firstQuad, quadCount;
     };
-    // A convex polygon, to be cut by the clip and emitted as a fan of quads.
+public:
+    // A convex polygon's corner, to be cut by the clip and emitted as a fan of quads.
     struct Corner {
         glm::vec2 pos, uv;
     };
+
+private:
     void Polygon(const Corner* corners, int count, const glm::vec4& color, Texture* texture, const Rect2D* clip,
                  const glm::vec4& params);
     void Emit(const Corner& a, const Corner& b, const Corner& c, const Corner& d, uint32_t color, Texture* texture,

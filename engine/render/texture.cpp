@@ -64,6 +64,18 @@ unsigned Texture::Bind() {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (fmt == Format::R8) glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, cpu.data());
     else glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, cpu.data());
+    if (fmt == Format::RGBA8 && cpu.size() >= size_t(w) * size_t(h) * 4) {
+        int x0 = w, y0 = h, x1 = 0, y1 = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (cpu[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3]) {
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x + 1);
+                    y0 = std::min(y0, y);
+                    y1 = std::max(y1, y + 1);
+                }
+        ink[0] = x0, ink[1] = y0, ink[2] = x1, ink[3] = y1;
+    }
     const bool mips = mipmapped();
     // Made here rather than by glGenerateMipmap: a software driver compiles blit shaders for that,
     // which costs more at start than the whole picture.

@@ -38,6 +38,10 @@ public:
     // Uploaded with its mip levels (a filtered colour picture; not a font atlas or a camera's).
     bool mipmapped() const { return !external && linearFilter && fmt == Format::RGBA8; }
 
+    // The texels outside which every one is transparent (RGBA8: alpha 0), as x0, y0, x1, y1
+    // (exclusive); known from the first upload on, the whole picture before it.
+    const int* inkBox() const { return ink; }
+
     // Forgets the GL object; the next Bind uploads again (see Mesh::ReleaseAllGL).
     void ReleaseGL();
     static void ReleaseAllGL();
@@ -56,6 +60,7 @@ protected:
     unsigned id = 0;
     bool external = false;   // owned by a RenderTexture
     bool uploadPending = false;
+    int ink[4] = {0, 0, 1 << 30, 1 << 30};
     std::string sourceFile;
 };
 

@@ -252,6 +252,48 @@ TEST_F(Overlay, TrimmedGlyphsDrawTheSamePixels) {
     }
 }
 
+// Pictures are cut to their texels that are not wholly transparent: every pixel comes out as it
+// did from the whole quad, magnified, minified through the mip levels, mirrored or in part.
+TEST_F(Overlay, TrimmedPicturesDrawTheSamePixels) {
+    const int tw = 41, th = 23;   // odd sides: the mip levels fold a third texel in
+    std::vector<uint8_t> rgba(size_t(tw) * th * 4, 0);
+    for (int y = 5; y < 16; ++y)
+        for (int x = 9; x < 28; ++x) {
+            uint8_t* p = &rgba[(size_t(y) * tw + x) * 4];
+            p[0] = uint8_t(x * 9), p[1] = uint8_t(y * 15), p[2] = 200, p[3] = uint8_t(80 + (x * 7 + y * 5) % 176);
+        }
+    auto tex = std::make_shared<Texture>(tw, th, Texture::Format::RGBA8, rgba);
+    const struct {
+        Rect2D r;
+        glm::vec4 uv;
+    } cases[] = {
+        {{10.5f, 4.25f, 164, 92}, {0, 0, 1, 1}},      // magnified four times
+        {{30, 20, 41, 23}, {0, 0, 1, 1}},             // texel for pixel
+        {{60.3f, 40.6f, 14, 8}, {0, 0, 1, 1}},        // a third: mip level 2
+        {{100, 30, 6, 3.5f}, {0, 0, 1, 1}},           // smaller still
+        {{20, 10, 120, 60}, {1, 1, 0, 0}},            // mirrored both ways
+        {{20, 10, 120, 60}, {0.3f, 0.1f, 0.6f, 0.5f}},  // part of it
+        {{20, 10, 120, 60}, {0, 0.75f, 1, 1}},        // only transparent rows
+    };
+    tex->Bind();   // the ink is known from the upload on
+    for (const auto& c : cases) {
+        std::vector<uint8_t> whole;
+        for (bool trim : {false, true}) {
+            BeginBlackFrame();
+            renderer.overlay().trimGlyphs = trim;
+            int id = renderer.AddOverlayDrawer(0, [&](Batch2D& b) { b.Rect(c.r, {1, 1, 1, 0.9f}, tex.get(), c.uv); });
+            Draw();
+            renderer.RemoveOverlayDrawer(id);
+            if (!trim) whole = pixels;
+        }
+        renderer.overlay().trimGlyphs = true;
+        int differ = 0;
+        for (size_t i = 0; i < pixels.size(); ++i) differ += std::abs(int(pixels[i]) - int(whole[i])) > 1;
+        EXPECT_EQ(differ, 0) << "rect " << c.r.x << "," << c.r.y << " " << c.r.width << "x" << c.r.height << " uv "
+                             << c.uv.x << "," << c.uv.y << "," << c.uv.z << "," << c.uv.w;
+    }
+}
+
 // A picture drawn far smaller than it is samples its mip levels: a fine black-and-white check
 // reads as grey, not as black (a missing level) or as one of its squares.
 TEST_F(Overlay, SmallDrawnPictureShowsItsMipLevels) {
