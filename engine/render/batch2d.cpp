@@ -39,6 +39,15 @@ out vec4 fragColor;
 void main() { fragColor = vColor * texture(uTex, vUV); }
 )";
 
+// Untextured quads (panels, bars, dimming) skip the fetch of the white texel: a fetch costs a
+// software rasteriser more per pixel than the rest of the quad.
+const char* FLAT_FS = R"(#version 300 es
+precision highp float;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
 // The distance field's edge ramp comes per vertex (see TextRamp): one multiply-add and a clamp
 // per pixel instead of derivatives and a smoothstep.
 const char* TEXT_FS = R"(#version 300 es
@@ -127,7 +136,7 @@ bool CutToInk(const glm::vec2 c[4], const glm::vec2 uv[4], Texture* texture, Bat
 Batch2D::~Batch2D() { ReleaseGL(); }
 
 void Batch2D::ReleaseGL() {
-    for (Program* p : {&image, &text}) {
+    for (Program* p : {&image, &text, &flat}) {
         if (p->id) glDeleteProgram(p->id);
         *p = Program{};
     }
@@ -305,8 +314,9 @@ void Batch2D::Clear() {
 bool Batch2D::Setup() {
     image.id = gl::BuildProgram("2D image", VS, IMAGE_FS);
     text.id = image.id ? gl::BuildProgram("2D text", VS, TEXT_FS) : 0;
-    if (!image.id || !text.id) return false;
-    for (Program* p : {&image, &text}) {
+    flat.id = text.id ? gl::BuildProgram("2D flat", VS, FLAT_FS) : 0;
+    if (!image.id || !text.id || !flat.id) return false;
+    for (Program* p : {&image, &text, &flat}) {
         p->screen = glGetUniformLocation(p->id, "uScreen");
         p->tex = glGetUniformLocation(p->id, "uTex");
     }
@@ -373,24 +383,28 @@ void Batch2D::Flush(int width, int height) {
     glEnable(GL_BLEND);
     // Colour blends over; the framebuffer's alpha stays opaque for screenshots.
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-    for (const Program* p : {&image, &text}) {
+    for (const Program* p : {&image, &text, &flat}) {
         glUseProgram(p->id);
         glUniform2f(p->screen, float(width), float(height));
-        glUniform1i(p->tex, 0);
+        if (p->tex >= 0) glUniform1i(p->tex, 0);
     }
     glActiveTexture(GL_TEXTURE0);
     const GLsizei s = sizeof(V);
     auto point = [&](size_t base) { PointAttributes(base, s, offsetof(V, uv), offsetof(V, color), offsetof(V, edge)); };
     point(0);
     size_t block = 0;
-    unsigned current = text.id, sampler = 0;
+    unsigned current = 0, sampler = 0;
+    Texture* const white = Texture::White().get();
     for (const Command& c : commands) {
-        const unsigned program = c.text ? text.id : image.id;
-        if (program != current) glUseProgram(current = program);
         const unsigned id = c.texture->Bind();   // 0: its file could not be read; drawn plain
-        glBindTexture(GL_TEXTURE_2D, id ? id : Texture::White()->Bind());
-        const unsigned wanted = c.texture->mipmapped() ? mipSampler : 0;
-        if (wanted != sampler) glBindSampler(0, sampler = wanted);
+        const bool plain = !c.text && (id == 0 || c.texture == white);
+        const unsigned program = c.text ? text.id : plain ? flat.id : image.id;
+        if (program != current) glUseProgram(current = program);
+        if (!plain) {
+            glBindTexture(GL_TEXTURE_2D, id ? id : white->Bind());
+            const unsigned wanted = c.texture->mipmapped() ? mipSampler : 0;
+            if (wanted != sampler) glBindSampler(0, sampler = wanted);
+        }
         for (int done = 0; done < c.quadCount;) {
             int first = c.firstQuad + done;
             int n = std::min(c.quadCount - done, MAX_QUADS - first % MAX_QUADS);

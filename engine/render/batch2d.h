@@ -92,7 +92,7 @@ private:
     bool Setup();
     std::vector<V> vertices;
     std::vector<Command> commands;
-    Program image, text;
+    Program image, text, flat;
     unsigned vao = 0, vbo = 0, ibo = 0, mipSampler = 0;
     size_t vboCapacity = 0;
     bool glFailed = false;
