@@ -141,8 +141,10 @@ if level >= 2:
             c = c0 if k == 0 else c1
             y = 0.1 + k * 1.82 + 0.9
             hull.box((4.2, 1.8, 2.1), center=(x, y, z), color=c)
-            for end in (-2.04, 2.04):   # the steel end frames; roofs keep their paint
-                hull.box((0.12, 1.84, 2.14), center=(x + end, y, z), color="darksteel")
+            # The steel end frames, a hair inside the ends: an end face shared with the box
+            # fought it for depth in stripes. Roofs and ends keep their paint.
+            for end in (-2.04, 2.04):
+                hull.box((0.1, 1.84, 2.14), center=(x + end, y, z), color="darksteel")
     # The crane stands between the last bay and the bridge on the sea side.
     last = -L * PILES / (PILES + 1)
     cx = (last - 1.9 + bx0 + 6.0) / 2
