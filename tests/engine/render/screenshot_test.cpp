@@ -60,9 +60,18 @@ protected:
         ASSERT_EQ(h, H);
     }
 
+    // A sun straight overhead: shadows fall right under what casts them.
+    static LightParams OverheadSun() {
+        LightParams l;
+        l.direction = glm::vec3(0, -1, 0.0001f);
+        l.shadowStrength = 1.0f;
+        return l;
+    }
+
     Window window;
     Renderer renderer;
     std::vector<uint8_t> pixels;
+    const Material ground{{0.8f, 0.8f, 0.8f, 1}}, crate{{0.9f, 0.5f, 0.2f, 1}};
 };
 
 TEST_F(OffscreenRender, LitShadowedBoxIsNotBlank) {
@@ -121,11 +130,8 @@ namespace {
 TEST_F(OffscreenRender, ShadowsFollowMovingCastersOverTheCachedMap) {
     auto box = PrimitiveMesh(PrimitiveType::Box);
     auto plane = PrimitiveMesh(PrimitiveType::Plane);
-    LightParams light;
-    light.direction = glm::vec3(0, -1, 0.0001f);   // straight down: shadows right under the boxes
-    light.shadowStrength = 1.0f;
+    LightParams light = OverheadSun();
     ViewParams view = Camera({0, 14, -0.01f}, {0, 0, 0});
-    Material ground{{0.8f, 0.8f, 0.8f, 1}}, crate{{0.9f, 0.5f, 0.2f, 1}};
     auto frame = [&](glm::vec3 movingAt, bool moving) {
         renderer.BeginFrame(W, H, 0);
         renderer.SetLight(light);
@@ -180,10 +186,7 @@ TEST_F(OffscreenRender, ShadowsFollowMovingCastersOverTheCachedMap) {
 TEST_F(OffscreenRender, ASwayingViewKeepsTheStillShadowMap) {
     auto box = PrimitiveMesh(PrimitiveType::Box);
     auto plane = PrimitiveMesh(PrimitiveType::Plane);
-    LightParams light;
-    light.direction = glm::vec3(0, -1, 0.0001f);
-    light.shadowStrength = 1.0f;
-    Material ground{{0.8f, 0.8f, 0.8f, 1}}, crate{{0.9f, 0.5f, 0.2f, 1}};
+    const LightParams light = OverheadSun();
     const glm::mat4 still = glm::translate(glm::mat4(1.0f), {0, 6, 0}) * glm::scale(glm::mat4(1.0f), glm::vec3(0.8f));
     ViewParams view;
     auto frame = [&](float x) {
@@ -217,12 +220,9 @@ namespace {
 TEST_F(OffscreenRender, ShadowsCoverTheSeenGroundAndAViewWithoutThemIsLit) {
     auto box = PrimitiveMesh(PrimitiveType::Box);
     auto plane = PrimitiveMesh(PrimitiveType::Plane);
-    LightParams light;
-    light.direction = glm::vec3(0, -1, 0.0001f);
-    light.shadowStrength = 1.0f;
+    LightParams light = OverheadSun();
     light.shadowDistance = 45.0f;
     ViewParams view = Camera({0, 12, -14}, {0, 0, 6});
-    Material ground{{0.8f, 0.8f, 0.8f, 1}}, crate{{0.9f, 0.5f, 0.2f, 1}};
     // Boards hanging 3 m up, so their shadows lie in sight beside them.
     const glm::vec3 spots[] = {{-5, 0, -4}, {5, 0, 6}, {-6, 0, 18}};
     auto frame = [&](bool shadows) {
