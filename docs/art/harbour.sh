@@ -88,7 +88,7 @@ shot level1-every-pier full 720x1560 200 30 -28 40 -50 14
 shot ship-docking docking 1280x720 220 24 8 16 12 -90
 shot ship-docking docking 720x1560 150 26 10 20 12 -90
 for size in 1280x720 720x1560; do
-    FOLLOW=1 OFFSET="0 13 -11" shot worker-carrying full "$size" 1200
+    FOLLOW=1 OFFSET="0 17 -15" shot worker-carrying full "$size" 1200
 done
 shot level2 level2 1280x720 200 36 -48 46 -48 24
 shot quay-end full 1280x720 120 34 2 17 214 22
