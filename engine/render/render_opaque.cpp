@@ -39,8 +39,7 @@ uniform vec3 uLightColor;
 uniform vec3 uSky;
 uniform vec3 uGround;
 uniform float uShadowStrength;
-#ifndef TEXTURED
-#define FOG_AT_VERTEX
+#ifdef FOG_AT_VERTEX
 uniform vec4 uFogColor;
 uniform vec2 uFog;   // start, 1 / (end - start)
 #endif
@@ -107,9 +106,7 @@ const char* const MESH_FS = R"(
 precision highp float;
 precision highp sampler2DShadow;
 uniform sampler2D uTex;
-#if defined(LIT) && !defined(TEXTURED)
-#define FOG_AT_VERTEX
-#else
+#ifndef FOG_AT_VERTEX
 uniform vec4 uFogColor;
 uniform vec2 uFog;   // start, 1 / (end - start)
 in float vFogDist;

@@ -146,8 +146,10 @@ bool Renderer::BuildPrograms() {
         std::string vs, fs;
     };
     Variant variants[] = {
-        {&lit, "lit", Source("#define LIT 1\n", MESH_VS), Source("#define LIT 1\n", MESH_FS)},
-        {&litTextured, "lit textured", Source("#define LIT 1\n#define TEXTURED 1\n", MESH_VS), Source("#define LIT 1\n#define TEXTURED 1\n", MESH_FS)},
+        // Untextured lit colour is all in the vertex stage, so the fog joins it there.
+        {&lit, "lit", Source("#define LIT 1\n#define FOG_AT_VERTEX 1\n", MESH_VS),
+         Source("#define LIT 1\n#define FOG_AT_VERTEX 1\n", MESH_FS)},
+        {&litTextured, "lit textured", Source("#define LIT 1\n", MESH_VS), Source("#define LIT 1\n#define TEXTURED 1\n", MESH_FS)},
         {&unlit, "unlit", Source("", MESH_VS), Source("", MESH_FS)},
         {&unlitTextured, "unlit textured", Source("", MESH_VS), Source("#define TEXTURED 1\n", MESH_FS)},
         {&sprite, "sprite", Source("", MESH_VS), Source("#define BLENDED 1\n#define TEXTURED 1\n", MESH_FS)},

@@ -87,14 +87,7 @@ protected:
         BeginBlackFrame();
     }
     // A new frame cleared to black, with nothing of the 3D world drawn.
-    void BeginBlackFrame() {
-        renderer.BeginFrame(W, H, 0);
-        ViewParams clear;
-        clear.clearColor = {0, 0, 0, 1};
-        clear.cullingMask = 0;
-        clear.shadows = false;
-        renderer.RenderView(clear);
-    }
+    void BeginBlackFrame() { offscreen::ClearedFrame(renderer, W, H, {0, 0, 0, 1}); }
     void TearDown() override {
         renderer.Shutdown();
         window.Destroy();

@@ -2,6 +2,7 @@
 // Opening the offscreen GLES 3 context for picture tests. Without one the test fails (CI has
 // Mesa); PORTIVO_SKIP_GL_TESTS=1 turns that into a skip on machines that cannot have it.
 #include "engine/platform/window.h"
+#include "engine/render/renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -15,3 +16,17 @@
             FAIL() << "no offscreen GLES 3 context: install Mesa (libgl1-mesa-dri, libegl-mesa0)";       \
         }                                                                                                \
     } while (0)
+
+namespace engine::offscreen {
+
+// A new frame cleared to COLOUR with nothing of the 3D world drawn.
+inline void ClearedFrame(Renderer& renderer, int w, int h, const glm::vec4& colour) {
+    renderer.BeginFrame(w, h, 0);
+    ViewParams clear;
+    clear.clearColor = colour;
+    clear.cullingMask = 0;
+    clear.shadows = false;
+    renderer.RenderView(clear);
+}
+
+}  // namespace engine::offscreen

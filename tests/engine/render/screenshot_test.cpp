@@ -72,11 +72,10 @@ protected:
     Renderer renderer;
     std::vector<uint8_t> pixels;
     const Material ground{{0.8f, 0.8f, 0.8f, 1}}, crate{{0.9f, 0.5f, 0.2f, 1}};
+    const std::shared_ptr<Mesh> box = PrimitiveMesh(PrimitiveType::Box), plane = PrimitiveMesh(PrimitiveType::Plane);
 };
 
 TEST_F(OffscreenRender, LitShadowedBoxIsNotBlank) {
-    auto box = PrimitiveMesh(PrimitiveType::Box);
-    auto plane = PrimitiveMesh(PrimitiveType::Plane);
     LightParams light;
     light.direction = glm::normalize(glm::vec3(0.6f, -1.0f, 0.4f));
     light.shadowStrength = 0.7f;
@@ -119,17 +118,9 @@ TEST_F(OffscreenRender, LitShadowedBoxIsNotBlank) {
         << "shadow " << At(s.x, s.y).Luma() << " open " << At(open.x, open.y).Luma();
 }
 
-}  // namespace
-}  // namespace engine
-
-namespace engine {
-namespace {
-
 // The still casters' map is cached; a moving caster is drawn over a copy each frame. The
 // shadow on the ground must follow what moves and stay under what stands still.
 TEST_F(OffscreenRender, ShadowsFollowMovingCastersOverTheCachedMap) {
-    auto box = PrimitiveMesh(PrimitiveType::Box);
-    auto plane = PrimitiveMesh(PrimitiveType::Plane);
     LightParams light = OverheadSun();
     ViewParams view = Camera({0, 14, -0.01f}, {0, 0, 0});
     auto frame = [&](glm::vec3 movingAt, bool moving) {
@@ -184,8 +175,6 @@ TEST_F(OffscreenRender, ShadowsFollowMovingCastersOverTheCachedMap) {
 // map while the seen ground stays inside it, wherever the sway lies against the map's steps; the
 // shadow stays under its box.
 TEST_F(OffscreenRender, ASwayingViewKeepsTheStillShadowMap) {
-    auto box = PrimitiveMesh(PrimitiveType::Box);
-    auto plane = PrimitiveMesh(PrimitiveType::Plane);
     const LightParams light = OverheadSun();
     const glm::mat4 still = glm::translate(glm::mat4(1.0f), {0, 6, 0}) * glm::scale(glm::mat4(1.0f), glm::vec3(0.8f));
     ViewParams view;
@@ -209,17 +198,9 @@ TEST_F(OffscreenRender, ASwayingViewKeepsTheStillShadowMap) {
     EXPECT_LT(At(under.x, under.y).Luma() + 40, At(open.x, open.y).Luma()) << "the shadow stays under the box";
 }
 
-}  // namespace
-}  // namespace engine
-
-namespace engine {
-namespace {
-
 // The map is fitted to the ground the view sees: shadows are there near and far alike (within
 // the shadow distance), and a view without shadows darkens nothing.
 TEST_F(OffscreenRender, ShadowsCoverTheSeenGroundAndAViewWithoutThemIsLit) {
-    auto box = PrimitiveMesh(PrimitiveType::Box);
-    auto plane = PrimitiveMesh(PrimitiveType::Plane);
     LightParams light = OverheadSun();
     light.shadowDistance = 45.0f;
     ViewParams view = Camera({0, 12, -14}, {0, 0, 6});

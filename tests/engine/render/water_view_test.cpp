@@ -38,12 +38,7 @@ TEST(WaterView, ColourIsClearedUnlessTheSeaFillsTheView) {
     };
     for (const auto& c : cases) {
         // Last frame's picture: pure green everywhere.
-        renderer.BeginFrame(W, H, 0);
-        ViewParams green;
-        green.clearColor = {0, 1, 0, 1};
-        green.cullingMask = 0;
-        green.shadows = false;
-        renderer.RenderView(green);
+        offscreen::ClearedFrame(renderer, W, H, {0, 1, 0, 1});
 
         renderer.BeginFrame(W, H, 0);
         WaterParams sea;
